@@ -1,0 +1,29 @@
+# The two commands of the README, and the steps they are made of.
+#   make test   install what is missing, build every preset, run every test
+#   make demo   install what is missing, build, run the sample host under Wine
+JOBS ?= $(shell nproc)
+NATIVE_PRESETS := native native-asan native-tsan
+WINDOWS_PRESETS := windows-x64 windows-x86
+PRESETS := $(NATIVE_PRESETS) $(WINDOWS_PRESETS)
+
+.PHONY: all deps build test $(addprefix build-,$(PRESETS)) $(addprefix test-,$(PRESETS)) clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps $(addprefix build-,$(PRESETS))
+
+$(addprefix build-,$(PRESETS)): build-%:
+	cmake --preset $* >/dev/null
+	cmake --build --preset $* -j $(JOBS)
+
+test: deps
+	@bash scripts/run-tests.sh $(PRESETS)
+
+$(addprefix test-,$(PRESETS)): test-%: deps
+	@bash scripts/run-tests.sh $*
+
+clean:
+	rm -rf build

@@ -1,0 +1,50 @@
+// CByteString: a counted byte string on the process heap. `count` includes
+// one terminating zero byte, or is 0 when no bytes are held; the text itself
+// may contain zero bytes.
+#pragma once
+
+#include <cstdint>
+
+namespace tk {
+
+class CByteString {
+ public:
+  CByteString() noexcept = default;
+  // Copies `other`; on exhausted memory the copy is left empty.
+  CByteString(const CByteString& other) noexcept;
+  CByteString& operator=(const CByteString& other) noexcept {
+    Assign(other);
+    return *this;
+  }
+  ~CByteString() { Empty(); }
+
+  // Takes ownership of `bytes` (process heap), `count` bytes long.
+  static CByteString Adopt(char* bytes, int32_t count) noexcept;
+  CByteString(CByteString&& other) noexcept
+      : count_(other.count_), bytes_(other.bytes_), capacity_(other.capacity_) {
+    other.count_ = 0;
+    other.bytes_ = nullptr;
+    other.capacity_ = 0;
+  }
+
+  void Empty() noexcept;
+  // Makes this string a copy of `other`; left empty if the copy fails.
+  void Assign(const CByteString& other) noexcept;
+  // Appends `n` bytes of `source` and keeps one terminating zero. Returns
+  // `n`, or 0 when nothing was appended (n is 0 or memory ran out).
+  uint32_t Append(const char* source, uint32_t n) noexcept;
+
+  int32_t count() const noexcept { return count_; }
+  const char* bytes() const noexcept { return bytes_; }
+  // Text length without the terminating zero (0 when no bytes are held).
+  uint32_t length() const noexcept { return count_ > 0 ? static_cast<uint32_t>(count_) - 1 : 0; }
+
+ private:
+  int32_t count_ = 0;
+  char* bytes_ = nullptr;
+  // Bytes allocated; appends grow it geometrically so that a text built from
+  // many runs costs linear time. Copies are allocated exactly.
+  uint32_t capacity_ = 0;
+};
+
+}  // namespace tk

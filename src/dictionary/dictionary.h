@@ -1,0 +1,65 @@
+// CDictionary: one loaded language. Its lock guards the map and the source
+// path; the registry keeps its reference count under the registry lock.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "../platform/kernel.h"
+#include "../registry/lockable.h"
+#include "dictionary_map.h"
+
+namespace tk {
+
+class CParseConsumer;
+
+class CDictionary : public CLockable {
+ public:
+  CDictionary() noexcept = default;
+  virtual ~CDictionary();
+
+  // Stores a copy of the zero-terminated path; false when it cannot be copied.
+  bool SetSourcePath(const WCHAR* path) noexcept;
+  const WCHAR* sourcePath() const noexcept { return sourcePath_; }
+
+  void Clear() noexcept { map_.Clear(); }
+  CMapEntry* SetEntry(const CByteString& key, const CByteString& value) {
+    return map_.SetEntry(key, value);
+  }
+  const CMapEntry* Find(const CByteString& key) const noexcept { return map_.Find(key); }
+  const CMapEntry* Find(const char* keyBytes, int32_t keyCount) const noexcept {
+    return map_.Find(keyBytes, keyCount);
+  }
+  const CMapEntry* FirstEntry() const noexcept { return map_.FirstEntry(); }
+  const CMapEntry* NextEntry(const CMapEntry* entry) const noexcept { return map_.NextEntry(entry); }
+  const CDictionaryMap& map() const noexcept { return map_; }
+
+  // Reads the language file at `path` and parses it into this (new)
+  // dictionary. Returns false when the file cannot be read or is empty, or
+  // when its path cannot be stored.
+  bool LoadFile(const WCHAR* path);
+  // Parses `size` bytes at `data` into the dictionary, decoding escapes in
+  // place (data[size] must be writable). The caller holds the dictionary's
+  // lock and runs AddFirstLineAliases after it. `observer`, if given, hears
+  // everything the parse meets.
+  void LoadBytes(char* data, uint32_t size, CParseConsumer* observer);
+  // For each entry whose key and value both span lines, adds an entry from
+  // the key's first line to the value's first line, unless that key exists.
+  void AddFirstLineAliases();
+
+  // Counted by the registry under its lock.
+  int32_t referenceCount = 0;
+
+  // Calls in progress that use this dictionary, plus one while a registry
+  // slot holds it. Whoever drops the last pin destroys the dictionary.
+  void Pin() noexcept { pins_.fetch_add(1, std::memory_order_relaxed); }
+  // Returns true when this was the last pin; the caller then destroys it.
+  bool Unpin() noexcept { return pins_.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+
+ private:
+  WCHAR* sourcePath_ = nullptr;
+  CDictionaryMap map_;
+  std::atomic<int32_t> pins_{1};
+};
+
+}  // namespace tk

@@ -1,0 +1,193 @@
+#include "dictionary_map.h"
+
+#include <cstring>
+#include <new>
+
+#include "../platform/memory.h"
+#include "../registry/internal_error.h"
+
+namespace tk {
+
+namespace {
+constexpr float kOptimalLoad = 0.75f;
+constexpr float kHighLoad = 2.25f;
+}  // namespace
+
+// Element i is the smallest prime greater than 2^(4 + i/3); the last one
+// marks the end.
+const uint32_t CDictionaryMap::kPrimes[61] = {
+    17,      23,      29,      37,      41,      53,      67,       83,       103,      131,
+    163,     211,     257,     331,     409,     521,     647,      821,      1031,     1291,
+    1627,    2053,    2591,    3251,    4099,    5167,    6521,     8209,     10331,    13007,
+    16411,   20663,   26017,   32771,   41299,   52021,   65537,    82571,    104033,   131101,
+    165161,  208067,  262147,  330287,  416147,  524309,  660563,   832291,   1048583,  1321139,
+    1664543, 2097169, 2642257, 3329023, 4194319, 5284493, 6658049,  8388617,  10568993, 13316089,
+    0xFFFFFFFFu,
+};
+
+struct CNodeBlock {
+  CNodeBlock* nextBlock;
+  CMapEntry entries[CDictionaryMap::kEntriesPerBlock];
+};
+
+uint32_t CDictionaryMap::PickBinCount(uint64_t n) noexcept {
+  float estimate = static_cast<float>(n) / kOptimalLoad;
+  uint32_t wanted = estimate >= 4294967295.0f ? 0xFFFFFFFFu : static_cast<uint32_t>(estimate);
+  if (wanted <= kInitialBinCount) return kInitialBinCount;
+  for (uint32_t prime : kPrimes) {
+    if (prime >= wanted) return prime == 0xFFFFFFFFu ? wanted : prime;
+  }
+  return wanted;
+}
+
+void CDictionaryMap::SetBinCount(uint32_t binCount) noexcept {
+  binCount_ = binCount;
+  highThreshold_ = static_cast<uint64_t>(kHighLoad * static_cast<float>(binCount));
+}
+
+CMapEntry* CDictionaryMap::FindInChain(const char* keyBytes, int32_t keyCount,
+                                       uint32_t hash) const noexcept {
+  for (CMapEntry* entry = bins_[hash % binCount_]; entry != nullptr; entry = entry->next) {
+    if (entry->hash == hash && entry->key.count() == keyCount &&
+        (keyCount == 0 || std::memcmp(entry->key.bytes(), keyBytes, static_cast<size_t>(keyCount)) == 0))
+      return entry;
+  }
+  return nullptr;
+}
+
+const CMapEntry* CDictionaryMap::Find(const char* keyBytes, int32_t keyCount) const noexcept {
+  if (bins_ == nullptr) return nullptr;
+  return FindInChain(keyBytes, keyCount, static_cast<uint32_t>(keyCount));
+}
+
+const CMapEntry* CDictionaryMap::Find(const CByteString& key) const noexcept {
+  return Find(key.bytes(), key.count());
+}
+
+CMapEntry* CDictionaryMap::TakeFreeEntry() {
+  if (freeList_ == nullptr) {
+    void* memory = AllocateGeneral(sizeof(CNodeBlock));
+    if (memory == nullptr) RaiseInternalError(E_OUTOFMEMORY);
+    CNodeBlock* block = new (memory) CNodeBlock();
+    block->nextBlock = blocks_;
+    blocks_ = block;
+    // Chain the block's entries so that they are handed out in block order.
+    for (uint32_t i = kEntriesPerBlock; i-- > 0;) {
+      block->entries[i].next = freeList_;
+      freeList_ = &block->entries[i];
+    }
+  }
+  CMapEntry* entry = freeList_;
+  freeList_ = entry->next;
+  entry->next = nullptr;
+  return entry;
+}
+
+CMapEntry* CDictionaryMap::SetEntry(const CByteString& key, const CByteString& value) {
+  uint32_t hash = static_cast<uint32_t>(key.count());
+  if (bins_ != nullptr) {
+    CMapEntry* existing = FindInChain(key.bytes(), key.count(), hash);
+    if (existing != nullptr) {
+      existing->value.Assign(value);
+      return existing;
+    }
+  } else {
+    if (binCount_ > kMaxBinCount) RaiseInternalError(E_FAIL);
+    try {
+      bins_ = NewArray<CMapEntry*>(binCount_);
+    } catch (const std::bad_alloc&) {
+      RaiseInternalError(E_OUTOFMEMORY);
+    }
+    SetBinCount(binCount_);
+  }
+
+  CMapEntry* entry = TakeFreeEntry();
+  entry->key.Assign(key);
+  if (key.count() > 0 && entry->key.count() == 0) {
+    entry->next = freeList_;
+    freeList_ = entry;
+    RaiseInternalError(E_OUTOFMEMORY);
+  }
+  entry->hash = hash;
+  ++entryCount_;
+  CMapEntry*& head = bins_[hash % binCount_];
+  entry->next = head;
+  head = entry;
+
+  if (entryCount_ > highThreshold_ && suspensions_ == 0) Rehash(PickBinCount(entryCount_));
+  entry->value.Assign(value);
+  return entry;
+}
+
+void CDictionaryMap::Rehash(uint32_t newBinCount) {
+  if (newBinCount == binCount_) return;
+  if (bins_ != nullptr) {
+    if (newBinCount > kMaxBinCount) RaiseInternalError(E_FAIL);
+    CMapEntry** fresh;
+    try {
+      fresh = NewArray<CMapEntry*>(newBinCount);
+    } catch (const std::bad_alloc&) {
+      RaiseInternalError(E_OUTOFMEMORY);
+    }
+    for (uint32_t bin = 0; bin < binCount_; ++bin) {
+      CMapEntry* entry = bins_[bin];
+      while (entry != nullptr) {
+        CMapEntry* next = entry->next;
+        CMapEntry*& head = fresh[entry->hash % newBinCount];
+        entry->next = head;
+        head = entry;
+        entry = next;
+      }
+    }
+    DeleteArray(bins_);
+    bins_ = fresh;
+  }
+  SetBinCount(newBinCount);
+}
+
+void CDictionaryMap::Clear() noexcept {
+  ++suspensions_;
+  if (bins_ != nullptr) {
+    for (uint32_t bin = 0; bin < binCount_; ++bin) {
+      CMapEntry* entry = bins_[bin];
+      while (entry != nullptr) {
+        CMapEntry* next = entry->next;
+        entry->value.Empty();
+        entry->key.Empty();
+        entry->next = freeList_;
+        freeList_ = entry;
+        entry = next;
+      }
+    }
+    DeleteArray(bins_);
+    bins_ = nullptr;
+  }
+  entryCount_ = 0;
+  freeList_ = nullptr;
+  while (blocks_ != nullptr) {
+    CNodeBlock* next = blocks_->nextBlock;
+    blocks_->~CNodeBlock();
+    FreeGeneral(blocks_);
+    blocks_ = next;
+  }
+  --suspensions_;
+}
+
+const CMapEntry* CDictionaryMap::FirstEntry() const noexcept {
+  if (entryCount_ == 0 || bins_ == nullptr) return nullptr;
+  for (uint32_t bin = 0; bin < binCount_; ++bin) {
+    if (bins_[bin] != nullptr) return bins_[bin];
+  }
+  return nullptr;
+}
+
+const CMapEntry* CDictionaryMap::NextEntry(const CMapEntry* entry) const noexcept {
+  if (entry == nullptr) return nullptr;
+  if (entry->next != nullptr) return entry->next;
+  for (uint32_t bin = entry->hash % binCount_ + 1; bin < binCount_; ++bin) {
+    if (bins_[bin] != nullptr) return bins_[bin];
+  }
+  return nullptr;
+}
+
+}  // namespace tk

@@ -1,0 +1,67 @@
+// The dictionary map: a chained hash map from CByteString keys to
+// CByteString values whose hash is the key's count, so all keys of one
+// length share a chain. Bin counts come from a fixed prime table and the
+// map grows at fixed entry counts; new entries go to the head of a chain.
+// Together these fix the iteration order.
+#pragma once
+
+#include <cstdint>
+
+#include "byte_string.h"
+
+namespace tk {
+
+struct CMapEntry {
+  CByteString key;
+  CByteString value;
+  CMapEntry* next = nullptr;
+  uint32_t hash = 0;
+};
+
+class CDictionaryMap {
+ public:
+  static constexpr uint32_t kInitialBinCount = 17;
+  static constexpr uint32_t kEntriesPerBlock = 10;
+  static constexpr uint32_t kMaxBinCount = 0x1FFFFFFF;
+
+  CDictionaryMap() noexcept = default;
+  ~CDictionaryMap() { Clear(); }
+  CDictionaryMap(const CDictionaryMap&) = delete;
+  CDictionaryMap& operator=(const CDictionaryMap&) = delete;
+
+  // Inserts the pair, or replaces the value of the entry with an equal key.
+  // Raises E_OUTOFMEMORY when a block, the bins or the key copy cannot be
+  // allocated (nothing is added then); a value copy that fails leaves the
+  // entry's value empty.
+  CMapEntry* SetEntry(const CByteString& key, const CByteString& value);
+  const CMapEntry* Find(const CByteString& key) const noexcept;
+  const CMapEntry* Find(const char* keyBytes, int32_t keyCount) const noexcept;
+  void Clear() noexcept;
+
+  const CMapEntry* FirstEntry() const noexcept;
+  const CMapEntry* NextEntry(const CMapEntry* entry) const noexcept;
+
+  uint64_t entryCount() const noexcept { return entryCount_; }
+  uint32_t binCount() const noexcept { return binCount_; }
+  uint64_t highThreshold() const noexcept { return highThreshold_; }
+
+  // The bin count for `n` entries, from the prime table.
+  static uint32_t PickBinCount(uint64_t n) noexcept;
+  static const uint32_t kPrimes[61];
+
+ private:
+  CMapEntry* FindInChain(const char* keyBytes, int32_t keyCount, uint32_t hash) const noexcept;
+  CMapEntry* TakeFreeEntry();
+  void Rehash(uint32_t newBinCount);
+  void SetBinCount(uint32_t binCount) noexcept;
+
+  CMapEntry** bins_ = nullptr;
+  uint64_t entryCount_ = 0;
+  uint32_t binCount_ = kInitialBinCount;
+  uint64_t highThreshold_ = 38;  // 2.25 x 17, truncated
+  uint32_t suspensions_ = 0;
+  CMapEntry* freeList_ = nullptr;
+  struct CNodeBlock* blocks_ = nullptr;
+};
+
+}  // namespace tk

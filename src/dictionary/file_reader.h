@@ -1,0 +1,39 @@
+// Reads the first bytes of a language file into a process-heap buffer.
+#pragma once
+
+#include <cstdint>
+
+#include "../platform/kernel.h"
+
+namespace tk {
+
+// At most this many bytes of a language file are read.
+constexpr uint32_t kMaxLanguageFileBytes = 0x1000000;  // 16 MiB
+
+// A process-heap buffer holding the bytes read, plus one zero byte after
+// them. Frees the buffer when it goes.
+class CFileBytes {
+ public:
+  CFileBytes() noexcept = default;
+  ~CFileBytes() { Release(); }
+  CFileBytes(const CFileBytes&) = delete;
+  CFileBytes& operator=(const CFileBytes&) = delete;
+
+  // Opens `path` for reading (sharing it for reading only) and reads its
+  // first min(size, 16 MiB) bytes. False when the file cannot be opened, is
+  // empty, the buffer cannot be allocated, or nothing could be read.
+  bool Read(const WCHAR* path) noexcept;
+  void Release() noexcept;
+
+  char* data() noexcept { return data_; }
+  uint32_t size() const noexcept { return size_; }
+  // The file's full size as the system reported it.
+  uint64_t fileSize() const noexcept { return fileSize_; }
+
+ private:
+  char* data_ = nullptr;
+  uint32_t size_ = 0;
+  uint64_t fileSize_ = 0;
+};
+
+}  // namespace tk

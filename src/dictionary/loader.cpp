@@ -1,0 +1,113 @@
+// Loading a language file into a dictionary, and the first-line aliases.
+#include <cstring>
+
+#include "../platform/memory.h"
+
+#include "dictionary.h"
+#include "file_reader.h"
+#include "parser.h"
+
+namespace tk {
+
+namespace {
+
+// Stores each parsed pair in the dictionary and passes everything on to an
+// optional observer.
+class CLoadingConsumer final : public CParseConsumer {
+ public:
+  CLoadingConsumer(CDictionary& dictionary, CParseConsumer* observer) noexcept
+      : dictionary_(dictionary), observer_(observer) {}
+
+  void OnPair(const CParsedPair& pair) override {
+    if (observer_ != nullptr) observer_->OnPair(pair);
+    dictionary_.SetEntry(pair.key, pair.value);
+  }
+  void OnError(const CParseError& error) override {
+    if (observer_ != nullptr) observer_->OnError(error);
+  }
+  void OnComment(uint32_t start, uint32_t end) override {
+    if (observer_ != nullptr) observer_->OnComment(start, end);
+  }
+
+ private:
+  CDictionary& dictionary_;
+  CParseConsumer* observer_;
+};
+
+// Position of the first LF among all `count` bytes, or -1.
+int64_t FirstLineFeed(const CByteString& text) noexcept {
+  if (text.count() <= 0) return -1;
+  const void* lf = std::memchr(text.bytes(), 0x0A, static_cast<size_t>(text.count()));
+  return lf == nullptr ? -1 : static_cast<const char*>(lf) - text.bytes();
+}
+
+// The first `n` bytes of `text` as a string of its own: the empty string
+// (count 0) when n is 0.
+CByteString Prefix(const CByteString& text, uint32_t n) noexcept {
+  CByteString prefix;
+  prefix.Append(text.bytes(), n);
+  return prefix;
+}
+
+}  // namespace
+
+bool CDictionary::LoadFile(const WCHAR* path) {
+  if (path == nullptr) return false;
+  CFileBytes file;
+  if (!file.Read(path)) return false;
+
+  CLockGuard guard(*this);
+  // Every slot of the registry must have a path: a path that cannot be
+  // stored fails the load.
+  if (!SetSourcePath(path)) return false;
+  LoadBytes(file.data(), file.size(), nullptr);
+  file.Release();
+  AddFirstLineAliases();
+  return true;
+}
+
+void CDictionary::LoadBytes(char* data, uint32_t size, CParseConsumer* observer) {
+  CLoadingConsumer consumer(*this, observer);
+  ParseLanguageBytes(data, size, consumer);
+}
+
+void CDictionary::AddFirstLineAliases() {
+  if (map_.entryCount() == 0) return;
+  // The aliases added below would be met by the iteration too, and a growth
+  // of the map would reorder it, so the entries that qualify are gathered
+  // first, in iteration order.
+  size_t qualifying = 0;
+  for (const CMapEntry* entry = map_.FirstEntry(); entry != nullptr; entry = map_.NextEntry(entry)) {
+    if (FirstLineFeed(entry->key) >= 0 && FirstLineFeed(entry->value) >= 0) ++qualifying;
+  }
+  if (qualifying == 0) return;
+  struct Candidate {
+    const CMapEntry* entry;
+    uint32_t keyLine;
+    uint32_t valueLine;
+  };
+  Candidate* candidates = NewArray<Candidate>(qualifying);
+  size_t found = 0;
+  for (const CMapEntry* entry = map_.FirstEntry(); entry != nullptr && found < qualifying;
+       entry = map_.NextEntry(entry)) {
+    int64_t i = FirstLineFeed(entry->key);
+    int64_t j = FirstLineFeed(entry->value);
+    if (i < 0 || j < 0) continue;
+    candidates[found++] = {entry, static_cast<uint32_t>(i), static_cast<uint32_t>(j)};
+  }
+  struct ArrayOwner {
+    Candidate* items;
+    ~ArrayOwner() { DeleteArray(items); }
+  } owner{candidates};
+
+  for (size_t c = 0; c < found; ++c) {
+    const Candidate& candidate = candidates[c];
+    CByteString aliasKey = Prefix(candidate.entry->key, candidate.keyLine);
+    if (candidate.keyLine > 0 && aliasKey.count() == 0) continue;  // out of memory
+    if (map_.Find(aliasKey) != nullptr) continue;
+    CByteString aliasValue = Prefix(candidate.entry->value, candidate.valueLine);
+    map_.SetEntry(aliasKey, aliasValue);
+  }
+}
+
+}  // namespace tk

@@ -1,0 +1,201 @@
+#include "parser.h"
+
+#include <cstring>
+
+namespace tk {
+
+namespace {
+
+enum class State { kBetween, kKey, kAfterKey, kAfterEquals, kValue };
+
+constexpr unsigned char kQuote = 0x22;
+constexpr unsigned char kBackslash = 0x5C;
+constexpr unsigned char kLf = 0x0A;
+constexpr unsigned char kCr = 0x0D;
+
+bool IsWhitespace(unsigned char b) { return b == 0x09 || b == kLf || b == kCr || b == 0x20; }
+
+unsigned char DecodeEscapeLetter(unsigned char b) {
+  switch (b) {
+    case 'n': return kLf;
+    case 'r': return kCr;
+    case 't': return 0x09;
+    case 'b': return 0x08;
+    case '0': return 0x00;
+    default: return b;
+  }
+}
+
+class CParser {
+ public:
+  CParser(char* data, uint32_t size, CParseConsumer& consumer)
+      : data_(reinterpret_cast<unsigned char*>(data)), size_(size), consumer_(consumer) {}
+
+  void Run() {
+    pos_ = StartsWithByteOrderMark(reinterpret_cast<char*>(data_), size_) ? 3 : 0;
+    while (pos_ < size_) {
+      switch (state_) {
+        case State::kBetween: Between(); break;
+        case State::kKey:
+        case State::kValue: Text(); break;
+        case State::kAfterKey: AfterKey(); break;
+        case State::kAfterEquals: AfterEquals(); break;
+      }
+    }
+    if (state_ != State::kBetween)
+      consumer_.OnError({ParseErrorKind::kEndInsideEntry, size_, entryStart_, size_});
+  }
+
+ private:
+  // Passes over the bytes after the one at `pos_` up to and including the
+  // next LF; returns where the parse goes on.
+  uint32_t SkipLine() const {
+    uint32_t from = pos_ + 1;
+    if (from >= size_) return size_;
+    const void* lf = std::memchr(data_ + from, kLf, size_ - from);
+    return lf == nullptr ? size_ : static_cast<uint32_t>(static_cast<const unsigned char*>(lf) - data_) + 1;
+  }
+
+  void Fail(ParseErrorKind kind) {
+    uint32_t resume = SkipLine();
+    consumer_.OnError({kind, pos_, state_ == State::kBetween ? kNoOffset : entryStart_, resume});
+    state_ = State::kBetween;
+    pos_ = resume;
+  }
+
+  void Between() {
+    unsigned char b = data_[pos_];
+    if (b == kQuote) {
+      key_.Empty();
+      value_.Empty();
+      entryStart_ = pos_;
+      runStart_ = ++pos_;
+      state_ = State::kKey;
+    } else if (IsWhitespace(b)) {
+      ++pos_;
+    } else if (b == '/' && pos_ + 1 < size_ && data_[pos_ + 1] == '/') {
+      uint32_t start = pos_;
+      uint32_t resume = SkipLine();
+      consumer_.OnComment(start, resume);
+      pos_ = resume;
+    } else {
+      Fail(ParseErrorKind::kUnexpectedByte);
+    }
+  }
+
+  void AppendRun(uint32_t end) {
+    if (end > runStart_) Current().Append(reinterpret_cast<char*>(data_ + runStart_), end - runStart_);
+  }
+
+  CByteString& Current() { return state_ == State::kKey ? key_ : value_; }
+
+  void Text() {
+    bool inKey = state_ == State::kKey;
+    // Ordinary bytes run on until one of the bytes that the state acts upon.
+    while (pos_ < size_) {
+      unsigned char b = data_[pos_];
+      if (b == kQuote || b == kBackslash || b == kLf || b == kCr || (inKey && b == 0xE2)) break;
+      ++pos_;
+    }
+    if (pos_ >= size_) return;
+    unsigned char b = data_[pos_];
+    if (b == kQuote) {
+      AppendRun(pos_);
+      if (inKey) {
+        state_ = State::kAfterKey;
+      } else {
+        consumer_.OnPair({key_, value_, entryStart_, valueStart_, pos_});
+        state_ = State::kBetween;
+      }
+      ++pos_;
+    } else if (b == kBackslash) {
+      AppendRun(pos_);
+      Escape();
+    } else if (b == kLf || b == kCr) {
+      Fail(inKey ? ParseErrorKind::kLineBreakInKey : ParseErrorKind::kLineBreakInValue);
+    } else if (pos_ + 2 < size_ && data_[pos_ + 1] == 0x80 && data_[pos_ + 2] == 0x93) {
+      // En dash in a key: stored as the single byte 0x96.
+      AppendRun(pos_);
+      const char dash = static_cast<char>(0x96);
+      key_.Append(&dash, 1);
+      pos_ += 3;
+      runStart_ = pos_;
+    } else {
+      ++pos_;  // an E2 that begins no en dash is an ordinary byte
+    }
+  }
+
+  void Escape() {
+    uint32_t p = pos_;
+    if (p + 1 >= size_) {  // a backslash as the last byte ends the parse
+      pos_ = size_;
+      return;
+    }
+    unsigned char e = data_[p + 1];
+    if (e == kLf || e == kCr) {
+      // Line continuation: the line break is dropped and the byte after it is
+      // taken into the text unexamined.
+      uint32_t q = p + 2;
+      unsigned char partner = e == kLf ? kCr : kLf;
+      if (q < size_ && data_[q] == partner) ++q;
+      runStart_ = q;
+      pos_ = q + 1;
+      if (pos_ > size_) pos_ = size_;
+      if (runStart_ > size_) runStart_ = size_;
+      return;
+    }
+    data_[p + 1] = DecodeEscapeLetter(e);
+    runStart_ = p + 1;
+    pos_ = p + 2;
+  }
+
+  void AfterKey() {
+    unsigned char b = data_[pos_];
+    if (b == '=') {
+      state_ = State::kAfterEquals;
+      ++pos_;
+    } else if (IsWhitespace(b)) {
+      ++pos_;
+    } else {
+      Fail(ParseErrorKind::kExpectedEquals);
+    }
+  }
+
+  void AfterEquals() {
+    unsigned char b = data_[pos_];
+    if (b == kQuote) {
+      valueStart_ = pos_;
+      runStart_ = ++pos_;
+      state_ = State::kValue;
+    } else if (IsWhitespace(b)) {
+      ++pos_;
+    } else {
+      Fail(ParseErrorKind::kExpectedValue);
+    }
+  }
+
+  unsigned char* data_;
+  uint32_t size_;
+  CParseConsumer& consumer_;
+  State state_ = State::kBetween;
+  uint32_t pos_ = 0;
+  uint32_t runStart_ = 0;
+  uint32_t entryStart_ = kNoOffset;
+  uint32_t valueStart_ = kNoOffset;
+  CByteString key_;
+  CByteString value_;
+};
+
+}  // namespace
+
+bool StartsWithByteOrderMark(const char* data, uint32_t size) noexcept {
+  return size > 3 && static_cast<unsigned char>(data[0]) == 0xEF &&
+         static_cast<unsigned char>(data[1]) == 0xBB && static_cast<unsigned char>(data[2]) == 0xBF;
+}
+
+void ParseLanguageBytes(char* data, uint32_t size, CParseConsumer& consumer) {
+  CParser parser(data, size, consumer);
+  parser.Run();
+}
+
+}  // namespace tk

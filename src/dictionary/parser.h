@@ -1,0 +1,58 @@
+// The language-file parser: one forward pass over the bytes of a file that
+// reports each pair it completes and each error it meets to a consumer. The
+// loader stores the pairs; the language-file checker reports the errors.
+#pragma once
+
+#include <cstdint>
+
+#include "byte_string.h"
+
+namespace tk {
+
+enum class ParseErrorKind {
+  kUnexpectedByte,    // between entries: a byte that begins neither an entry nor a comment
+  kLineBreakInKey,    // a raw LF or CR inside a key
+  kLineBreakInValue,  // a raw LF or CR inside a value
+  kExpectedEquals,    // after a key: neither whitespace nor '='
+  kExpectedValue,     // after '=': neither whitespace nor a quotation mark
+  kEndInsideEntry,    // the data ended before the entry's value was closed
+};
+
+constexpr uint32_t kNoOffset = 0xFFFFFFFFu;
+
+struct CParseError {
+  ParseErrorKind kind;
+  uint32_t offset;      // the offending byte; the end of the data for kEndInsideEntry
+  uint32_t entryStart;  // opening quotation mark of the entry lost, or kNoOffset
+  uint32_t resumeAt;    // where the parse goes on; the size of the data when it ends
+};
+
+struct CParsedPair {
+  const CByteString& key;
+  const CByteString& value;
+  uint32_t keyStart;    // opening quotation mark of the key
+  uint32_t valueStart;  // opening quotation mark of the value
+  uint32_t valueEnd;    // closing quotation mark of the value
+};
+
+class CParseConsumer {
+ public:
+  virtual void OnPair(const CParsedPair& pair) = 0;
+  virtual void OnError(const CParseError& error) = 0;
+  // The bytes [start, end) hold a line comment, its LF included if any.
+  virtual void OnComment(uint32_t /*start*/, uint32_t /*end*/) {}
+
+ protected:
+  ~CParseConsumer() = default;
+};
+
+// True when the data starts with a UTF-8 byte-order mark that the parser
+// skips: EF BB BF, recognised only when more than 3 bytes are given.
+bool StartsWithByteOrderMark(const char* data, uint32_t size) noexcept;
+
+// Parses `size` bytes at `data`. Escapes are decoded in place, so the bytes
+// change; data[size] must exist. The pair passed to OnPair is valid only
+// during the call.
+void ParseLanguageBytes(char* data, uint32_t size, CParseConsumer& consumer);
+
+}  // namespace tk

@@ -1,0 +1,19 @@
+// Test control of the POSIX stand-in: make the Nth allocation from now on
+// (process heap or general allocator) fail. Used by tests only.
+#pragma once
+
+#include <cstdint>
+
+namespace tk::faults {
+
+// Fail the allocation `n` allocations from now (1 = the next one); 0 disarms.
+void FailNthAllocation(std::uint64_t n) noexcept;
+// Allocations counted since the last FailNthAllocation call.
+std::uint64_t AllocationsSinceArmed() noexcept;
+// True when the failure armed by FailNthAllocation has fired.
+bool InjectedFailureFired() noexcept;
+
+// Called by the allocators: true when this allocation must fail.
+bool ShouldFailAllocation() noexcept;
+
+}  // namespace tk::faults

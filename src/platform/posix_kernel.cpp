@@ -1,0 +1,160 @@
+// POSIX stand-in for the Windows kernel services (see posix_kernel.h).
+#include "posix_kernel.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "fault_injection.h"
+
+namespace {
+
+thread_local DWORD t_lastError = 0;
+
+// Process heap: one fixed token stands for the heap handle.
+char g_processHeapToken;
+
+struct PosixFile {
+  int descriptor;
+};
+
+}  // namespace
+
+DWORD GetLastError() { return t_lastError; }
+void SetLastError(DWORD error) { t_lastError = error; }
+
+// ---------------------------------------------------------------- locks
+
+void InitializeCriticalSection(CRITICAL_SECTION* section) {
+  pthread_mutexattr_t attributes;
+  pthread_mutexattr_init(&attributes);
+  pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+  pthread_mutex_init(&section->mutex, &attributes);
+  pthread_mutexattr_destroy(&attributes);
+}
+
+void DeleteCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_destroy(&section->mutex); }
+void EnterCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_lock(&section->mutex); }
+void LeaveCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_unlock(&section->mutex); }
+
+// ---------------------------------------------------------------- heap
+
+HANDLE GetProcessHeap() { return &g_processHeapToken; }
+
+LPVOID HeapAlloc(HANDLE heap, DWORD /*flags*/, SIZE_T bytes) {
+  if (heap != &g_processHeapToken) return nullptr;
+  // Windows refuses sizes no heap can hold (a negative count widened with its sign).
+  if (bytes > static_cast<SIZE_T>(PTRDIFF_MAX) / 2) return nullptr;
+  if (tk::faults::ShouldFailAllocation()) return nullptr;
+  return std::malloc(bytes == 0 ? 1 : bytes);
+}
+
+BOOL HeapFree(HANDLE heap, DWORD /*flags*/, LPVOID memory) {
+  if (heap != &g_processHeapToken) return FALSE;
+  std::free(memory);
+  return TRUE;
+}
+
+// ---------------------------------------------------------------- files
+
+namespace {
+
+std::string PathToUtf8(const WCHAR* path) {
+  std::string out;
+  for (const WCHAR* p = path; *p != 0; ++p) {
+    uint32_t c = *p;
+    if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
+      ++p;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+PosixFile* AsFile(HANDLE handle) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return nullptr;
+  return static_cast<PosixFile*>(handle);
+}
+
+}  // namespace
+
+HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD /*shareMode*/, void* /*security*/,
+                   DWORD disposition, DWORD /*flags*/, HANDLE /*templateFile*/) {
+  if (path == nullptr || access != GENERIC_READ || disposition != OPEN_EXISTING) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  int descriptor = ::open(PathToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) {
+    SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  struct stat info;
+  // Opening a directory as a file fails on Windows.
+  if (::fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(descriptor);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  PosixFile* file = new (std::nothrow) PosixFile{descriptor};
+  if (file == nullptr) {
+    ::close(descriptor);
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
+}
+
+BOOL GetFileSizeEx(HANDLE handle, LARGE_INTEGER* size) {
+  PosixFile* file = AsFile(handle);
+  struct stat info;
+  if (file == nullptr || size == nullptr || ::fstat(file->descriptor, &info) != 0) return FALSE;
+  size->QuadPart = static_cast<LONGLONG>(info.st_size);
+  return TRUE;
+}
+
+DWORD GetFileSize(HANDLE handle, DWORD* sizeHigh) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(handle, &size)) return INVALID_FILE_SIZE;
+  if (sizeHigh != nullptr) *sizeHigh = static_cast<DWORD>(static_cast<uint64_t>(size.QuadPart) >> 32);
+  return static_cast<DWORD>(size.QuadPart & 0xFFFFFFFF);
+}
+
+BOOL ReadFile(HANDLE handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead, void* /*overlapped*/) {
+  PosixFile* file = AsFile(handle);
+  if (bytesRead != nullptr) *bytesRead = 0;
+  if (file == nullptr || buffer == nullptr) return FALSE;
+  ssize_t got;
+  do {
+    got = ::read(file->descriptor, buffer, bytesToRead);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) return FALSE;
+  if (bytesRead != nullptr) *bytesRead = static_cast<DWORD>(got);
+  return TRUE;
+}
+
+BOOL CloseHandle(HANDLE handle) {
+  PosixFile* file = AsFile(handle);
+  if (file == nullptr) return FALSE;
+  ::close(file->descriptor);
+  delete file;
+  return TRUE;
+}

@@ -1,0 +1,83 @@
+// Exports of string translation and library-owned buffers.
+#include "../registry/boundary.h"
+#include "../registry/dictionary_table.h"
+#include "library_buffer.h"
+#include "translate_string.h"
+#include "translate_to_buffer.h"
+
+namespace tk {
+namespace {
+
+// Runs a compatibility call: the cap on live buffers, the lookup, and the
+// release of whatever the lookup made when it does not succeed.
+template <class Unit, class Translate>
+Unit* TranslateCompat(int index, Unit** resultOut, Translate translate) {
+  if (LiveBufferCount() > kMaxLiveBuffersForCompat) return nullptr;
+  if (resultOut == nullptr) return nullptr;
+  Unit* slot = nullptr;
+  int32_t count = 0;
+  if (CDictionaryPin dictionary = Registry().GetDictionary(index)) {
+    count = translate(*dictionary.get(), slot);
+  }
+  if (count != 0) {
+    *resultOut = slot;
+    return slot;
+  }
+  if (slot != nullptr) FreeLibraryBuffer(slot);
+  return nullptr;
+}
+
+int32_t TranslateExport(int index, WCHAR* output, int outputUnits, const char* sourceText,
+                        int sourceBytes) {
+  CDictionaryPin dictionary = Registry().GetDictionary(index);
+  if (!dictionary) return 0;
+  return TranslateString(*dictionary.get(), output, outputUnits, sourceText, sourceBytes);
+}
+
+}  // namespace
+}  // namespace tk
+
+using tk::CallGuarded;
+
+extern "C" {
+
+TOLKA2_API int WINAPI tkTranslateStrW(int index, tkWideChar* output, int outputUnits,
+                                      const char* sourceText, int sourceBytes) {
+  return CallGuarded(0, [&] {
+    int32_t count = tk::TranslateExport(index, output, outputUnits, sourceText, sourceBytes);
+    return count < 0 ? -count : count;
+  });
+}
+
+TOLKA2_API int WINAPI tkTryTranslateStrW(int index, tkWideChar* output, int outputUnits,
+                                         const char* sourceText, int sourceBytes) {
+  return CallGuarded(0, [&] {
+    int32_t count = tk::TranslateExport(index, output, outputUnits, sourceText, sourceBytes);
+    return count > 0 ? count : 0;
+  });
+}
+
+TOLKA2_API char* WINAPI tkTranslateStrCompat(int index, const char* sourceText, char** resultOut) {
+  return CallGuarded<char*>(nullptr, [&] {
+    return tk::TranslateCompat(index, resultOut, [&](tk::CDictionary& dictionary, char*& slot) {
+      return tk::TranslateToBuffer(dictionary, slot, sourceText, 0);
+    });
+  });
+}
+
+TOLKA2_API tkWideChar* WINAPI tkTranslateStrCompatW(int index, const tkWideChar* sourceText,
+                                                    tkWideChar** resultOut) {
+  return CallGuarded<tkWideChar*>(nullptr, [&] {
+    return tk::TranslateCompat(index, resultOut, [&](tk::CDictionary& dictionary, WCHAR*& slot) {
+      return tk::TranslateToBufferW(dictionary, slot, sourceText, 0);
+    });
+  });
+}
+
+TOLKA2_API unsigned char WINAPI AllocateBuffer(void** bufferOut, int payloadSize) {
+  return tk::AllocateLibraryBuffer(bufferOut, payloadSize) ? 1 : 0;
+}
+
+TOLKA2_API int WINAPI FreeBuffer(void* buffer) { return tk::FreeLibraryBuffer(buffer) ? 1 : 0; }
+
+}  // extern "C"

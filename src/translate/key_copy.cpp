@@ -1,0 +1,64 @@
+#include "key_copy.h"
+
+#include <cstring>
+
+namespace tk {
+
+namespace {
+
+template <class Unit>
+int32_t MeasureThroughTerminator(const Unit* text) noexcept {
+  int64_t n = 0;
+  while (text[n] != 0) ++n;
+  return n + 1 > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(n + 1);
+}
+
+char* AllocateKey(int32_t count) noexcept {
+  // Widened with its sign: a negative count asks for a size no heap gives.
+  SIZE_T bytes = static_cast<SIZE_T>(static_cast<intptr_t>(count));
+  return static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, bytes));
+}
+
+}  // namespace
+
+CKeyCopy::CKeyCopy(const char* sourceText, int32_t sourceBytes) noexcept {
+  int32_t count = sourceBytes == 0 ? MeasureThroughTerminator(sourceText) : sourceBytes;
+  bytes_ = AllocateKey(count);
+  if (bytes_ == nullptr) return;
+  std::memcpy(bytes_, sourceText, static_cast<size_t>(count));
+  count_ = count;
+}
+
+CKeyCopy::CKeyCopy(const WCHAR* sourceText, int32_t sourceUnits) noexcept {
+  int32_t count = sourceUnits == 0 ? MeasureThroughTerminator(sourceText) : sourceUnits;
+  bytes_ = AllocateKey(count);
+  if (bytes_ == nullptr) return;
+  // A built-in string whose ANSI form is not one byte per unit gives a key
+  // that matches nothing: no byte the conversion did not write is compared.
+  int written = WideCharToMultiByte(CP_ACP, 0, sourceText, count, bytes_, count, nullptr, nullptr);
+  if (written != count) {
+    HeapFree(GetProcessHeap(), 0, bytes_);
+    bytes_ = nullptr;
+    matchable_ = false;
+    return;
+  }
+  count_ = count;
+}
+
+CKeyCopy::~CKeyCopy() {
+  if (bytes_ != nullptr) HeapFree(GetProcessHeap(), 0, bytes_);
+}
+
+int32_t CountPercentSigns(const char* text) noexcept {
+  int32_t n = 0;
+  for (; *text != 0; ++text) n += *text == '%';
+  return n;
+}
+
+int32_t CountPercentSigns(const WCHAR* text, int32_t units) noexcept {
+  int32_t n = 0;
+  for (int32_t i = 0; i < units && text[i] != 0; ++i) n += text[i] == 0x0025;
+  return n;
+}
+
+}  // namespace tk

@@ -1,0 +1,40 @@
+// The lookup key of a built-in string: its first `count` bytes, copied to
+// the process heap before the dictionary's lock is taken.
+#pragma once
+
+#include <cstdint>
+
+#include "../platform/kernel.h"
+
+namespace tk {
+
+class CKeyCopy {
+ public:
+  // `sourceBytes` 0 takes the text through its first zero byte. A copy that
+  // cannot be allocated (a negative count, an exhausted heap) leaves a key
+  // of count 0.
+  CKeyCopy(const char* sourceText, int32_t sourceBytes) noexcept;
+  // A UTF-16 source converted to the ANSI code page, one byte per unit.
+  CKeyCopy(const WCHAR* sourceText, int32_t sourceUnits) noexcept;
+  ~CKeyCopy();
+  CKeyCopy(const CKeyCopy&) = delete;
+  CKeyCopy& operator=(const CKeyCopy&) = delete;
+
+  const char* bytes() const noexcept { return bytes_; }
+  int32_t count() const noexcept { return count_; }
+  // False for a UTF-16 source whose ANSI form is not one byte per unit: such
+  // a key must find nothing.
+  bool matchable() const noexcept { return matchable_; }
+
+ private:
+  char* bytes_ = nullptr;
+  int32_t count_ = 0;
+  bool matchable_ = true;
+};
+
+// Percent signs before the first zero.
+int32_t CountPercentSigns(const char* text) noexcept;
+// Percent signs before the first zero unit, looking at no more than `units`.
+int32_t CountPercentSigns(const WCHAR* text, int32_t units) noexcept;
+
+}  // namespace tk

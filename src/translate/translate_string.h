@@ -1,0 +1,17 @@
+// The lookup of one built-in string and its conversion to UTF-16.
+#pragma once
+
+#include <cstdint>
+
+#include "../dictionary/dictionary.h"
+
+namespace tk {
+
+// Looks `sourceText` up in `dictionary` and converts into `output`.
+// Returns the translation count: positive when a translation was used (units
+// written, terminator included), negative when the built-in string was
+// converted from the ANSI code page instead, 0 when nothing was produced.
+int32_t TranslateString(CDictionary& dictionary, WCHAR* output, int32_t outputUnits,
+                        const char* sourceText, int32_t sourceBytes) noexcept;
+
+}  // namespace tk

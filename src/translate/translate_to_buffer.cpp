@@ -1,0 +1,60 @@
+#include "translate_to_buffer.h"
+
+#include "key_copy.h"
+#include "library_buffer.h"
+
+namespace tk {
+
+namespace {
+
+int32_t CountPercentSignsW(const WCHAR* text) noexcept {
+  return CountPercentSigns(text, 0x7FFFFFFF);
+}
+
+}  // namespace
+
+int32_t TranslateToBuffer(CDictionary& dictionary, char*& resultSlot, const char* sourceText,
+                          int32_t sourceBytes) noexcept {
+  if (sourceText == nullptr) return 0;
+  CKeyCopy key(sourceText, sourceBytes);
+
+  CLockGuard guard(dictionary);
+  const CMapEntry* entry = dictionary.Find(key.bytes(), key.count());
+  if (entry == nullptr) return 0;
+  const CByteString& value = entry->value;
+  resultSlot = value.count() > 0 ? CopyToBuffer(value.bytes(), value.count()) : nullptr;
+  if (resultSlot == nullptr) return 0;
+  if (CountPercentSigns(resultSlot) == CountPercentSigns(sourceText)) return value.count();
+
+  FreeLibraryBuffer(resultSlot);
+  resultSlot = CopyToBuffer(sourceText, key.count());
+  return resultSlot == nullptr ? 0 : -key.count();
+}
+
+int32_t TranslateToBufferW(CDictionary& dictionary, WCHAR*& resultSlot, const WCHAR* sourceText,
+                           int32_t sourceUnits) noexcept {
+  if (sourceText == nullptr) return 0;
+  CKeyCopy key(sourceText, sourceUnits);
+  if (!key.matchable()) return 0;
+
+  CLockGuard guard(dictionary);
+  const CMapEntry* entry = dictionary.Find(key.bytes(), key.count());
+  if (entry == nullptr) return 0;
+  const CByteString& value = entry->value;
+  resultSlot = nullptr;
+  if (value.count() <= 0 || value.bytes() == nullptr) return 0;
+
+  int units = MultiByteToWideChar(CP_UTF8, 0, value.bytes(), value.count(), nullptr, 0);
+  if (units <= 0 || units > 0x3FFFFFFF) return 0;
+  void* buffer = nullptr;
+  if (!AllocateLibraryBuffer(&buffer, units * static_cast<int32_t>(sizeof(WCHAR)))) return 0;
+  resultSlot = static_cast<WCHAR*>(buffer);
+  MultiByteToWideChar(CP_UTF8, 0, value.bytes(), value.count(), resultSlot, units);
+  if (CountPercentSigns(resultSlot, units) == CountPercentSignsW(sourceText)) return value.count();
+
+  FreeLibraryBuffer(resultSlot);
+  resultSlot = CopyToBufferW(sourceText, key.count());
+  return resultSlot == nullptr ? 0 : -key.count();
+}
+
+}  // namespace tk

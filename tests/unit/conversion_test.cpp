@@ -1,0 +1,107 @@
+// The code-page conversions the library relies on. The same table runs on
+// the native stand-in and on Windows (under Wine): both must agree.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/kernel.h"
+#include "test_support.h"
+
+namespace {
+
+#define BYTES(literal) std::string(literal, sizeof(literal) - 1)
+
+std::vector<unsigned> ToUnits(const WCHAR* text, int n) {
+  std::vector<unsigned> units;
+  for (int i = 0; i < n; ++i) units.push_back(static_cast<unsigned>(text[i]) & 0xFFFF);
+  return units;
+}
+
+std::vector<unsigned> FromUtf8(const std::string& bytes) {
+  WCHAR out[64];
+  int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), out, 64);
+  return ToUnits(out, n);
+}
+
+struct Utf8Case {
+  const char* name;
+  std::string bytes;
+  std::vector<unsigned> units;
+};
+
+const Utf8Case kUtf8Cases[] = {
+    {"ascii_with_terminator", BYTES("Ab\0"), {0x41, 0x62, 0}},
+    {"two_byte", "\xC3\xA9", {0xE9}},
+    {"three_byte", "\xE2\x82\xAC", {0x20AC}},
+    {"four_byte_is_a_surrogate_pair", "\xF0\x9F\x98\x80", {0xD83D, 0xDE00}},
+    {"highest_code_point", "\xF4\x8F\xBF\xBF", {0xDBFF, 0xDFFF}},
+    {"lone_continuation", "a\x80" "b", {0x61, 0xFFFD, 0x62}},
+    {"truncated_three_byte", "a\xE2\x82" "b", {0x61, 0xFFFD, 0x62}},
+    {"truncated_at_the_end", "a\xE2\x82", {0x61, 0xFFFD}},
+    {"truncated_four_byte", "\xF0\x90\x28\xBC", {0xFFFD, 0x28, 0xFFFD}},
+    {"lead_without_continuation", "\xE2\x28\xA1", {0xFFFD, 0x28, 0xFFFD}},
+    {"overlong_two_byte", "\xC0\xAF", {0xFFFD, 0xFFFD}},
+    // A continuation byte out of the lead's range: one U+FFFD for the two.
+    {"overlong_three_byte", "\xE0\x80\x80", {0xFFFD, 0xFFFD}},
+    {"overlong_four_byte", "\xF0\x8F\xBF\xBF", {0xFFFD, 0xFFFD, 0xFFFD}},
+    {"encoded_surrogate", "\xED\xA0\x80", {0xFFFD, 0xFFFD}},
+    {"beyond_the_last_code_point", "\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD}},
+    {"last_before_surrogates", "\xED\x9F\xBF", {0xD7FF}},
+    {"noncharacter_is_kept", "\xEF\xBF\xBF", {0xFFFF}},
+    {"invalid_leads", "\xFF" "a\xF5\x80\xC1", {0xFFFD, 0x61, 0xFFFD, 0xFFFD, 0xFFFD}},
+};
+
+void PrintTo(const Utf8Case& c, std::ostream* out) { *out << c.name; }
+
+class Utf8ToUtf16 : public testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8ToUtf16, ConvertsAsWindowsDoes) {
+  const Utf8Case& c = GetParam();
+  EXPECT_EQ(FromUtf8(c.bytes), c.units);
+  // Measuring gives the same count.
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, c.bytes.data(), static_cast<int>(c.bytes.size()), nullptr, 0),
+            static_cast<int>(c.units.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8ToUtf16, testing::ValuesIn(kUtf8Cases),
+                         [](const testing::TestParamInfo<Utf8Case>& info) { return std::string(info.param.name); });
+
+TEST(Conversion, RefusesAnEmptySourceAndAnOutputThatDoesNotFit) {
+  WCHAR out[4] = {0x1111, 0x1111, 0x1111, 0x1111};
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "abc", 0, out, 4), 0);
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "abc", 0, out, 4), 0);
+  EXPECT_EQ(out[0], 0x1111);
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "abcde", 5, out, 4), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "abcde", 5, out, 4), 0);
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "abcd", 4, out, 4), 4);
+}
+
+TEST(Conversion, AnsiCodePageIs1252BothWays) {
+  const unsigned kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                              0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                              0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                              0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  for (unsigned byte = 1; byte < 256; ++byte) {
+    char in = static_cast<char>(byte);
+    WCHAR unit = 0;
+    ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, &in, 1, &unit, 1), 1) << byte;
+    unsigned expected = byte >= 0x80 && byte <= 0x9F ? kHigh[byte - 0x80] : byte;
+    EXPECT_EQ(static_cast<unsigned>(unit), expected) << "byte " << byte;
+    char back = 0;
+    ASSERT_EQ(WideCharToMultiByte(CP_ACP, 0, &unit, 1, &back, 1, nullptr, nullptr), 1);
+    EXPECT_EQ(static_cast<unsigned char>(back), byte) << "unit " << expected;
+  }
+}
+
+TEST(Conversion, UnitsOutside1252BecomeQuestionMarks) {
+  // One for each unit of a surrogate pair.
+  const WCHAR text[] = {0x4E2D, 0x0041, 0xD83D, 0xDE00, 0};
+  char out[8] = {};
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, text, 5, out, 8, nullptr, nullptr), 5);
+  EXPECT_EQ(std::string(out, 5), BYTES("?A??\0"));
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, text, 3, out, 2, nullptr, nullptr), 0);
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// Reads a dictionary back as plain strings for comparison in tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "dictionary/dictionary.h"
+
+namespace tktest {
+
+// A stored text as its bytes without the terminator; "" for count 0.
+// Adds a test failure if the stored form breaks the counted-string rules.
+inline std::string StoredText(const tk::CByteString& text) {
+  if (text.count() == 0) {
+    EXPECT_EQ(text.bytes(), nullptr);
+    return std::string();
+  }
+  EXPECT_GT(text.count(), 1) << "a text of count 1 never comes from a file";
+  EXPECT_EQ(text.bytes()[text.count() - 1], '\0');
+  return std::string(text.bytes(), static_cast<size_t>(text.count() - 1));
+}
+
+using Contents = std::map<std::string, std::string>;
+
+inline Contents ReadContents(const tk::CDictionary& dictionary) {
+  Contents contents;
+  size_t visited = 0;
+  for (const tk::CMapEntry* entry = dictionary.FirstEntry(); entry != nullptr;
+       entry = dictionary.NextEntry(entry)) {
+    ++visited;
+    contents[StoredText(entry->key)] = StoredText(entry->value);
+  }
+  EXPECT_EQ(visited, dictionary.map().entryCount());
+  EXPECT_EQ(contents.size(), visited) << "two entries with one key";
+  return contents;
+}
+
+}  // namespace tktest

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "dictionary/dictionary_map.h"
+#include "platform/kernel.h"
+
+using tk::CByteString;
+using tk::CDictionaryMap;
+
+namespace {
+
+CByteString Text(const std::string& bytes) {
+  CByteString text;
+  text.Append(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  return text;
+}
+
+std::string ValueOf(const CDictionaryMap& map, const std::string& key) {
+  const tk::CMapEntry* entry = map.Find(Text(key));
+  if (entry == nullptr) return "<missing>";
+  return std::string(entry->value.bytes(), entry->value.length());
+}
+
+bool IsPrime(uint32_t n) {
+  if (n < 2) return false;
+  for (uint64_t d = 2; d * d <= n; ++d)
+    if (n % d == 0) return false;
+  return true;
+}
+
+}  // namespace
+
+TEST(DictionaryMap, LaterValueReplacesEarlierForEqualKeys) {
+  CDictionaryMap map;
+  map.SetEntry(Text("Open"), Text("Öffnen"));
+  map.SetEntry(Text("Open"), Text("Aufmachen"));
+  EXPECT_EQ(map.entryCount(), 1u);
+  EXPECT_EQ(ValueOf(map, "Open"), "Aufmachen");
+}
+
+TEST(DictionaryMap, KeysAreComparedOnEveryByteOfTheirCount) {
+  CDictionaryMap map;
+  map.SetEntry(Text(std::string("ab\0x", 4)), Text("first"));
+  map.SetEntry(Text(std::string("ab\0y", 4)), Text("second"));
+  map.SetEntry(Text("AB\0xx"), Text("case"));
+  EXPECT_EQ(map.entryCount(), 3u);
+  EXPECT_EQ(ValueOf(map, std::string("ab\0x", 4)), "first");
+  EXPECT_EQ(ValueOf(map, std::string("ab\0y", 4)), "second");
+  EXPECT_EQ(ValueOf(map, "ab\0x"), "<missing>");  // the text up to the zero only
+  EXPECT_EQ(ValueOf(map, "ab"), "<missing>");
+}
+
+TEST(DictionaryMap, NoBytesAndTheEmptyTextAreDifferentKeys) {
+  CDictionaryMap map;
+  CByteString none;
+  char* one = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, 1));
+  one[0] = 0;
+  CByteString emptyText = CByteString::Adopt(one, 1);
+  map.SetEntry(none, Text("no bytes"));
+  map.SetEntry(emptyText, Text("empty text"));
+  EXPECT_EQ(map.entryCount(), 2u);
+  ASSERT_NE(map.Find(none), nullptr);
+  ASSERT_NE(map.Find(emptyText), nullptr);
+  EXPECT_EQ(map.Find(none)->hash, 0u);
+  EXPECT_EQ(map.Find(emptyText)->hash, 1u);
+  EXPECT_STREQ(map.Find(none)->value.bytes(), "no bytes");
+  EXPECT_STREQ(map.Find(emptyText)->value.bytes(), "empty text");
+}
+
+TEST(DictionaryMap, GrowsAtTheFixedEntryCountsAndKeepsEveryKey) {
+  CDictionaryMap map;
+  EXPECT_EQ(map.binCount(), 17u);
+  EXPECT_EQ(map.highThreshold(), 38u);
+  struct Growth {
+    uint64_t entries;
+    uint32_t bins;
+  };
+  const std::vector<Growth> expected = {{39, 53}, {120, 163}, {367, 521}, {1173, 1627}, {3661, 5167}};
+  std::vector<Growth> seen;
+  uint32_t bins = map.binCount();
+  for (int i = 0; i < 4000; ++i) {
+    map.SetEntry(Text("key " + std::to_string(i)), Text("value " + std::to_string(i)));
+    if (map.binCount() != bins) {
+      bins = map.binCount();
+      seen.push_back({map.entryCount(), bins});
+    }
+  }
+  ASSERT_EQ(seen.size(), expected.size());
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].entries, expected[i].entries);
+    EXPECT_EQ(seen[i].bins, expected[i].bins);
+  }
+  for (int i = 0; i < 4000; ++i) EXPECT_EQ(ValueOf(map, "key " + std::to_string(i)), "value " + std::to_string(i));
+}
+
+TEST(DictionaryMap, PrimeTableHoldsTheSmallestPrimeAboveEachPower) {
+  ASSERT_EQ(CDictionaryMap::kPrimes[60], 0xFFFFFFFFu);
+  for (int i = 0; i < 60; ++i) {
+    double bound = std::pow(2.0, 4.0 + i / 3.0);
+    uint32_t prime = CDictionaryMap::kPrimes[i];
+    EXPECT_TRUE(IsPrime(prime)) << prime;
+    EXPECT_GT(prime, bound);
+    for (uint32_t n = static_cast<uint32_t>(bound) + 1; n < prime; ++n) EXPECT_FALSE(IsPrime(n)) << n;
+  }
+}
+
+TEST(DictionaryMap, PickBinCountUsesTheOptimalLoad) {
+  EXPECT_EQ(CDictionaryMap::PickBinCount(0), 17u);
+  EXPECT_EQ(CDictionaryMap::PickBinCount(12), 17u);
+  EXPECT_EQ(CDictionaryMap::PickBinCount(39), 53u);   // 52 wanted
+  EXPECT_EQ(CDictionaryMap::PickBinCount(30), 41u);   // exactly 40
+  // Past the last prime the estimate itself is taken.
+  EXPECT_EQ(CDictionaryMap::PickBinCount(20000000), 26666666u);
+}
+
+TEST(DictionaryMap, IterationVisitsBinsInOrderAndChainsFromTheirHeads) {
+  CDictionaryMap map;
+  // Counts 2, 3, 19 (= 2 mod 17), 2: bin 2 holds "b", "a" and the 18-byte
+  // key, newest first; bin 3 holds "cc".
+  map.SetEntry(Text("a"), Text("1"));
+  map.SetEntry(Text("cc"), Text("2"));
+  map.SetEntry(Text(std::string(18, 'x')), Text("3"));
+  map.SetEntry(Text("b"), Text("4"));
+  std::vector<std::string> order;
+  for (const tk::CMapEntry* e = map.FirstEntry(); e != nullptr; e = map.NextEntry(e))
+    order.push_back(std::string(e->key.bytes(), e->key.length()));
+  EXPECT_EQ(order, (std::vector<std::string>{"b", std::string(18, 'x'), "a", "cc"}));
+}
+
+TEST(DictionaryMap, ClearRemovesEverythingAndTheMapCanBeFilledAgain) {
+  CDictionaryMap map;
+  for (int i = 0; i < 100; ++i) map.SetEntry(Text(std::to_string(i)), Text("v"));
+  map.Clear();
+  EXPECT_EQ(map.entryCount(), 0u);
+  EXPECT_EQ(map.FirstEntry(), nullptr);
+  EXPECT_EQ(map.Find(Text("5")), nullptr);
+  map.SetEntry(Text("5"), Text("again"));
+  EXPECT_EQ(ValueOf(map, "5"), "again");
+}

@@ -1,0 +1,112 @@
+// The language file format, seen through the dictionary a parse leaves.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dictionary/dictionary.h"
+#include "dictionary_contents.h"
+
+using tktest::Contents;
+
+namespace {
+
+Contents Parse(const std::string& bytes) {
+  tk::CDictionary dictionary;
+  std::vector<char> buffer(bytes.begin(), bytes.end());
+  buffer.push_back('\0');
+  tk::CLockGuard guard(dictionary);
+  dictionary.LoadBytes(buffer.data(), static_cast<uint32_t>(bytes.size()), nullptr);
+  dictionary.AddFirstLineAliases();
+  return tktest::ReadContents(dictionary);
+}
+
+// A string literal with embedded zero bytes, all of it.
+#define BYTES(literal) std::string(literal, sizeof(literal) - 1)
+
+struct FormatCase {
+  const char* name;
+  std::string file;
+  Contents expected;
+};
+
+const FormatCase kCases[] = {
+    {"plain_pair", "\"Open\" = \"Öffnen\"\n", {{"Open", "Öffnen"}}},
+    {"byte_order_mark_skipped", "\xEF\xBB\xBF\"a\"=\"b\"", {{"a", "b"}}},
+    {"byte_order_mark_alone_is_an_error", "\xEF\xBB\xBF", {}},
+    {"broken_byte_order_mark_costs_the_first_line", "\xEF\xBBx\"a\"=\"b\"\n\"c\"=\"d\"", {{"c", "d"}}},
+    {"later_value_wins", "\"k\"=\"1\"\n\"k\"=\"2\"\n", {{"k", "2"}}},
+    {"entries_on_one_line", "\"a\"=\"1\"\"b\"=\"2\" \"c\"=\"3\"", {{"a", "1"}, {"b", "2"}, {"c", "3"}}},
+    {"comment_after_entry", "\"a\"=\"1\" // note\n\"b\"=\"2\"", {{"a", "1"}, {"b", "2"}}},
+    {"text_after_entry_skips_the_rest_of_the_line", "\"a\"=\"1\" junk \"x\"=\"y\"\n\"b\"=\"2\"",
+     {{"a", "1"}, {"b", "2"}}},
+    {"equals_on_the_next_line", "\"a\"\n= \"1\"", {{"a", "1"}}},
+    {"value_on_the_next_line", "\"a\" =\r\n \"1\"", {{"a", "1"}}},
+    {"key_alone_costs_the_next_entry", "\"lonely\"\n\"a\"=\"1\"\n\"b\"=\"2\"", {{"b", "2"}}},
+    {"missing_quote_with_lf_costs_the_next_line", "\"a\"=\"1\n\"b\"=\"2\"\n\"c\"=\"3\"", {{"c", "3"}}},
+    {"missing_quote_with_crlf_costs_only_the_entry", "\"a\"=\"1\r\n\"b\"=\"2\"\r\n", {{"b", "2"}}},
+    {"line_break_in_key_costs_the_rest_of_the_next_line", "\"a\nb\"=\"1\"\n\"c\"=\"2\"", {{"c", "2"}}},
+    {"quote_after_key_is_an_error", "\"a\" \"b\"\n\"c\"=\"d\"", {{"c", "d"}}},
+    {"other_byte_after_equals_is_an_error", "\"a\"= x\n\"c\"=\"d\"", {{"c", "d"}}},
+    {"lone_solidus_skips_its_line", "/ \"a\"=\"1\"\n\"b\"=\"2\"", {{"b", "2"}}},
+    {"only_whitespace_and_comments", " \t\r\n// c \"a\"=\"b\"\n//", {}},
+    {"escaped_quote_and_backslash", "\"q\\\"t\"=\"back\\\\slash\\x\"", {{"q\"t", "back\\slashx"}}},
+    {"escape_table", "\"k\"=\"a\\nb\\rc\\td\\be\\0f\"", {{"k", BYTES("a\nb\rc\td\be\0f")}}},
+    {"comment_marks_inside_texts_are_text", "\"//a\"=\"b//\"", {{"//a", "b//"}}},
+    {"continuation_lf", "\"k\"=\"ab\\\ncd\"", {{"k", "abcd"}}},
+    {"continuation_crlf", "\"k\"=\"ab\\\r\ncd\"", {{"k", "abcd"}}},
+    {"continuation_cr", "\"k\"=\"ab\\\rcd\"", {{"k", "abcd"}}},
+    {"continuation_lfcr", "\"k\"=\"ab\\\n\rcd\"", {{"k", "abcd"}}},
+    {"continuation_takes_a_quote_unexamined", "\"k\"=\"ab\\\n\"cd\"", {{"k", "ab\"cd"}}},
+    {"continuation_takes_a_backslash_unexamined", "\"k\"=\"ab\\\n\\n\"", {{"k", "ab\\n"}}},
+    {"continuation_takes_a_line_break_unexamined", "\"k\"=\"ab\\\n\r\ncd\"", {{"k", "ab\ncd"}}},
+    {"en_dash_in_key_is_one_byte", "\"a\xE2\x80\x93" "b\"=\"x\xE2\x80\x93y\"",
+     {{"a\x96" "b", "x\xE2\x80\x93y"}}},
+    {"en_dash_after_backslash_stays", "\"a\\\xE2\x80\x93\"=\"v\"", {{"a\xE2\x80\x93", "v"}}},
+    {"en_dash_after_continuation_stays", "\"a\\\n\xE2\x80\x93\"=\"v\"", {{"a\xE2\x80\x93", "v"}}},
+    {"cut_en_dash_is_ordinary", "\"a\xE2\x80\"=\"v\"", {{"a\xE2\x80", "v"}}},
+    {"empty_key_and_value", "\"\"=\"v\"\n\"k\"=\"\"", {{"", "v"}, {"k", ""}}},
+    {"raw_zero_byte_is_text", BYTES("\"a\0b\"=\"c\""), {{BYTES("a\0b"), "c"}}},
+    {"end_inside_value_drops_the_entry", "\"a\"=\"1\"\n\"b\"=\"unfinished", {{"a", "1"}}},
+    {"end_after_equals_drops_the_entry", "\"a\"=\"1\"\n\"b\" =", {{"a", "1"}}},
+    {"backslash_at_the_end", "\"a\"=\"1\"\n\"b\"=\"x\\", {{"a", "1"}}},
+    {"utf16_with_mark", BYTES("\xFF\xFE\"\0a\0\"\0=\0\"\0b\0\"\0\n\0\"\0c\0\"\0=\0\"\0d\0\"\0"), {}},
+    {"utf16_without_mark", BYTES("\"\0a\0\"\0=\0\"\0b\0\"\0\n\0\"\0c\0\"\0=\0\"\0d\0\"\0"), {}},
+    {"first_line_alias", "\"one\\ntwo\"=\"eins\\nzwei\"", {{"one\ntwo", "eins\nzwei"}, {"one", "eins"}}},
+    {"alias_never_replaces_an_entry", "\"one\"=\"own\"\n\"one\\ntwo\"=\"eins\\nzwei\"",
+     {{"one\ntwo", "eins\nzwei"}, {"one", "own"}}},
+    {"no_alias_without_a_line_in_the_value", "\"one\\ntwo\"=\"eins zwei\"", {{"one\ntwo", "eins zwei"}}},
+    {"alias_keeps_the_cr_of_crlf", "\"one\\r\\ntwo\"=\"eins\\r\\nzwei\"",
+     {{"one\r\ntwo", "eins\r\nzwei"}, {"one\r", "eins\r"}}},
+    // Keys of 7 and 8 bytes: the shorter one's bin comes first.
+    {"shared_first_line_takes_the_first_in_order", "\"same\\nbb\"=\"v2\\nx\"\n\"same\\na\"=\"v1\\nx\"",
+     {{"same\nbb", "v2\nx"}, {"same\na", "v1\nx"}, {"same", "v1"}}},
+    {"alias_of_an_empty_first_line", "\"\\nabc\"=\"\\nxyz\"", {{"\nabc", "\nxyz"}, {"", ""}}},
+};
+
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name; }
+
+class FileFormat : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(FileFormat, StoresExactlyTheExpectedPairs) {
+  const FormatCase& c = GetParam();
+  EXPECT_EQ(Parse(c.file), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileFormat, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+TEST(FileFormatOrder, AliasesFollowTheIterationOrderOfTheEntriesPresentAtTheStart) {
+  // Enough multi-line entries that the aliases make the map grow while they
+  // are added; every one of them still gets its alias.
+  std::string file;
+  for (int i = 0; i < 60; ++i) {
+    std::string n = std::to_string(i);
+    file += "\"k" + n + "\\nrest\" = \"v" + n + "\\nrest\"\n";
+  }
+  Contents contents = Parse(file);
+  EXPECT_EQ(contents.size(), 120u);
+  for (int i = 0; i < 60; ++i) EXPECT_EQ(contents["k" + std::to_string(i)], "v" + std::to_string(i));
+}
