@@ -6,7 +6,7 @@ NATIVE_PRESETS := native native-asan native-tsan
 WINDOWS_PRESETS := windows-x64 windows-x86
 PRESETS := $(NATIVE_PRESETS) $(WINDOWS_PRESETS)
 
-.PHONY: all deps build test $(addprefix build-,$(PRESETS)) $(addprefix test-,$(PRESETS)) clean
+.PHONY: all deps build test demo package bench fuzz $(addprefix build-,$(PRESETS)) $(addprefix test-,$(PRESETS)) clean
 
 all: build
 
@@ -24,6 +24,18 @@ test: deps
 
 $(addprefix test-,$(PRESETS)): test-%: deps
 	@bash scripts/run-tests.sh $*
+
+demo: deps
+	@bash scripts/demo.sh
+
+package: deps
+	@bash scripts/package.sh
+
+bench: deps
+	@bash scripts/bench.sh
+
+fuzz: deps
+	@bash scripts/fuzz.sh
 
 clean:
 	rm -rf build
