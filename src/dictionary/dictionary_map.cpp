@@ -57,7 +57,8 @@ CMapEntry* CDictionaryMap::FindInChain(const char* keyBytes, int32_t keyCount,
 
 const CMapEntry* CDictionaryMap::Find(const char* keyBytes, int32_t keyCount) const noexcept {
   if (bins_ == nullptr) return nullptr;
-  return FindInChain(keyBytes, keyCount, static_cast<uint32_t>(keyCount));
+  if (chainWalkOnly_) return FindInChain(keyBytes, keyCount, static_cast<uint32_t>(keyCount));
+  return index_.Find(keyBytes, keyCount);
 }
 
 const CMapEntry* CDictionaryMap::Find(const CByteString& key) const noexcept {
@@ -85,8 +86,10 @@ CMapEntry* CDictionaryMap::TakeFreeEntry() {
 
 CMapEntry* CDictionaryMap::SetEntry(const CByteString& key, const CByteString& value) {
   uint32_t hash = static_cast<uint32_t>(key.count());
+  uint64_t keyHash = chainWalkOnly_ ? 0 : index_.HashOf(key.bytes(), key.count());
   if (bins_ != nullptr) {
-    CMapEntry* existing = FindInChain(key.bytes(), key.count(), hash);
+    CMapEntry* existing = chainWalkOnly_ ? FindInChain(key.bytes(), key.count(), hash)
+                                         : index_.Find(key.bytes(), key.count(), keyHash);
     if (existing != nullptr) {
       existing->value.Assign(value);
       return existing;
@@ -100,6 +103,7 @@ CMapEntry* CDictionaryMap::SetEntry(const CByteString& key, const CByteString& v
     }
     SetBinCount(binCount_);
   }
+  if (!chainWalkOnly_) index_.Reserve(entryCount_ + 1);
 
   CMapEntry* entry = TakeFreeEntry();
   entry->key.Assign(key);
@@ -113,6 +117,7 @@ CMapEntry* CDictionaryMap::SetEntry(const CByteString& key, const CByteString& v
   CMapEntry*& head = bins_[hash % binCount_];
   entry->next = head;
   head = entry;
+  if (!chainWalkOnly_) index_.Insert(entry, keyHash);
 
   if (entryCount_ > highThreshold_ && suspensions_ == 0) Rehash(PickBinCount(entryCount_));
   entry->value.Assign(value);
@@ -162,6 +167,7 @@ void CDictionaryMap::Clear() noexcept {
     DeleteArray(bins_);
     bins_ = nullptr;
   }
+  index_.Clear();
   entryCount_ = 0;
   freeList_ = nullptr;
   while (blocks_ != nullptr) {
@@ -171,6 +177,23 @@ void CDictionaryMap::Clear() noexcept {
     blocks_ = next;
   }
   --suspensions_;
+}
+
+void CDictionaryMap::SetChainWalkOnly(bool chainWalkOnly) {
+  if (chainWalkOnly == chainWalkOnly_) return;
+  if (chainWalkOnly) {
+    index_.Clear();
+    chainWalkOnly_ = true;
+    return;
+  }
+  index_.Reserve(entryCount_);
+  if (bins_ != nullptr) {
+    for (uint32_t bin = 0; bin < binCount_; ++bin) {
+      for (CMapEntry* entry = bins_[bin]; entry != nullptr; entry = entry->next)
+        index_.Insert(entry, index_.HashOf(entry->key.bytes(), entry->key.count()));
+    }
+  }
+  chainWalkOnly_ = false;
 }
 
 const CMapEntry* CDictionaryMap::FirstEntry() const noexcept {

@@ -2,12 +2,15 @@
 // CByteString values whose hash is the key's count, so all keys of one
 // length share a chain. Bin counts come from a fixed prime table and the
 // map grows at fixed entry counts; new entries go to the head of a chain.
-// Together these fix the iteration order.
+// Together these fix the iteration order. Beside the chains an index on the
+// keys' bytes finds a key in expected constant time however many keys share
+// its length.
 #pragma once
 
 #include <cstdint>
 
 #include "byte_string.h"
+#include "key_index.h"
 
 namespace tk {
 
@@ -38,6 +41,12 @@ class CDictionaryMap {
   const CMapEntry* Find(const char* keyBytes, int32_t keyCount) const noexcept;
   void Clear() noexcept;
 
+  // For measuring what the index saves: while set, searches walk the chains
+  // and the index is not kept. Clearing it again rebuilds the index, raising
+  // E_OUTOFMEMORY (the switch stays set) when that cannot be allocated.
+  void SetChainWalkOnly(bool chainWalkOnly);
+  bool chainWalkOnly() const noexcept { return chainWalkOnly_; }
+
   const CMapEntry* FirstEntry() const noexcept;
   const CMapEntry* NextEntry(const CMapEntry* entry) const noexcept;
 
@@ -62,6 +71,8 @@ class CDictionaryMap {
   uint32_t suspensions_ = 0;
   CMapEntry* freeList_ = nullptr;
   struct CNodeBlock* blocks_ = nullptr;
+  CKeyIndex index_;
+  bool chainWalkOnly_ = false;
 };
 
 }  // namespace tk

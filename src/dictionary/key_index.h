@@ -1,0 +1,75 @@
+// CKeyIndex: an exact-match index over the entries of a dictionary map,
+// keyed on all bytes of an entry's key. It lets the map find a key in
+// expected constant time whatever the keys' lengths and prefixes, and finds
+// the very entry the map's chain walk would, since the map holds each key
+// once.
+//
+// Open addressing with linear probing over a power-of-two table, filled to
+// at most three quarters. Keys are hashed with SipHash-1-3 under a 128-bit
+// key drawn for each index, so a set of colliding keys cannot be prepared in
+// advance. The table comes from the general allocator.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tk {
+
+struct CMapEntry;
+
+// SipHash of `size` bytes under the 128-bit key (k0, k1), with one round
+// per 8-byte word and three to finish (the index's hash), or with two and
+// four.
+uint64_t SipHash13(uint64_t k0, uint64_t k1, const void* data, size_t size) noexcept;
+uint64_t SipHash24(uint64_t k0, uint64_t k1, const void* data, size_t size) noexcept;
+
+class CKeyIndex {
+ public:
+  static constexpr uint64_t kInitialSlots = 64;
+
+  // Draws the index's hash key.
+  CKeyIndex() noexcept;
+  ~CKeyIndex() { Clear(); }
+  CKeyIndex(const CKeyIndex&) = delete;
+  CKeyIndex& operator=(const CKeyIndex&) = delete;
+
+  // The hash this index files a key of `count` bytes under.
+  uint64_t HashOf(const char* bytes, int32_t count) const noexcept;
+
+  // The entry whose key has `count` bytes equal to `bytes`, or none. `hash`
+  // is HashOf(bytes, count).
+  CMapEntry* Find(const char* bytes, int32_t count, uint64_t hash) const noexcept;
+  CMapEntry* Find(const char* bytes, int32_t count) const noexcept {
+    return count < 0 ? nullptr : Find(bytes, count, HashOf(bytes, count));
+  }
+
+  // Makes room for `entries` entries in all, so that inserting up to that
+  // many cannot fail. Raises E_OUTOFMEMORY, leaving the index as it was,
+  // when the table cannot be allocated.
+  void Reserve(uint64_t entries);
+  // Files `entry` under `hash` (HashOf its key). Its key must not be in the
+  // index yet, and Reserve must have made room for it.
+  void Insert(CMapEntry* entry, uint64_t hash) noexcept;
+
+  // Forgets every entry and frees the table.
+  void Clear() noexcept;
+
+  uint64_t size() const noexcept { return size_; }
+  uint64_t slotCount() const noexcept { return slotCount_; }
+
+ private:
+  struct CSlot {
+    uint64_t hash;
+    CMapEntry* entry;  // none: the slot is free
+  };
+
+  void Seed() noexcept;
+
+  CSlot* slots_ = nullptr;
+  uint64_t slotCount_ = 0;  // a power of two, or 0 while there is no table
+  uint64_t size_ = 0;
+  uint64_t seed0_ = 0;
+  uint64_t seed1_ = 0;
+};
+
+}  // namespace tk

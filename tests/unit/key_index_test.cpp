@@ -1,0 +1,329 @@
+// The byte index of the dictionary map: it must find exactly the entry the
+// chain walk finds, on key sets built to crowd one chain or one prefix.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dictionary/dictionary_map.h"
+#include "dictionary/key_index.h"
+#include "platform/kernel.h"
+#include "registry/internal_error.h"
+#ifndef _WIN32
+#include "platform/fault_injection.h"
+#endif
+
+using tk::CByteString;
+using tk::CDictionaryMap;
+using tk::CMapEntry;
+
+namespace {
+
+CByteString Text(const std::string& bytes) {
+  CByteString text;
+  text.Append(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  return text;
+}
+
+// A probe with exactly these bytes as its count, as lookups pass them.
+struct Probe {
+  std::string bytes;
+  int32_t count;
+};
+
+Probe Stored(const std::string& text) {  // a key as the loader stores it
+  std::string bytes = text;
+  bytes.push_back('\0');
+  return {bytes, static_cast<int32_t>(bytes.size())};
+}
+
+std::vector<const CMapEntry*> FindAll(const CDictionaryMap& map, const std::vector<Probe>& probes) {
+  std::vector<const CMapEntry*> found;
+  for (const Probe& probe : probes) found.push_back(map.Find(probe.bytes.data(), probe.count));
+  return found;
+}
+
+// Looks every probe up through the index, then by walking the chains, then
+// through the rebuilt index, and expects the very same entries each time.
+void ExpectIndexAgreesWithChainWalk(CDictionaryMap& map, const std::vector<Probe>& probes) {
+  ASSERT_FALSE(map.chainWalkOnly());
+  std::vector<const CMapEntry*> indexed = FindAll(map, probes);
+  map.SetChainWalkOnly(true);
+  std::vector<const CMapEntry*> walked = FindAll(map, probes);
+  map.SetChainWalkOnly(false);
+  std::vector<const CMapEntry*> rebuilt = FindAll(map, probes);
+  for (size_t i = 0; i < probes.size(); ++i) {
+    EXPECT_EQ(indexed[i], walked[i]) << "probe " << i;
+    EXPECT_EQ(rebuilt[i], walked[i]) << "probe " << i;
+  }
+}
+
+struct KeySet {
+  const char* name;
+  std::vector<std::string> keys;    // stored, in this order
+  std::vector<std::string> absent;  // probes that must find nothing
+};
+
+std::string Digits(int n, int width) {
+  std::string s = std::to_string(n);
+  return std::string(static_cast<size_t>(width) - s.size(), '0') + s;
+}
+
+std::vector<KeySet> AdversarialKeySets() {
+  std::vector<KeySet> sets;
+
+  KeySet sameLength{"one_length_long_shared_prefix", {}, {}};
+  const std::string prefix(300, 'p');
+  for (int i = 0; i < 3000; ++i) sameLength.keys.push_back(prefix + Digits(i, 6));
+  for (int i = 3000; i < 3100; ++i) sameLength.absent.push_back(prefix + Digits(i, 6));
+  sameLength.absent.push_back(prefix + "00000");     // one byte short
+  sameLength.absent.push_back(prefix + "0000000");   // one byte more
+  sameLength.absent.push_back(std::string(306, 'p'));
+  sets.push_back(sameLength);
+
+  KeySet oneByteApart{"each_differs_from_a_base_in_one_byte", {}, {}};
+  const std::string base(64, 'a');
+  oneByteApart.keys.push_back(base);
+  for (size_t position = 0; position < base.size(); ++position) {
+    for (char c : {'b', '\x80', '\xff'}) {
+      std::string key = base;
+      key[position] = c;
+      oneByteApart.keys.push_back(key);
+    }
+    std::string missing = base;
+    missing[position] = 'c';
+    oneByteApart.absent.push_back(missing);
+  }
+  sets.push_back(oneByteApart);
+
+  KeySet zeros{"differ_after_embedded_zero_bytes", {}, {}};
+  for (int i = 0; i < 500; ++i) zeros.keys.push_back(std::string(40, '\0') + Digits(i, 4));
+  zeros.absent.push_back(std::string(40, '\0'));
+  zeros.absent.push_back(std::string(44, '\0'));
+  sets.push_back(zeros);
+
+  // Lengths that fall into one bin of the 17 the map starts with, and the
+  // same word under every length.
+  KeySet sharedBin{"lengths_sharing_a_bin", {}, {}};
+  for (int n = 1; n <= 40; ++n) {
+    sharedBin.keys.push_back(std::string(static_cast<size_t>(17 * n), 'k'));
+    sharedBin.absent.push_back(std::string(static_cast<size_t>(17 * n + 1), 'k'));
+  }
+  sets.push_back(sharedBin);
+  return sets;
+}
+
+class IndexAgreement : public ::testing::TestWithParam<KeySet> {};
+
+TEST_P(IndexAgreement, FindsTheEntryTheChainWalkFinds) {
+  const KeySet& set = GetParam();
+  CDictionaryMap map;
+  std::vector<Probe> probes;
+  for (const std::string& key : set.keys) {
+    map.SetEntry(Text(key), Text("v:" + key));
+    probes.push_back(Stored(key));
+  }
+  ASSERT_EQ(map.entryCount(), set.keys.size());
+  for (const std::string& key : set.absent) probes.push_back(Stored(key));
+  // Counts that leave the terminator out, or go past it, match nothing.
+  probes.push_back({set.keys.front(), static_cast<int32_t>(set.keys.front().size())});
+  probes.push_back({Stored(set.keys.back()).bytes + "x", Stored(set.keys.back()).count + 1});
+
+  ExpectIndexAgreesWithChainWalk(map, probes);
+  for (size_t i = 0; i < set.keys.size(); ++i) {
+    const CMapEntry* entry = map.Find(probes[i].bytes.data(), probes[i].count);
+    ASSERT_NE(entry, nullptr) << i;
+    EXPECT_EQ(std::string(entry->value.bytes(), entry->value.length()), "v:" + set.keys[i]);
+  }
+  for (size_t i = set.keys.size(); i < probes.size(); ++i)
+    EXPECT_EQ(map.Find(probes[i].bytes.data(), probes[i].count), nullptr) << i;
+
+  // A second pair with a stored key replaces its value in the same entry.
+  const CMapEntry* before = map.Find(Text(set.keys[set.keys.size() / 2]));
+  CMapEntry* replaced = map.SetEntry(Text(set.keys[set.keys.size() / 2]), Text("again"));
+  EXPECT_EQ(replaced, before);
+  EXPECT_EQ(map.entryCount(), set.keys.size());
+  EXPECT_STREQ(map.Find(Text(set.keys[set.keys.size() / 2]))->value.bytes(), "again");
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyIndex, IndexAgreement, ::testing::ValuesIn(AdversarialKeySets()),
+                         [](const ::testing::TestParamInfo<KeySet>& info) { return info.param.name; });
+
+TEST(KeyIndex, TellsNoBytesFromTheEmptyTextAndRefusesNegativeCounts) {
+  CDictionaryMap map;
+  char* one = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, 1));
+  one[0] = 0;
+  const CMapEntry* none = map.SetEntry(CByteString(), Text("no bytes"));
+  const CMapEntry* empty = map.SetEntry(CByteString::Adopt(one, 1), Text("empty text"));
+  ASSERT_NE(none, empty);
+  EXPECT_EQ(map.Find(nullptr, 0), none);
+  EXPECT_EQ(map.Find("", 1), empty);
+  EXPECT_EQ(map.Find("", -1), nullptr);
+  ExpectIndexAgreesWithChainWalk(map, {{"", 0}, {std::string(1, '\0'), 1}, {"", -1}, {"ab", -5}});
+}
+
+TEST(KeyIndex, KeepsFindingEveryKeyAcrossGrowthOfTheIndexAndTheBins) {
+  CDictionaryMap map;
+  tk::CKeyIndex probeIndex;
+  std::vector<Probe> probes;
+  uint64_t lastSlots = 0;
+  int growths = 0;
+  for (int i = 0; i < 5000; ++i) {
+    std::string key = "key " + std::to_string(i);
+    map.SetEntry(Text(key), Text(std::to_string(i)));
+    probes.push_back(Stored(key));
+    // Every key stored so far is found right after each step.
+    if ((i & (i + 1)) == 0 || i % 997 == 0) {
+      for (int j = 0; j <= i; ++j) {
+        const CMapEntry* entry = map.Find(probes[static_cast<size_t>(j)].bytes.data(),
+                                          probes[static_cast<size_t>(j)].count);
+        ASSERT_NE(entry, nullptr) << "key " << j << " after " << i + 1 << " insertions";
+        ASSERT_EQ(std::string(entry->value.bytes(), entry->value.length()), std::to_string(j));
+      }
+    }
+  }
+  ExpectIndexAgreesWithChainWalk(map, probes);
+
+  // The index on its own: a power-of-two table never more than three
+  // quarters full, doubling as it fills.
+  std::vector<CMapEntry> entries(1000);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    entries[i].key = Text("entry " + std::to_string(i));
+    probeIndex.Reserve(i + 1);
+    probeIndex.Insert(&entries[i], probeIndex.HashOf(entries[i].key.bytes(), entries[i].key.count()));
+    uint64_t slots = probeIndex.slotCount();
+    EXPECT_EQ(slots & (slots - 1), 0u);
+    EXPECT_LE(probeIndex.size() * 4, slots * 3);
+    if (slots != lastSlots) {
+      if (lastSlots != 0) {
+        EXPECT_EQ(slots, lastSlots * 2);
+      }
+      lastSlots = slots;
+      ++growths;
+    }
+  }
+  EXPECT_EQ(probeIndex.size(), entries.size());
+  EXPECT_EQ(lastSlots, 2048u);
+  EXPECT_EQ(growths, 6);  // 64 up to 2048
+  for (const CMapEntry& entry : entries) EXPECT_EQ(probeIndex.Find(entry.key.bytes(), entry.key.count()), &entry);
+  probeIndex.Clear();
+  EXPECT_EQ(probeIndex.size(), 0u);
+  EXPECT_EQ(probeIndex.slotCount(), 0u);
+  EXPECT_EQ(probeIndex.Find(entries[0].key.bytes(), entries[0].key.count()), nullptr);
+}
+
+TEST(KeyIndex, ClearForgetsEveryKeyAndTheMapIndexesAgain) {
+  CDictionaryMap map;
+  std::vector<Probe> probes;
+  for (int i = 0; i < 200; ++i) {
+    map.SetEntry(Text(std::string(20, 'x') + Digits(i, 3)), Text("old"));
+    probes.push_back(Stored(std::string(20, 'x') + Digits(i, 3)));
+  }
+  map.Clear();
+  for (const Probe& probe : probes) EXPECT_EQ(map.Find(probe.bytes.data(), probe.count), nullptr);
+  for (int i = 0; i < 200; i += 2) map.SetEntry(Text(std::string(20, 'x') + Digits(i, 3)), Text("new"));
+  EXPECT_EQ(map.entryCount(), 100u);
+  for (int i = 0; i < 200; ++i) {
+    const CMapEntry* entry = map.Find(probes[static_cast<size_t>(i)].bytes.data(),
+                                      probes[static_cast<size_t>(i)].count);
+    if (i % 2 != 0) {
+      EXPECT_EQ(entry, nullptr);
+      continue;
+    }
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(entry->value.bytes(), "new");
+  }
+  ExpectIndexAgreesWithChainWalk(map, probes);
+}
+
+TEST(KeyIndex, WalkingTheChainsOnlyLeavesTheMapAsItWouldBe) {
+  // A map filled with the index and one filled by the chain walk alone hold
+  // the same entries in the same iteration order.
+  CDictionaryMap indexed;
+  CDictionaryMap walked;
+  walked.SetChainWalkOnly(true);
+  for (int i = 0; i < 400; ++i) {
+    std::string key = std::string(static_cast<size_t>(i % 7), 'q') + Digits(i % 300, 3);
+    indexed.SetEntry(Text(key), Text(std::to_string(i)));
+    walked.SetEntry(Text(key), Text(std::to_string(i)));
+  }
+  EXPECT_EQ(indexed.entryCount(), walked.entryCount());
+  EXPECT_EQ(indexed.binCount(), walked.binCount());
+  const CMapEntry* a = indexed.FirstEntry();
+  const CMapEntry* b = walked.FirstEntry();
+  for (; a != nullptr && b != nullptr; a = indexed.NextEntry(a), b = walked.NextEntry(b)) {
+    ASSERT_EQ(std::string(a->key.bytes(), a->key.length()), std::string(b->key.bytes(), b->key.length()));
+    ASSERT_STREQ(a->value.bytes(), b->value.bytes());
+  }
+  EXPECT_EQ(a, nullptr);
+  EXPECT_EQ(b, nullptr);
+}
+
+TEST(KeyIndex, SipHashMatchesThePublishedVectors) {
+  // Key 00 01 .. 0f; messages 00 01 .. (n - 1).
+  const uint64_t k0 = 0x0706050403020100ull;
+  const uint64_t k1 = 0x0f0e0d0c0b0a0908ull;
+  unsigned char message[16];
+  for (int i = 0; i < 16; ++i) message[i] = static_cast<unsigned char>(i);
+  EXPECT_EQ(tk::SipHash24(k0, k1, message, 0), 0x726fdb47dd0e0e31ull);
+  EXPECT_EQ(tk::SipHash24(k0, k1, message, 15), 0xa129ca6149be45e5ull);
+}
+
+TEST(KeyIndex, EachIndexDrawsItsOwnHashKey) {
+  tk::CKeyIndex first;
+  tk::CKeyIndex second;
+  const char key[] = "Open";
+  EXPECT_NE(first.HashOf(key, 5), second.HashOf(key, 5));
+  EXPECT_EQ(first.HashOf(key, 5), first.HashOf(key, 5));
+  EXPECT_NE(first.HashOf(key, 5), first.HashOf(key, 4));
+}
+
+#ifndef _WIN32
+TEST(KeyIndex, AnIndexThatCannotGrowLeavesTheMapUnchanged) {
+  CDictionaryMap map;
+  // 48 entries fill the first table to three quarters; the 49th needs a
+  // larger one, the first allocation it makes.
+  std::vector<Probe> probes;
+  for (int i = 0; i < 48; ++i) {
+    map.SetEntry(Text(Digits(i, 8)), Text("v"));
+    probes.push_back(Stored(Digits(i, 8)));
+  }
+  std::vector<std::string> order;
+  for (const CMapEntry* e = map.FirstEntry(); e != nullptr; e = map.NextEntry(e)) order.push_back(e->key.bytes());
+
+  CByteString key = Text(Digits(48, 8));
+  CByteString value = Text("v");
+  tk::faults::FailNthAllocation(1);
+  try {
+    map.SetEntry(key, value);
+    ADD_FAILURE() << "no error raised";
+  } catch (const tk::CInternalError& error) {
+    EXPECT_EQ(error.code(), E_OUTOFMEMORY);
+  }
+  EXPECT_TRUE(tk::faults::InjectedFailureFired());
+  tk::faults::FailNthAllocation(0);
+
+  EXPECT_EQ(map.entryCount(), 48u);
+  EXPECT_EQ(map.Find(Text(Digits(48, 8))), nullptr);
+  std::vector<std::string> after;
+  for (const CMapEntry* e = map.FirstEntry(); e != nullptr; e = map.NextEntry(e)) after.push_back(e->key.bytes());
+  EXPECT_EQ(after, order);
+  ExpectIndexAgreesWithChainWalk(map, probes);
+
+  // Rebuilding the index after a chain walk fails the same way and leaves
+  // the chain walk in charge; the lookups stay right.
+  map.SetChainWalkOnly(true);
+  tk::faults::FailNthAllocation(1);
+  EXPECT_THROW(map.SetChainWalkOnly(false), tk::CInternalError);
+  tk::faults::FailNthAllocation(0);
+  EXPECT_TRUE(map.chainWalkOnly());
+  for (const Probe& probe : probes) EXPECT_NE(map.Find(probe.bytes.data(), probe.count), nullptr);
+  map.SetChainWalkOnly(false);
+
+  map.SetEntry(key, Text("now"));
+  EXPECT_EQ(map.entryCount(), 49u);
+  EXPECT_STREQ(map.Find(Text(Digits(48, 8)))->value.bytes(), "now");
+}
+#endif
+
+}  // namespace
