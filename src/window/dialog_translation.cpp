@@ -1,0 +1,120 @@
+#include "dialog_translation.h"
+
+#include <commctrl.h>
+
+#include "../platform/memory.h"
+#include "../registry/dictionary_table.h"
+#include "../translate/translate_string.h"
+#include "window_api.h"
+
+namespace tk {
+namespace {
+
+constexpr int32_t kWorkBufferSize = 4096;
+// Class names are compared in their first 15 characters.
+constexpr int kClassNameSize = 16;
+
+// Owns the context's buffers for the length of one call. The capacities are
+// set only once both buffers exist.
+class CDialogBuffers {
+ public:
+  explicit CDialogBuffers(CDialogContext& context) : context_(context) {
+    context_.ansiBuffer = NewArray<char>(kWorkBufferSize);
+    try {
+      context_.wideBuffer = NewArray<WCHAR>(kWorkBufferSize);
+    } catch (...) {
+      Release();
+      throw;
+    }
+    context_.ansiCapacity = kWorkBufferSize;
+    context_.wideCapacity = kWorkBufferSize;
+  }
+  ~CDialogBuffers() { Release(); }
+  CDialogBuffers(const CDialogBuffers&) = delete;
+  CDialogBuffers& operator=(const CDialogBuffers&) = delete;
+
+ private:
+  void Release() noexcept {
+    DeleteArray(context_.wideBuffer);
+    DeleteArray(context_.ansiBuffer);
+    context_.ansiBuffer = nullptr;
+    context_.wideBuffer = nullptr;
+    context_.ansiCapacity = 0;
+    context_.wideCapacity = 0;
+  }
+
+  CDialogContext& context_;
+};
+
+// Looks up the text in the 8-bit buffer; true when a translation is now in
+// the wide buffer.
+bool Translate(const CDialogContext& context) noexcept {
+  return TranslateString(*context.dictionary, context.wideBuffer, context.wideCapacity,
+                         context.ansiBuffer, 0) > 0;
+}
+
+void TranslateWindowText(const CWindowApi& api, const CDialogContext& context, HWND window) noexcept {
+  if (api.GetWindowTextA(window, context.ansiBuffer, context.ansiCapacity) == 0) return;
+  if (Translate(context)) api.SetWindowTextW(window, context.wideBuffer);
+}
+
+void TranslateTabItems(const CWindowApi& api, const CDialogContext& context, HWND tab) noexcept {
+  TCITEMA reading{};
+  reading.mask = TCIF_TEXT;
+  reading.pszText = context.ansiBuffer;
+  TCITEMW writing{};
+  writing.mask = TCIF_TEXT;
+  writing.pszText = context.wideBuffer;
+
+  LRESULT count = api.SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    reading.cchTextMax = context.ansiCapacity;
+    if (api.SendMessageW(tab, TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&reading)) == 0)
+      continue;
+    // A text that filled the buffer is looked up cut to its capacity.
+    context.ansiBuffer[context.ansiCapacity - 1] = '\0';
+    writing.cchTextMax = context.wideCapacity;
+    if (Translate(context))
+      api.SendMessageW(tab, TCM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&writing));
+  }
+}
+
+bool IsClass(const char* name, const char* translated) noexcept { return lstrcmpiA(name, translated) == 0; }
+
+}  // namespace
+
+BOOL CALLBACK TranslateChildProc(HWND child, LPARAM parameter) noexcept {
+  const auto* context = reinterpret_cast<const CDialogContext*>(parameter);
+  const CWindowApi* api = WindowApi();
+  if (context == nullptr || api == nullptr) return TRUE;
+
+  char className[kClassNameSize];
+  if (api->GetClassNameA(child, className, kClassNameSize) == 0) return TRUE;
+
+  if (IsClass(className, "static") || IsClass(className, "hyperlink") || IsClass(className, "sysLink") ||
+      IsClass(className, "button")) {
+    TranslateWindowText(*api, *context, child);
+  } else if (IsClass(className, "edit")) {
+    if ((api->GetWindowLongW(child, GWL_STYLE) & ES_READONLY) != 0) TranslateWindowText(*api, *context, child);
+  } else if (IsClass(className, "SysTabControl32")) {
+    TranslateTabItems(*api, *context, child);
+  }
+  return TRUE;
+}
+
+int TranslateDialog(int index, HWND window) {
+  const CWindowApi* api = WindowApi();
+  if (api == nullptr || !api->IsWindow(window)) return 0;
+  CDictionaryPin dictionary = Registry().GetDictionary(index);
+  if (!dictionary) return 0;
+
+  CDialogContext context;
+  context.dictionary = dictionary.get();
+  CDialogBuffers buffers(context);
+
+  TranslateWindowText(*api, context, window);
+  api->EnumChildWindows(window, TranslateChildProc, reinterpret_cast<LPARAM>(&context));
+  return 1;
+}
+
+}  // namespace tk

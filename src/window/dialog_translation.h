@@ -1,0 +1,31 @@
+// Translation of a window's caption and of its controls' texts in place.
+#pragma once
+
+#include <cstdint>
+
+#include "../dictionary/dictionary.h"
+#include "../platform/kernel.h"
+
+namespace tk {
+
+// The state of one dialog translation, handed to the child callback. The
+// buffers serve the caption and every control in turn.
+struct CDialogContext {
+  char* ansiBuffer = nullptr;
+  int32_t ansiCapacity = 0;  // bytes, terminator included
+  WCHAR* wideBuffer = nullptr;
+  int32_t wideCapacity = 0;  // UTF-16 units, terminator included
+  CDictionary* dictionary = nullptr;  // borrowed
+};
+
+// Translates the child's text or tab items when its class is one of the
+// translated ones. `context` is a CDialogContext*. Always continues.
+BOOL CALLBACK TranslateChildProc(HWND child, LPARAM context) noexcept;
+
+// The body of tkTranslateDialogW: 1 when the walk was made, 0 when `window`
+// is not a window, `index` names no language or the window manager cannot
+// be bound. Raises std::bad_alloc, nothing touched, when the work buffers
+// cannot be had.
+int TranslateDialog(int index, HWND window);
+
+}  // namespace tk

@@ -1,0 +1,61 @@
+#include "menu_translation.h"
+
+#include <cstdint>
+
+#include "../registry/dictionary_table.h"
+#include "../translate/translate_string.h"
+
+namespace tk {
+namespace {
+
+// Per level: item texts are read into 1024 bytes and cut to 1023.
+constexpr int32_t kItemTextSize = 1024;
+
+}  // namespace
+
+int TranslateMenuItems(const CWindowApi& api, CDictionary* dictionary, HMENU menu) noexcept {
+  if (!api.IsMenu(menu)) return 0;
+  int count = api.GetMenuItemCount(menu);
+  if (count <= 0) return 1;
+
+  char ansiText[kItemTextSize];
+  WCHAR wideText[kItemTextSize];
+  for (int i = 0; i < count; ++i) {
+    const UINT position = static_cast<UINT>(i);
+    MENUITEMINFOA reading{};
+    reading.cbSize = sizeof(reading);
+    reading.fMask = MIIM_SUBMENU | MIIM_TYPE;
+    reading.dwTypeData = ansiText;
+    reading.cch = kItemTextSize;
+    // An item that cannot be read is neither looked up nor entered.
+    if (!api.GetMenuItemInfoA(menu, position, TRUE, &reading)) continue;
+
+    if (reading.cch != 0 && reading.dwTypeData != nullptr) {
+      // A text as long as the buffer may come back without a terminator.
+      ansiText[kItemTextSize - 1] = '\0';
+      if (TranslateString(*dictionary, wideText, kItemTextSize, ansiText, 0) > 0) {
+        // Only the text: the item keeps its type flags.
+        MENUITEMINFOW writing{};
+        writing.cbSize = sizeof(writing);
+        writing.fMask = MIIM_STRING;
+        writing.dwTypeData = wideText;
+        api.SetMenuItemInfoW(menu, position, TRUE, &writing);
+      }
+    }
+    if (reading.hSubMenu != nullptr) TranslateMenuItems(api, dictionary, reading.hSubMenu);
+  }
+  return 1;
+}
+
+int TranslateMenuItems(CDictionary* dictionary, HMENU menu) noexcept {
+  const CWindowApi* api = WindowApi();
+  return api != nullptr ? TranslateMenuItems(*api, dictionary, menu) : 0;
+}
+
+int TranslateMenu(int index, HMENU menu) {
+  CDictionaryPin dictionary = Registry().GetDictionary(index);
+  if (!dictionary) return 0;
+  return TranslateMenuItems(dictionary.get(), menu);
+}
+
+}  // namespace tk
