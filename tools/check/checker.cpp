@@ -1,0 +1,104 @@
+#include "checker.h"
+
+#include <set>
+
+#include "escape.h"
+#include "file_check.h"
+#include "options.h"
+#include "report_output.h"
+
+namespace tkcheck {
+
+namespace {
+
+// Keys of the reference missing from the file, at their place in the
+// reference, and keys of the file not in the reference, at theirs.
+void CompareWithReference(CFileReport& report, const CFileReport& reference) {
+  std::set<std::string> mine, theirs;
+  for (const CKeyPlace& place : report.keys) mine.insert(place.key);
+  for (const CKeyPlace& place : reference.keys) theirs.insert(place.key);
+  const auto add = [&](const std::string& path, const CPosition& position, const char* check,
+                       std::string message) {
+    CDiagnostic d;
+    d.path = path;
+    d.position = position;
+    d.severity = Severity::kWarning;
+    d.check = check;
+    d.message = std::move(message);
+    report.diagnostics.push_back(std::move(d));
+  };
+  for (const CKeyPlace& place : reference.keys) {
+    if (mine.count(place.key) == 0) {
+      add(reference.path, place.position, "missing",
+          "key " + QuoteText(place.key) + " is missing from " + report.path +
+              "; the library shows the built-in text");
+    }
+  }
+  for (const CKeyPlace& place : report.keys) {
+    if (theirs.count(place.key) == 0) {
+      add(report.path, place.position, "stale",
+          "key " + QuoteText(place.key) + " is not in the reference " + reference.path + " (stale)");
+    }
+  }
+}
+
+}  // namespace
+
+int RunChecker(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  COptions options;
+  std::string problem;
+  if (!ParseOptions(args, options, problem)) {
+    err << "tolka2-check: " << problem << " (see --help)\n";
+    return kExitUnreadable;
+  }
+  if (options.help) {
+    out << kHelpText;
+    return kExitClean;
+  }
+  CCheckSettings settings;
+  for (int i = 0; i < 4; ++i) settings.quality[i] = options.quality[i];
+
+  bool unreadable = false;
+  CFileReport reference;
+  if (!options.against.empty()) {
+    reference = CheckLanguageFile(options.against, settings);
+    // Only a reference that cannot be read or is empty is worth a word here.
+    for (const CDiagnostic& d : reference.diagnostics) {
+      if (d.check == "read") WriteDiagnostic(err, d);
+    }
+    if (!reference.read) unreadable = true;
+  }
+
+  std::vector<CFileReport> reports;
+  for (const std::string& path : options.files) {
+    reports.push_back(CheckLanguageFile(path, settings));
+    CFileReport& report = reports.back();
+    if (!report.read) unreadable = true;
+    if (!options.against.empty() && report.read && reference.read) CompareWithReference(report, reference);
+  }
+
+  bool failed = false;
+  for (const CFileReport& report : reports) {
+    if (report.Count(Severity::kError) > 0 || (options.strict && report.Count(Severity::kWarning) > 0))
+      failed = true;
+  }
+  int status = unreadable ? kExitUnreadable : failed ? kExitFindings : kExitClean;
+
+  if (options.format == OutputFormat::kJson) {
+    WriteJson(out, reports, options.dump, status);
+    return status;
+  }
+  // With --dump the dictionary is the output and the findings go aside.
+  std::ostream& findings = options.dump ? err : out;
+  for (const CFileReport& report : reports) {
+    for (const CDiagnostic& d : report.diagnostics) WriteDiagnostic(findings, d);
+    WriteSummary(findings, report);
+    if (options.dump) {
+      if (reports.size() > 1) out << "// " << report.path << '\n';
+      WriteDump(out, report);
+    }
+  }
+  return status;
+}
+
+}  // namespace tkcheck

@@ -1,0 +1,50 @@
+// What the checker found in one language file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "source_map.h"
+
+namespace tkcheck {
+
+enum class Severity { kError, kWarning };
+
+struct CDiagnostic {
+  std::string path;        // the file the position is in
+  bool hasPosition = true;
+  CPosition position;
+  Severity severity = Severity::kError;
+  std::string check;       // what kind of finding: "parse", "duplicate", a quality check's name...
+  std::string message;
+  bool switchable = false; // a quality check that --no-<check> turns off
+};
+
+struct CStoredPair {
+  std::string key;  // the stored bytes without the terminating zero
+  std::string value;
+};
+
+struct CKeyPlace {
+  std::string key;
+  CPosition position;  // of the key's first occurrence
+};
+
+struct CFileReport {
+  std::string path;
+  bool read = false;  // false when the file could not be read at all
+  uint64_t entries = 0;
+  uint64_t aliases = 0;
+  std::vector<CDiagnostic> diagnostics;
+  std::vector<CStoredPair> dictionary;  // as the library holds it, sorted by key bytes
+  std::vector<CKeyPlace> keys;          // distinct keys of the file's pairs, in file order
+
+  size_t Count(Severity severity) const {
+    size_t n = 0;
+    for (const CDiagnostic& d : diagnostics) n += d.severity == severity ? 1 : 0;
+    return n;
+  }
+};
+
+}  // namespace tkcheck

@@ -1,0 +1,82 @@
+#include "library_load.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "dictionary/dictionary.h"
+#include "dictionary/file_reader.h"
+#include "platform/kernel.h"
+#include "registry/lockable.h"
+
+namespace tkcheck {
+
+namespace {
+
+std::string Stored(const tk::CByteString& text) { return std::string(text.bytes(), text.length()); }
+
+class CRecordingConsumer final : public tk::CParseConsumer {
+ public:
+  explicit CRecordingConsumer(CLoadedFile& file) : file_(file) {}
+  void OnPair(const tk::CParsedPair& pair) override {
+    file_.pairs.push_back({Stored(pair.key), Stored(pair.value), pair.keyStart, pair.valueStart});
+  }
+  void OnError(const tk::CParseError& error) override { file_.errors.push_back(error); }
+
+ private:
+  CLoadedFile& file_;
+};
+
+std::basic_string<WCHAR> WidePath(const std::string& path) {
+  int units = MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+  std::basic_string<WCHAR> wide(static_cast<size_t>(units > 0 ? units : 0), WCHAR(0));
+  if (units > 0) MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), &wide[0], units);
+  return wide;
+}
+
+ReadFailure WhyUnread(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path name = std::filesystem::u8path(path);
+  std::filesystem::file_status status = std::filesystem::status(name, error);
+  if (!std::filesystem::exists(status)) return ReadFailure::kMissing;
+  if (std::filesystem::is_directory(status)) return ReadFailure::kDirectory;
+  if (std::filesystem::is_regular_file(status) && std::filesystem::file_size(name, error) == 0 && !error)
+    return ReadFailure::kEmpty;
+  return ReadFailure::kUnreadable;
+}
+
+}  // namespace
+
+CLoadedFile LoadLikeTheLibrary(const std::string& path) {
+  CLoadedFile loaded;
+  std::basic_string<WCHAR> wide = WidePath(path);
+  tk::CFileBytes file;
+  if (path.empty() || !file.Read(wide.c_str())) {
+    loaded.failure = WhyUnread(path);
+    return loaded;
+  }
+  loaded.fileSize = file.fileSize();
+  // The parse decodes escapes in place; positions are taken from this copy.
+  loaded.bytes.assign(file.data(), file.size());
+  loaded.firstByte = tk::StartsWithByteOrderMark(file.data(), file.size()) ? 3 : 0;
+
+  tk::CDictionary dictionary;
+  {
+    tk::CLockGuard guard(dictionary);
+    CRecordingConsumer recorder(loaded);
+    dictionary.LoadBytes(file.data(), file.size(), &recorder);
+    file.Release();
+    loaded.entries = dictionary.map().entryCount();
+    dictionary.AddFirstLineAliases();
+    loaded.aliases = dictionary.map().entryCount() - loaded.entries;
+    for (const tk::CMapEntry* entry = dictionary.FirstEntry(); entry != nullptr;
+         entry = dictionary.NextEntry(entry)) {
+      loaded.dictionary.push_back({Stored(entry->key), Stored(entry->value)});
+    }
+  }
+  std::sort(loaded.dictionary.begin(), loaded.dictionary.end(),
+            [](const CStoredPair& a, const CStoredPair& b) { return a.key < b.key; });
+  return loaded;
+}
+
+}  // namespace tkcheck

@@ -1,0 +1,27 @@
+// The checker's command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tkcheck {
+
+enum class OutputFormat { kText, kJson };
+
+struct COptions {
+  std::vector<std::string> files;
+  std::string against;  // reference file, or empty
+  OutputFormat format = OutputFormat::kText;
+  bool dump = false;
+  bool strict = false;
+  bool help = false;
+  bool quality[4] = {true, true, true, true};  // indexed by QualityCheck
+};
+
+// Fills `options` from the arguments after the program name; on a bad
+// command line returns false with the reason in `problem`.
+bool ParseOptions(const std::vector<std::string>& args, COptions& options, std::string& problem);
+
+extern const char kHelpText[];
+
+}  // namespace tkcheck

@@ -1,0 +1,30 @@
+// Line and column of a byte offset in a language file: lines end at LF,
+// both count from 1, and columns count the characters of the UTF-8 text
+// (a byte-order mark that the parser skips takes no column).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace tkcheck {
+
+struct CPosition {
+  uint32_t line = 1;
+  uint32_t column = 1;
+};
+
+class CSourceMap {
+ public:
+  CSourceMap(std::string_view bytes, uint32_t firstByte);
+
+  CPosition PositionOf(uint32_t offset) const;
+  uint32_t LineOf(uint32_t offset) const;
+
+ private:
+  std::string_view bytes_;
+  uint32_t firstByte_;
+  std::vector<uint32_t> lineStarts_;
+};
+
+}  // namespace tkcheck

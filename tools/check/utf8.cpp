@@ -1,0 +1,101 @@
+#include "utf8.h"
+
+namespace tkcheck {
+
+namespace {
+bool IsContinuation(unsigned char b) noexcept { return (b & 0xC0) == 0x80; }
+}  // namespace
+
+size_t WellFormedLength(std::string_view text, size_t at) noexcept {
+  if (at >= text.size()) return 0;
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[at + i]); };
+  unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  size_t length;
+  unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() - at < length) return 0;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if (!IsContinuation(byte(i))) return 0;
+  }
+  return length;
+}
+
+uint32_t CodePointAt(std::string_view text, size_t at) noexcept {
+  size_t length = WellFormedLength(text, at);
+  const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(text[at + i])); };
+  switch (length) {
+    case 1: return byte(0);
+    case 2: return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+    case 3: return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+    case 4:
+      return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+    default: return 0xFFFD;
+  }
+}
+
+size_t FirstIllFormed(std::string_view text) noexcept {
+  for (size_t i = 0; i < text.size();) {
+    size_t length = WellFormedLength(text, i);
+    if (length == 0) return i;
+    i += length;
+  }
+  return std::string_view::npos;
+}
+
+size_t CountCharacters(std::string_view text, size_t from, size_t to) noexcept {
+  size_t count = 0;
+  for (size_t i = from; i < to && i < text.size(); ++count) {
+    size_t length = WellFormedLength(text, i);
+    i += length == 0 ? 1 : length;
+  }
+  return count;
+}
+
+CUtf8Census TakeUtf8Census(std::string_view text, size_t from) noexcept {
+  CUtf8Census census;
+  for (size_t i = from; i < text.size();) {
+    size_t length = WellFormedLength(text, i);
+    if (length == 0) {
+      if (census.illFormed++ == 0) census.firstIllFormed = i;
+      ++i;
+    } else {
+      if (length > 1) ++census.multiByte;
+      i += length;
+    }
+  }
+  return census;
+}
+
+void AppendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace tkcheck
