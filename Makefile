@@ -2,7 +2,7 @@
 #   make test   install what is missing, build every preset, run every test
 #   make demo   install what is missing, build, run the sample host under Wine
 JOBS ?= $(shell nproc)
-NATIVE_PRESETS := native native-asan native-tsan
+NATIVE_PRESETS := native native-asan native-tsan native-fuzz
 WINDOWS_PRESETS := windows-x64 windows-x86
 PRESETS := $(NATIVE_PRESETS) $(WINDOWS_PRESETS)
 

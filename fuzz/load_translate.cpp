@@ -1,0 +1,289 @@
+// Loads arbitrary bytes as a language file through tkLoadLang and looks
+// arbitrary keys up through every string call. Checks, besides what the
+// sanitizers see:
+// - the parser reports its events in order and inside the data;
+// - the dictionary loaded from the file equals one parsed from the same
+//   bytes in memory;
+// - every stored key with a usable translation is found by each call, and
+//   what a call returns is the translation or the built-in string;
+// - outputs stay inside their buffers, every library-owned buffer comes back
+//   and the language is gone after its release, even while pinned.
+#include <tolka2.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dictionary/dictionary.h"
+#include "dictionary/file_reader.h"
+#include "dictionary/parser.h"
+#include "registry/dictionary_table.h"
+#include "translate/key_copy.h"
+#include "translate/library_buffer.h"
+
+namespace {
+
+using WString = std::basic_string<tkWideChar>;
+
+constexpr int kOutputUnits = 1024;
+constexpr size_t kMaxEntriesChecked = 256;
+constexpr size_t kMaxLinesChecked = 64;
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "fuzz check failed: %s\n", what);
+  std::abort();
+}
+
+void Require(bool condition, const char* what) {
+  if (!condition) Fail(what);
+}
+
+// One file per process, rewritten for every input.
+class CScratchFile {
+ public:
+  CScratchFile() {
+    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string pattern = std::string(base) + "/tolka2-fuzz-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back(0);
+    int fd = mkstemp(name.data());
+    if (fd < 0) Fail("cannot create the scratch file");
+    close(fd);
+    path_ = name.data();
+    for (char c : path_) widePath_ += static_cast<tkWideChar>(static_cast<unsigned char>(c));
+  }
+  ~CScratchFile() { unlink(path_.c_str()); }
+
+  void Write(const uint8_t* data, size_t size) const {
+    int fd = open(path_.c_str(), O_WRONLY | O_TRUNC);
+    if (fd < 0) Fail("cannot open the scratch file");
+    size_t done = 0;
+    while (done < size) {
+      ssize_t n = write(fd, data + done, size - done);
+      if (n <= 0) Fail("cannot write the scratch file");
+      done += static_cast<size_t>(n);
+    }
+    close(fd);
+  }
+  const tkWideChar* widePath() const { return widePath_.c_str(); }
+
+ private:
+  std::string path_;
+  WString widePath_;
+};
+
+// Checks that events come in scan order and lie inside the data.
+class COrderChecker final : public tk::CParseConsumer {
+ public:
+  explicit COrderChecker(uint32_t size) : size_(size) {}
+
+  void OnPair(const tk::CParsedPair& pair) override {
+    Require(pair.keyStart < pair.valueStart && pair.valueStart < pair.valueEnd && pair.valueEnd < size_,
+            "pair offsets out of order");
+    Advance(pair.keyStart);
+    last_ = pair.valueEnd;
+  }
+  void OnError(const tk::CParseError& error) override {
+    Require(error.offset <= size_ && error.resumeAt <= size_, "error outside the data");
+    Require(error.resumeAt > error.offset || error.resumeAt == size_, "parse does not move on");
+    if (error.entryStart != tk::kNoOffset) Require(error.entryStart < error.offset, "entry after its error");
+    Advance(error.offset);
+  }
+  void OnComment(uint32_t start, uint32_t end) override {
+    Require(start < end && end <= size_, "comment outside the data");
+    Advance(start);
+    last_ = end;
+  }
+
+ private:
+  void Advance(uint32_t at) {
+    Require(!seen_ || at >= last_, "events out of order");
+    seen_ = true;
+    last_ = at;
+  }
+  uint32_t size_;
+  uint32_t last_ = 0;
+  bool seen_ = false;
+};
+
+bool SameText(const tk::CByteString& a, const tk::CByteString& b) {
+  return a.count() == b.count() &&
+         (a.count() == 0 || std::memcmp(a.bytes(), b.bytes(), static_cast<size_t>(a.count())) == 0);
+}
+
+WString Utf16(const char* bytes, int count, unsigned codePage) {
+  if (count <= 0) return WString();
+  int units = MultiByteToWideChar(codePage, 0, bytes, count, nullptr, 0);
+  WString out(static_cast<size_t>(units), 0);
+  MultiByteToWideChar(codePage, 0, bytes, count, out.data(), units);
+  return out;
+}
+
+int32_t Percents(const WString& text) { return tk::CountPercentSigns(text.c_str(), 0x7FFFFFFF); }
+
+// tkTranslateStrW into a buffer of exactly `units` units: the result must
+// fit, and a translation written must be `expected`.
+int TranslateInto(int index, int units, const char* source, int sourceBytes) {
+  std::vector<tkWideChar> out(static_cast<size_t>(units));
+  int n = tkTranslateStrW(index, out.data(), units, source, sourceBytes);
+  Require(n >= 0 && n <= units, "tkTranslateStrW count outside the buffer");
+  int tried = tkTryTranslateStrW(index, out.data(), units, source, sourceBytes);
+  Require(tried == 0 || tried == n, "tkTryTranslateStrW disagrees with tkTranslateStrW");
+  return n;
+}
+
+// A stored entry, looked up through every call.
+void CheckStoredEntry(int index, const tk::CMapEntry& entry) {
+  const tk::CByteString& key = entry.key;
+  const tk::CByteString& value = entry.value;
+  if (key.count() <= 0 || key.count() > kOutputUnits) return;
+  std::string source(key.bytes(), static_cast<size_t>(key.count()));  // ends in its zero
+  WString translation = Utf16(value.bytes(), value.count(), CP_UTF8);
+  WString builtIn = Utf16(source.c_str(), static_cast<int>(std::strlen(source.c_str())) + 1, CP_ACP);
+  int32_t sourcePercents = tk::CountPercentSigns(source.c_str());
+  bool usable = value.count() > 0 && translation.size() <= static_cast<size_t>(kOutputUnits) &&
+                Percents(translation) == sourcePercents;
+
+  std::vector<tkWideChar> out(kOutputUnits);
+  int n = tkTryTranslateStrW(index, out.data(), kOutputUnits, source.data(), key.count());
+  if (usable) {
+    Require(n == static_cast<int>(translation.size()), "usable translation not found");
+    Require(WString(out.data(), translation.size()) == translation, "wrong translation");
+  } else {
+    Require(n == 0, "unusable translation used");
+  }
+
+  // The calls that measure the key reach only keys without an inner zero.
+  if (std::strlen(source.c_str()) + 1 != static_cast<size_t>(key.count())) return;
+
+  char* result = nullptr;
+  char* returned = tkTranslateStrCompat(index, source.c_str(), &result);
+  if (value.count() <= 0) {
+    Require(returned == nullptr, "compat result for an empty translation");
+  } else {
+    Require(returned != nullptr && returned == result, "compat call found nothing");
+    bool same = tk::CountPercentSigns(value.bytes()) == sourcePercents;
+    const char* expected = same ? value.bytes() : source.c_str();
+    size_t expectedBytes = same ? static_cast<size_t>(value.count()) : source.size();
+    Require(std::memcmp(returned, expected, expectedBytes) == 0 && returned[expectedBytes] == 0,
+            "compat result is neither translation nor built-in string");
+  }
+  Require(FreeBuffer(returned) == 1, "FreeBuffer refused a compat result");
+
+  tkWideChar* wideResult = nullptr;
+  tkWideChar* wideReturned = tkTranslateStrCompatW(index, builtIn.c_str(), &wideResult);
+  if (value.count() <= 0) {
+    Require(wideReturned == nullptr, "wide compat result for an empty translation");
+  } else {
+    Require(wideReturned != nullptr && wideReturned == wideResult, "wide compat call found nothing");
+    // A translation fills its buffer exactly; the copy of the built-in string
+    // has one more zero unit.
+    bool same = Percents(translation) == sourcePercents;
+    const WString& expected = same ? translation : builtIn;
+    Require(WString(wideReturned, expected.size()) == expected && (same || wideReturned[expected.size()] == 0),
+            "wide compat result is neither translation nor built-in string");
+  }
+  Require(FreeBuffer(wideReturned) == 1, "FreeBuffer refused a wide compat result");
+}
+
+// An arbitrary key: one line of the input.
+void CheckArbitraryKey(int index, const tk::CDictionary& expected, const uint8_t* line, size_t length) {
+  std::string text(reinterpret_cast<const char*>(line), length);
+  int measured = static_cast<int>(std::strlen(text.c_str())) + 1;
+  // Natively every byte converts to one unit, so a built-in string without
+  // an entry always fits a roomy buffer.
+  if (measured <= kOutputUnits && expected.Find(text.c_str(), measured) == nullptr)
+    Require(TranslateInto(index, kOutputUnits, text.c_str(), 0) > 0, "built-in string not converted");
+  int sourceBytes[] = {static_cast<int>(length), static_cast<int>(length) + 1, -1};
+  for (int bytes : sourceBytes) TranslateInto(index, kOutputUnits, text.c_str(), bytes);
+  TranslateInto(index, static_cast<int>(length % 7) + 1, text.c_str(), 0);
+
+  char* result = nullptr;
+  char* returned = tkTranslateStrCompat(index, text.c_str(), &result);
+  Require(returned == nullptr || returned == result, "compat result not handed out");
+  Require(FreeBuffer(returned) == 1, "FreeBuffer refused a compat result");
+
+  // Bytes as units, and pairs of bytes as units.
+  WString wide;
+  for (size_t i = 0; i < length; ++i) wide += static_cast<tkWideChar>(line[i]);
+  WString pairs;
+  for (size_t i = 0; i + 1 < length; i += 2) pairs += static_cast<tkWideChar>(line[i] | (line[i + 1] << 8));
+  for (const WString* source : {&wide, &pairs}) {
+    tkWideChar* wideResult = nullptr;
+    tkWideChar* wideReturned = tkTranslateStrCompatW(index, source->c_str(), &wideResult);
+    Require(wideReturned == nullptr || wideReturned == wideResult, "wide compat result not handed out");
+    Require(FreeBuffer(wideReturned) == 1, "FreeBuffer refused a wide compat result");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static CScratchFile file;
+  if (size > tk::kMaxLanguageFileBytes) return -1;
+  file.Write(data, size);
+
+  // The same bytes parsed in memory.
+  tk::CDictionary expected;
+  {
+    std::vector<char> bytes(data, data + size);
+    bytes.push_back(0);
+    COrderChecker order(static_cast<uint32_t>(size));
+    tk::CLockGuard guard(expected);
+    expected.LoadBytes(bytes.data(), static_cast<uint32_t>(size), &order);
+    expected.AddFirstLineAliases();
+  }
+
+  int index = -7;
+  int loaded = tkLoadLang(file.widePath(), &index);
+  if (size == 0) {
+    Require(loaded == 0 && index == -7, "an empty file loaded");
+    return 0;
+  }
+  Require(loaded == 1 && index == 0, "load failed or took a new slot");
+  Require(tk::Registry().size() == 1, "the registry grew");
+
+  tk::CDictionaryPin pinned = tk::Registry().GetDictionary(index);
+  Require(static_cast<bool>(pinned), "loaded language not found");
+  {
+    tk::CLockGuard guard(*pinned.get());
+    Require(pinned->map().entryCount() == expected.map().entryCount(), "file and memory loads differ in size");
+    for (const tk::CMapEntry* entry = expected.FirstEntry(); entry != nullptr; entry = expected.NextEntry(entry)) {
+      const tk::CMapEntry* found = pinned->Find(entry->key);
+      Require(found != nullptr && SameText(found->value, entry->value), "file and memory loads differ");
+    }
+  }
+
+  size_t checked = 0;
+  for (const tk::CMapEntry* entry = expected.FirstEntry(); entry != nullptr && checked < kMaxEntriesChecked;
+       entry = expected.NextEntry(entry), ++checked) {
+    CheckStoredEntry(index, *entry);
+  }
+  size_t lines = 0;
+  for (size_t start = 0; start <= size && lines < kMaxLinesChecked; ++lines) {
+    const void* lf = std::memchr(data + start, '\n', size - start);
+    size_t end = lf == nullptr ? size : static_cast<size_t>(static_cast<const uint8_t*>(lf) - data);
+    CheckArbitraryKey(index, expected, data + start, end - start);
+    start = end + 1;
+  }
+  Require(tk::LiveBufferCount() == 0, "library-owned buffers left live");
+
+  // Released while pinned: the slot empties at once, the dictionary stays
+  // readable until the pin goes.
+  Require(tkReset(index) == 1, "release refused");
+  tkWideChar out[4];
+  Require(tkTranslateStrW(index, out, 4, "x", 0) == 0, "released language still translates");
+  Require(tkReset(index) == 0, "released language released again");
+  {
+    tk::CLockGuard guard(*pinned.get());
+    Require(pinned->map().entryCount() == expected.map().entryCount(), "pinned dictionary changed");
+  }
+  pinned.Release();
+  return 0;
+}

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the native-fuzz preset and runs every fuzz target for a bounded
+# time, each growing a corpus of its own in the build tree from the seeds in
+# fuzz/corpus/. Fails if any target finds a fault; its reproducer is left in
+# the target's artifacts folder.
+#   FUZZ_SECONDS  seconds per target (default 300)
+#   FUZZ_JOBS     parallel fuzzing processes per target (default 1)
+#   BUILD_DIR     build tree (default build/native-fuzz)
+set -u
+cd "$(dirname "$0")/.."
+seconds=${FUZZ_SECONDS:-300}
+jobs=${FUZZ_JOBS:-1}
+build=${BUILD_DIR:-build/native-fuzz}
+
+cmake --preset native-fuzz -B "$build" >/dev/null || exit 1
+cmake --build "$build" -j "$(nproc)" || exit 1
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+failed=()
+for seeds in fuzz/corpus/*/; do
+  target=$(basename "$seeds")
+  [ -x "$build/bin/$target" ] || { echo "no fuzz target $target in $build"; failed+=("$target"); continue; }
+  work="$build/fuzz/work/$target"
+  log="$build/fuzz/$target.log"
+  mkdir -p "$work"
+  echo "==== $target: ${seconds}s, $jobs job(s); log in $log"
+  extra=()
+  [ "$jobs" -gt 1 ] && extra=(-fork="$jobs")
+  if fuzz/run-target.sh "$build/bin/$target" "$work" "$seconds" "$seeds" "${extra[@]}" >"$log" 2>&1; then
+    grep -E '^(#[0-9]+.*(DONE|cov:)|stat::number_of_executed_units|stat::average_exec_per_sec)' "$log" | tail -3
+  else
+    tail -40 "$log"
+    failed+=("$target")
+  fi
+done
+
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "FUZZ FAILED: ${failed[*]}"
+  exit 1
+fi
+echo "fuzzing passed"

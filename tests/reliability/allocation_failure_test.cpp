@@ -1,0 +1,387 @@
+// Every allocation that a load, a translation and a compatibility call make,
+// failed one at a time through the exported calls: no crash, no lock left
+// taken (another thread's call goes through), the registry as it was after
+// a failed load, and the result each call gives for that failure. Leaks are
+// checked by LeakSanitizer after each walk in the AddressSanitizer build.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <map>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "dictionary/dictionary.h"
+#include "language_file.h"
+#include "platform/fault_injection.h"
+#include "registry/dictionary_table.h"
+#include "registry/internal_error.h"
+#include "translate/library_buffer.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define TOLKA2_TEST_LEAKS 1
+#endif
+
+using tktest::LoadedLanguage;
+using tktest::TempDir;
+using tktest::WString;
+
+namespace {
+
+void ExpectNoLeaks() {
+#ifdef TOLKA2_TEST_LEAKS
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "memory leaked during the walk";
+#endif
+}
+
+// Allocations that `action` makes when none fails.
+template <class Action>
+uint64_t CountAllocations(Action&& action) {
+  tk::faults::FailNthAllocation(0);
+  action();
+  return tk::faults::AllocationsSinceArmed();
+}
+
+// Runs `action` with its nth allocation failing. Returns its result and
+// whether that allocation was made (and failed).
+template <class Action>
+auto WithNthAllocationFailing(uint64_t n, Action&& action) {
+  tk::faults::FailNthAllocation(n);
+  auto result = action();
+  bool fired = tk::faults::InjectedFailureFired();
+  tk::faults::FailNthAllocation(0);
+  return std::make_pair(result, fired);
+}
+
+// Another thread translates `text` in `index` and must get `expected`
+// units: it needs the registry lock and that dictionary's lock. A lock left
+// taken hangs it, which ends the test program.
+void ExpectAnotherThreadGetsThrough(int index, const char* text, int expected) {
+  std::promise<int> result;
+  std::future<int> done = result.get_future();
+  std::thread other([&result, index, text] {
+    tkWideChar out[64];
+    tkReset(-1);
+    result.set_value(tkTranslateStrW(index, out, 64, text, 0));
+  });
+  if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    std::fprintf(stderr, "a lock was left taken: another thread cannot get through\n");
+    std::abort();
+  }
+  other.join();
+  EXPECT_EQ(done.get(), expected) << "in language " << index;
+}
+
+struct RegistryState {
+  uint64_t size = 0;
+  uint64_t capacity = 0;
+  std::vector<const tk::CDictionary*> slots;
+  std::vector<int32_t> references;
+  bool operator==(const RegistryState& other) const {
+    return size == other.size && capacity == other.capacity && slots == other.slots &&
+           references == other.references;
+  }
+};
+
+RegistryState Snapshot() {
+  tk::CDictionaryTable& registry = tk::Registry();
+  RegistryState state;
+  state.size = registry.size();
+  state.capacity = registry.capacity();
+  for (uint64_t slot = 0; slot < state.size; ++slot) {
+    tk::CDictionaryPin pin = registry.GetDictionary(static_cast<int>(slot));
+    state.slots.push_back(pin.get());
+    state.references.push_back(pin ? pin->referenceCount : 0);
+  }
+  return state;
+}
+
+bool HasEmptySlot(const RegistryState& state) {
+  for (const tk::CDictionary* slot : state.slots)
+    if (slot == nullptr) return true;
+  return false;
+}
+
+using Contents = std::map<std::string, std::string>;
+
+std::string Text(const tk::CByteString& text) {
+  return text.count() > 0 ? std::string(text.bytes(), static_cast<size_t>(text.count())) : std::string();
+}
+
+Contents ContentsOf(int index) {
+  tk::CDictionaryPin pin = tk::Registry().GetDictionary(index);
+  Contents contents;
+  if (!pin) return contents;
+  tk::CLockGuard guard(*pin.get());
+  for (const tk::CMapEntry* e = pin->FirstEntry(); e != nullptr; e = pin->NextEntry(e))
+    contents[Text(e->key)] = Text(e->value);
+  return contents;
+}
+
+// A file that makes the loader take every kind of allocation: runs split by
+// escapes and en dashes, enough entries for several node blocks and a
+// growth of the map, and multi-line entries that gain first-line aliases.
+std::string RichLanguageFile() {
+  std::string file = "\xEF\xBB\xBF// every kind of allocation\n";
+  for (int i = 0; i < 45; ++i)
+    file += "\"key " + std::to_string(i) + "\" = \"value " + std::to_string(i) + "\"\n";
+  file += "\"tab\\there \xE2\x80\x93 dash\" = \"quote \\\" inside\"\n";
+  file += "\"First\\nSecond\" = \"Erste\\nZweite\"\n";
+  file += "\"Line\\r\\nTwo\" = \"Zeile\\r\\nZwei\"\n";
+  return file;
+}
+
+int LoadOrFail(const WString& path) {
+  int index = -1;
+  EXPECT_EQ(tkLoadLang(path.c_str(), &index), 1);
+  return index;
+}
+
+// Leaves one empty slot in the registry, which the next load of a new path
+// takes. Returns the filler to release.
+int LeaveOneEmptySlot(const TempDir& dir) {
+  int first = LoadOrFail(dir.WriteWide("filler0.lang", "\"filler\" = \"0\"\n"));
+  int second = LoadOrFail(dir.WriteWide("filler1.lang", "\"filler\" = \"1\"\n"));
+  EXPECT_EQ(tkReset(first), 1);
+  return second;
+}
+
+TEST(LoadWalk, EveryFailedAllocationLeavesAConsistentRegistry) {
+  TempDir dir;
+  LoadedLanguage stable("\"stable\" = \"fest\"\n", "stable.lang");
+  WString path = dir.WriteWide("rich.lang", RichLanguageFile());
+  int filler = LeaveOneEmptySlot(dir);
+
+  // The load as it is with memory to spare.
+  RegistryState before = Snapshot();
+  ASSERT_TRUE(HasEmptySlot(before));
+  int referenceIndex = -1;
+  uint64_t total = CountAllocations([&] { EXPECT_EQ(tkLoadLang(path.c_str(), &referenceIndex), 1); });
+  Contents reference = ContentsOf(referenceIndex);
+  ASSERT_EQ(tkReset(referenceIndex), 1);
+  ASSERT_EQ(Snapshot(), before);
+  ASSERT_GT(total, 100u);
+
+  int failedLoads = 0;
+  int degradedLoads = 0;
+  for (uint64_t n = 1; n <= total; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(total));
+    int index = -5;
+    auto [loaded, fired] = WithNthAllocationFailing(n, [&] { return tkLoadLang(path.c_str(), &index); });
+    EXPECT_TRUE(fired);
+    if (loaded == 0) {
+      ++failedLoads;
+      EXPECT_EQ(index, -5);
+      EXPECT_EQ(Snapshot(), before) << "a failed load changed the registry";
+    } else {
+      ++degradedLoads;
+      // Memory ran out for one text or one copy: the load goes on and loses
+      // at most that pair and its alias, stored shortened or with an empty
+      // value (a shortened key gives an alias of its own).
+      ASSERT_EQ(loaded, 1);
+      ASSERT_EQ(index, referenceIndex);
+      EXPECT_EQ(Snapshot().references[static_cast<size_t>(index)], 1);
+      Contents got = ContentsOf(index);
+      int lost = 0;
+      int foreign = 0;
+      for (const auto& [key, value] : reference) {
+        auto it = got.find(key);
+        lost += it == got.end() || it->second != value;
+      }
+      for (const auto& entry : got) foreign += reference.count(entry.first) == 0;
+      EXPECT_LE(lost, 2);
+      EXPECT_LE(foreign, 2);
+      // An entry the failure spared, translated by another thread.
+      for (int k = 0;; ++k) {
+        ASSERT_LT(k, 45);
+        std::string key = "key " + std::to_string(k);
+        auto it = got.find(key + '\0');
+        if (it == got.end() || it->second != reference[key + '\0']) continue;
+        ExpectAnotherThreadGetsThrough(index, key.c_str(), static_cast<int>(it->second.size()));
+        break;
+      }
+    }
+    ExpectAnotherThreadGetsThrough(stable.index(), "stable", 5);
+    if (loaded == 1) {
+      EXPECT_EQ(tkReset(index), 1);
+    }
+  }
+  EXPECT_GT(failedLoads, 0);
+  EXPECT_GT(degradedLoads, 0);
+  std::printf("load walk: %llu allocation points, %d failed loads, %d degraded loads\n",
+              static_cast<unsigned long long>(total), failedLoads, degradedLoads);
+
+  EXPECT_EQ(tkReset(filler), 1);
+  ExpectNoLeaks();
+}
+
+// A load into a registry whose slot array is full makes one allocation
+// more, the grown array, as its last. Failing it fails the load with the
+// table as it was. The registry here is a table of the test's own.
+TEST(GrowthWalk, AFailedGrowthLeavesTheTableAsItWas) {
+  TempDir dir;
+  WString path = dir.WriteWide("rich.lang", RichLanguageFile());
+  std::vector<WString> fillers;
+  for (int i = 0; i < 10; ++i)
+    fillers.push_back(dir.WriteWide("filler" + std::to_string(i) + ".lang", "\"f\" = \"" + std::to_string(i) + "\"\n"));
+
+  // Tables holding `k` languages, with no slot to spare.
+  for (size_t k : {0u, 1u, 2u, 3u, 4u, 6u, 9u}) {
+    SCOPED_TRACE("languages loaded: " + std::to_string(k));
+    auto fill = [&](tk::CDictionaryTable& table) {
+      for (size_t i = 0; i < k; ++i) {
+        int index = -1;
+        ASSERT_EQ(table.LoadLang(fillers[i].c_str(), &index), 1);
+      }
+      ASSERT_EQ(table.size(), table.capacity());
+    };
+    uint64_t withGrowth = 0;
+    uint64_t withoutGrowth = 0;
+    {
+      tk::CDictionaryTable table;
+      fill(table);
+      int index = -1;
+      withGrowth = CountAllocations([&] { EXPECT_EQ(table.LoadLang(path.c_str(), &index), 1); });
+      ASSERT_EQ(table.Reset(index), 1);
+      withoutGrowth = CountAllocations([&] { EXPECT_EQ(table.LoadLang(path.c_str(), &index), 1); });
+    }
+    ASSERT_EQ(withGrowth, withoutGrowth + 1);
+
+    tk::CDictionaryTable table;
+    fill(table);
+    uint64_t size = table.size();
+    uint64_t capacity = table.capacity();
+    int index = -5;
+    HRESULT raised = S_OK;
+    tk::faults::FailNthAllocation(withGrowth);
+    try {
+      table.LoadLang(path.c_str(), &index);
+    } catch (const tk::CInternalError& error) {
+      raised = error.code();
+    }
+    EXPECT_TRUE(tk::faults::InjectedFailureFired());
+    tk::faults::FailNthAllocation(0);
+    EXPECT_EQ(raised, E_OUTOFMEMORY);
+    EXPECT_EQ(index, -5);
+    EXPECT_EQ(table.size(), size);
+    EXPECT_EQ(table.capacity(), capacity);
+    for (uint64_t slot = 0; slot < size; ++slot)
+      EXPECT_TRUE(static_cast<bool>(table.GetDictionary(static_cast<int>(slot))));
+
+    // The lock is free for another thread, and the next load grows the table.
+    std::thread other([&] {
+      int again = -1;
+      EXPECT_EQ(table.LoadLang(path.c_str(), &again), 1);
+      EXPECT_EQ(again, static_cast<int>(size));
+    });
+    other.join();
+    EXPECT_EQ(table.size(), size + 1);
+  }
+  ExpectNoLeaks();
+}
+
+// The files of the call walks: one without and one with an entry for the
+// empty key, which a key copy that failed (count 0) finds.
+const char kPlainFile[] = "\"Open\" = \"\xC3\x96" "ffnen\"\n\"%d rejected\" = \"no placeholder\"\n";
+const char kEmptyKeyFile[] = "\"Open\" = \"\xC3\x96" "ffnen\"\n\"\" = \"leer\"\n";
+
+enum class Call { kTranslateStrW, kCompat, kCompatW };
+
+struct CallCase {
+  const char* name;
+  const char* file;
+  Call call;
+  const char* source;
+  // What the call gives when its first allocation, the key copy, fails; any
+  // other failed allocation makes it fail.
+  const char* onKeyCopyFailure;  // null: it fails
+};
+
+const CallCase kCallCases[] = {
+    {"TranslateFound", kPlainFile, Call::kTranslateStrW, "Open", nullptr},
+    {"TranslateNotFound", kPlainFile, Call::kTranslateStrW, "Close", nullptr},
+    {"TranslateFindsTheEmptyKey", kEmptyKeyFile, Call::kTranslateStrW, "Open", "leer"},
+    {"CompatFound", kPlainFile, Call::kCompat, "Open", nullptr},
+    {"CompatGuardRejects", kPlainFile, Call::kCompat, "%d rejected", nullptr},
+    {"CompatNotFound", kPlainFile, Call::kCompat, "Close", nullptr},
+    {"CompatFindsTheEmptyKey", kEmptyKeyFile, Call::kCompat, "Open", "leer"},
+    {"CompatWFound", kPlainFile, Call::kCompatW, "Open", nullptr},
+    {"CompatWGuardRejects", kPlainFile, Call::kCompatW, "%d rejected", nullptr},
+    {"CompatWFindsTheEmptyKey", kEmptyKeyFile, Call::kCompatW, "Open", "leer"},
+};
+
+// The call's result as text (UTF-8 for the 8-bit call, ASCII-widened
+// otherwise), or nothing when it failed. Leaves no buffer live.
+struct CallResult {
+  bool ok = false;
+  std::string text;
+  bool outputUntouched = true;
+};
+
+CallResult MakeCall(const CallCase& c, int index) {
+  CallResult r;
+  if (c.call == Call::kTranslateStrW) {
+    tkWideChar out[64];
+    for (tkWideChar& unit : out) unit = 0xBEEF;
+    int n = tkTranslateStrW(index, out, 64, c.source, 0);
+    for (int i = n; i < 64; ++i) r.outputUntouched = r.outputUntouched && out[i] == 0xBEEF;
+    r.ok = n > 0;
+    for (int i = 0; i + 1 < n; ++i) r.text += static_cast<char>(out[i] & 0xFF);
+  } else if (c.call == Call::kCompat) {
+    char* sentinel = reinterpret_cast<char*>(0x1234);
+    char* slot = sentinel;
+    char* result = tkTranslateStrCompat(index, c.source, &slot);
+    r.ok = result != nullptr;
+    r.outputUntouched = slot == sentinel;
+    if (result != nullptr) r.text = result;
+    EXPECT_EQ(FreeBuffer(result), 1);
+  } else {
+    std::string ascii = c.source;
+    WString source(ascii.begin(), ascii.end());
+    tkWideChar* sentinel = reinterpret_cast<tkWideChar*>(0x1234);
+    tkWideChar* slot = sentinel;
+    tkWideChar* result = tkTranslateStrCompatW(index, source.c_str(), &slot);
+    r.ok = result != nullptr;
+    r.outputUntouched = slot == sentinel;
+    for (tkWideChar* p = result; p != nullptr && *p != 0; ++p) r.text += static_cast<char>(*p & 0xFF);
+    EXPECT_EQ(FreeBuffer(result), 1);
+  }
+  return r;
+}
+
+class CallWalk : public testing::TestWithParam<CallCase> {};
+
+TEST_P(CallWalk, EveryFailedAllocationGivesTheCallsFailureResult) {
+  const CallCase& c = GetParam();
+  LoadedLanguage language(c.file, "calls.lang");
+  int32_t liveBefore = tk::LiveBufferCount();
+  uint64_t total = CountAllocations([&] { MakeCall(c, language.index()); });
+  ASSERT_GE(total, 1u);
+
+  for (uint64_t n = 1; n <= total; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(total));
+    auto [result, fired] = WithNthAllocationFailing(n, [&] { return MakeCall(c, language.index()); });
+    EXPECT_TRUE(fired);
+    EXPECT_EQ(tk::LiveBufferCount(), liveBefore);
+    const char* expected = n == 1 ? c.onKeyCopyFailure : nullptr;
+    if (expected == nullptr) {
+      EXPECT_FALSE(result.ok);
+      EXPECT_TRUE(result.outputUntouched);
+    } else {
+      EXPECT_TRUE(result.ok);
+      EXPECT_EQ(result.text, expected);
+    }
+    ExpectAnotherThreadGetsThrough(language.index(), "Open", 7);
+  }
+  std::printf("%s: %llu allocation points\n", c.name, static_cast<unsigned long long>(total));
+  ExpectNoLeaks();
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, CallWalk, testing::ValuesIn(kCallCases),
+                         [](const testing::TestParamInfo<CallCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
