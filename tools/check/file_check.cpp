@@ -72,7 +72,7 @@ const char* Utf16Name(Utf16Form form) {
 class CReportBuilder {
  public:
   CReportBuilder(CFileReport& report, const CLoadedFile& file)
-      : report_(report), file_(file), map_(file.bytes, file.firstByte) {}
+      : report_(report), map_(file.bytes, file.firstByte) {}
 
   const CSourceMap& map() const { return map_; }
 
@@ -90,7 +90,6 @@ class CReportBuilder {
 
  private:
   CFileReport& report_;
-  const CLoadedFile& file_;
   CSourceMap map_;
 };
 

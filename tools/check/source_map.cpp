@@ -23,7 +23,14 @@ CPosition CSourceMap::PositionOf(uint32_t offset) const {
   position.line = LineOf(offset);
   uint32_t start = lineStarts_[position.line - 1];
   if (position.line == 1) start = std::max(start, std::min(firstByte_, offset));
-  position.column = static_cast<uint32_t>(CountCharacters(bytes_, start, offset)) + 1;
+  uint32_t column = 1;
+  if (lastPosition_.line == position.line && lastOffset_ >= start && lastOffset_ <= offset) {
+    start = lastOffset_;
+    column = lastPosition_.column;
+  }
+  position.column = column + static_cast<uint32_t>(CountCharacters(bytes_, start, offset));
+  lastOffset_ = offset;
+  lastPosition_ = position;
   return position;
 }
 

@@ -25,6 +25,10 @@ class CSourceMap {
   std::string_view bytes_;
   uint32_t firstByte_;
   std::vector<uint32_t> lineStarts_;
+  // The last position found: positions asked for in increasing order along
+  // one long line are counted on from it, not from the line's start.
+  mutable uint32_t lastOffset_ = 0;
+  mutable CPosition lastPosition_;
 };
 
 }  // namespace tkcheck

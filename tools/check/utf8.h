@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace tkcheck {
@@ -13,10 +12,6 @@ namespace tkcheck {
 // 0 when the byte there begins none (overlong forms, surrogates and code
 // points above U+10FFFF included).
 size_t WellFormedLength(std::string_view text, size_t at) noexcept;
-
-// The code point of the well-formed sequence at text[at]; call only where
-// WellFormedLength is not 0.
-uint32_t CodePointAt(std::string_view text, size_t at) noexcept;
 
 // Offset of the first byte that begins no well-formed sequence, or npos.
 size_t FirstIllFormed(std::string_view text) noexcept;
@@ -31,7 +26,5 @@ struct CUtf8Census {
   size_t firstIllFormed = std::string_view::npos;
 };
 CUtf8Census TakeUtf8Census(std::string_view text, size_t from) noexcept;
-
-void AppendUtf8(std::string& out, uint32_t codePoint);
 
 }  // namespace tkcheck

@@ -1,7 +1,7 @@
 # Runs the checker once and compares its exit status and output with what
 # is expected. Lists are passed with '|' between their items.
 #   -DCOMMAND=emulator|...|checker|args...  -DSTATUS=n
-#   -DSTDOUT=file  [-DSTDERR=file]
+#   [-DSTDOUT=file] [-DSTDERR=file] [-DCONTAINS=text|text...]
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" command "${COMMAND}")
 execute_process(COMMAND ${command} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
@@ -23,6 +23,15 @@ foreach(stream STDOUT STDERR)
     endif()
   endif()
 endforeach()
+if(DEFINED CONTAINS)
+  string(REPLACE "|" ";" texts "${CONTAINS}")
+  foreach(text IN LISTS texts)
+    string(FIND "${out}" "${text}" found)
+    if(found EQUAL -1)
+      string(APPEND failures "STDOUT lacks '${text}'\n")
+    endif()
+  endforeach()
+endif()
 if(failures)
   message(FATAL_ERROR "${failures}")
 endif()
