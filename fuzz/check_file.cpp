@@ -1,0 +1,129 @@
+// Runs the language-file checker over arbitrary bytes. Besides what the
+// sanitizers see, checks that the dictionary it reports is the one the
+// library loads from the same file, and writes every report form.
+#include <tolka2.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "checker.h"
+#include "dictionary/dictionary.h"
+#include "dictionary/file_reader.h"
+#include "file_check.h"
+#include "registry/dictionary_table.h"
+#include "report_output.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "fuzz check failed: %s\n", what);
+  std::abort();
+}
+
+void Require(bool condition, const char* what) {
+  if (!condition) Fail(what);
+}
+
+class CScratchFile {
+ public:
+  CScratchFile() {
+    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string pattern = std::string(base) + "/tolka2-fuzz-check-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back(0);
+    int fd = mkstemp(name.data());
+    if (fd < 0) Fail("cannot create the scratch file");
+    close(fd);
+    path_ = name.data();
+    for (char c : path_) widePath_ += static_cast<tkWideChar>(static_cast<unsigned char>(c));
+  }
+  ~CScratchFile() { unlink(path_.c_str()); }
+
+  void Write(const uint8_t* data, size_t size) const {
+    int fd = open(path_.c_str(), O_WRONLY | O_TRUNC);
+    if (fd < 0) Fail("cannot open the scratch file");
+    size_t done = 0;
+    while (done < size) {
+      ssize_t n = write(fd, data + done, size - done);
+      if (n <= 0) Fail("cannot write the scratch file");
+      done += static_cast<size_t>(n);
+    }
+    close(fd);
+  }
+  const std::string& path() const { return path_; }
+  const tkWideChar* widePath() const { return widePath_.c_str(); }
+
+ private:
+  std::string path_;
+  std::basic_string<tkWideChar> widePath_;
+};
+
+// Stored bytes without the terminating zero, as the checker reports them.
+std::string Stored(const tk::CByteString& text) {
+  return text.count() > 0 ? std::string(text.bytes(), static_cast<size_t>(text.count()) - 1) : std::string();
+}
+
+std::map<std::string, std::string> LibraryDictionary(const tkWideChar* path) {
+  std::map<std::string, std::string> contents;
+  int index = -1;
+  Require(tkLoadLang(path, &index) == 1, "the library does not load the file");
+  {
+    tk::CDictionaryPin pin = tk::Registry().GetDictionary(index);
+    tk::CLockGuard guard(*pin.get());
+    for (const tk::CMapEntry* e = pin->FirstEntry(); e != nullptr; e = pin->NextEntry(e))
+      contents[Stored(e->key)] = Stored(e->value);
+  }
+  Require(tkReset(index) == 1, "release refused");
+  return contents;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static CScratchFile file;
+  if (size > tk::kMaxLanguageFileBytes) return -1;
+  file.Write(data, size);
+
+  tkcheck::CCheckSettings settings;
+  tkcheck::CFileReport report = tkcheck::CheckLanguageFile(file.path(), settings);
+  Require(report.read, "the checker cannot read the file");
+  std::map<std::string, std::string> reported;
+  for (const tkcheck::CStoredPair& pair : report.dictionary) {
+    Require(reported.emplace(pair.key, pair.value).second, "a key reported twice");
+  }
+  // The library refuses an empty file; the checker reports it with nothing in it.
+  if (size == 0) {
+    Require(reported.empty(), "an empty file with entries");
+  } else {
+    Require(reported == LibraryDictionary(file.widePath()), "reported dictionary differs from the library's");
+  }
+
+  std::ostringstream out;
+  for (const tkcheck::CDiagnostic& diagnostic : report.diagnostics) tkcheck::WriteDiagnostic(out, diagnostic);
+  tkcheck::WriteSummary(out, report);
+  tkcheck::WriteDump(out, report);
+  tkcheck::WriteJson(out, {report}, true, 0);
+
+  // The whole program, as text, as JSON with the dictionary, and against
+  // itself as the reference.
+  const std::vector<std::vector<std::string>> commands = {
+      {file.path()},
+      {"--format", "json", "--dump", file.path()},
+      {"--strict", "--against", file.path(), file.path()},
+  };
+  for (const std::vector<std::string>& args : commands) {
+    std::ostringstream text;
+    std::ostringstream errors;
+    int status = tkcheck::RunChecker(args, text, errors);
+    Require(status == tkcheck::kExitClean || status == tkcheck::kExitFindings, "a readable file is unreadable");
+  }
+  return 0;
+}
