@@ -47,4 +47,9 @@ struct CFileReport {
   }
 };
 
+// "1 entry", "2 entries".
+inline std::string Counted(uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 }  // namespace tkcheck

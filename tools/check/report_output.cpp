@@ -6,10 +6,6 @@ namespace tkcheck {
 
 namespace {
 const char* SeverityName(Severity severity) { return severity == Severity::kError ? "error" : "warning"; }
-
-std::string Counted(uint64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 }  // namespace
 
 void WriteDiagnostic(std::ostream& out, const CDiagnostic& d) {
