@@ -50,8 +50,13 @@ CKeyCopy::~CKeyCopy() {
 }
 
 int32_t CountPercentSigns(const char* text) noexcept {
+  return CountPercentSigns(text, std::strlen(text));
+}
+
+int32_t CountPercentSigns(const char* bytes, size_t size) noexcept {
   int32_t n = 0;
-  for (; *text != 0; ++text) n += *text == '%';
+  const char* end = bytes + size;
+  for (const char* p = bytes; (p = static_cast<const char*>(std::memchr(p, '%', end - p))) != nullptr; ++p) ++n;
   return n;
 }
 

@@ -2,6 +2,7 @@
 // the process heap before the dictionary's lock is taken.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "../platform/kernel.h"
@@ -34,6 +35,8 @@ class CKeyCopy {
 
 // Percent signs before the first zero.
 int32_t CountPercentSigns(const char* text) noexcept;
+// Percent signs among `size` bytes.
+int32_t CountPercentSigns(const char* bytes, size_t size) noexcept;
 // Percent signs before the first zero unit, looking at no more than `units`.
 int32_t CountPercentSigns(const WCHAR* text, int32_t units) noexcept;
 

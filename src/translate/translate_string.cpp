@@ -1,5 +1,7 @@
 #include "translate_string.h"
 
+#include <cstring>
+
 #include "key_copy.h"
 
 namespace tk {
@@ -16,8 +18,21 @@ int32_t TranslateString(CDictionary& dictionary, WCHAR* output, int32_t outputUn
                 ? MultiByteToWideChar(CP_UTF8, 0, value.bytes(), value.count(), output, outputUnits)
                 : 0;
     // The translation is used only when it has as many % signs as the
-    // built-in string.
-    if (CountPercentSigns(output, outputUnits) == CountPercentSigns(sourceText)) return n;
+    // built-in string, counted in `output` up to its first zero. After a
+    // successful conversion `output` holds the whole value with its
+    // terminator, and the conversion turns each 0x25 byte into U+0025 and
+    // each zero byte into a zero unit and makes neither from other bytes, so
+    // the value's bytes up to their first zero are counted instead.
+    int32_t translated;
+    if (n > 0) {
+      const void* zero = std::memchr(value.bytes(), 0, static_cast<size_t>(value.count()));
+      size_t text = zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - value.bytes())
+                                    : static_cast<size_t>(value.count());
+      translated = CountPercentSigns(value.bytes(), text);
+    } else {
+      translated = CountPercentSigns(output, outputUnits);
+    }
+    if (translated == CountPercentSigns(sourceText)) return n;
   }
   int fallback = key.count() > 0
                      ? MultiByteToWideChar(CP_ACP, 0, sourceText, key.count(), output, outputUnits)

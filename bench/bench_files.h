@@ -1,0 +1,75 @@
+// The language files the benchmarks load, generated at run time into a
+// temporary folder that goes with the object: realistic files of mixed
+// entries, files of keys that all have one length and one long prefix, and
+// the realistic pairs as a gettext catalogue compiled by msgfmt.
+#pragma once
+
+#include <tolka2.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tkbench {
+
+using WidePath = std::basic_string<tkWideChar>;
+
+// A pair as the dictionary stores it: the bytes after escapes, without the
+// terminating zero.
+struct Pair {
+  std::string key;
+  std::string value;
+};
+
+struct LanguageFile {
+  std::string name;   // short name used in benchmark names
+  std::string label;  // for the summary
+  std::filesystem::path path;
+  WidePath widePath;
+  uint64_t bytes = 0;
+  uint64_t entries = 0;  // pairs written
+  bool chainWalkFeasible = true;  // false where the chain walk is quadratic in hours
+};
+
+WidePath Widen(const std::filesystem::path& path);
+
+class BenchFiles {
+ public:
+  // `small` makes small files for a quick run that checks the benchmarks work.
+  explicit BenchFiles(bool small);
+  ~BenchFiles();
+  BenchFiles(const BenchFiles&) = delete;
+  BenchFiles& operator=(const BenchFiles&) = delete;
+
+  const LanguageFile& realistic() const { return files_[0]; }
+  const LanguageFile& realisticLarge() const { return files_[1]; }
+  const LanguageFile& equalSmall() const { return files_[2]; }
+  const LanguageFile& equalLarge() const { return files_[3]; }
+  const std::vector<LanguageFile>& files() const { return files_; }
+
+  // The pairs of the realistic file, in file order.
+  const std::vector<Pair>& realisticPairs() const { return realisticPairs_; }
+
+  // A copy of the realistic file under another name, for loading it as
+  // another language.
+  WidePath CopyOfRealistic(int copy) const;
+
+  // The folder holding <language>/LC_MESSAGES/<domain>.mo, or empty when
+  // msgfmt failed (the message is in gettextProblem()).
+  const std::filesystem::path& catalogueRoot() const { return catalogueRoot_; }
+  const std::string& gettextProblem() const { return gettextProblem_; }
+  static constexpr const char* kDomain = "tolka2bench";
+  static constexpr const char* kCatalogueLanguage = "bench";
+
+ private:
+  void CompileCatalogue();
+
+  std::filesystem::path folder_;
+  std::vector<LanguageFile> files_;
+  std::vector<Pair> realisticPairs_;
+  std::filesystem::path catalogueRoot_;
+  std::string gettextProblem_;
+};
+
+}  // namespace tkbench

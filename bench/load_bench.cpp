@@ -1,0 +1,114 @@
+// Loading: each file read alone (the floor), and loaded into a new
+// dictionary through the byte index and through the plain chain walk. Only
+// the read or the load is timed; the dictionary's destruction is not.
+#include <malloc.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "bench.h"
+#include "dictionary/dictionary.h"
+#include "dictionary/file_reader.h"
+
+namespace tkbench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point start, Clock::time_point end) {
+  return std::chrono::duration<double>(end - start).count();
+}
+
+uint64_t ResidentBytes() {
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return 0;
+  unsigned long long size = 0, resident = 0;
+  int read = std::fscanf(statm, "%llu %llu", &size, &resident);
+  std::fclose(statm);
+  return read == 2 ? resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+uint64_t HeapBytesInUse() {
+  struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+std::unique_ptr<tk::CDictionary> NewDictionary(bool chainWalkOnly) {
+  auto dictionary = std::make_unique<tk::CDictionary>();
+  // The map is ours alone here; the switch is for measurements only.
+  const_cast<tk::CDictionaryMap&>(dictionary->map()).SetChainWalkOnly(chainWalkOnly);
+  return dictionary;
+}
+
+void ReadFile(benchmark::State& state, const LanguageFile* file) {
+  for (auto _ : state) {
+    tk::CFileBytes bytes;
+    Clock::time_point start = Clock::now();
+    bool read = bytes.Read(file->widePath.c_str());
+    Clock::time_point end = Clock::now();
+    if (!read || bytes.size() != file->bytes) {
+      state.SkipWithError("the file could not be read whole");
+      return;
+    }
+    state.SetIterationTime(Seconds(start, end));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file->bytes));
+}
+
+void LoadFile(benchmark::State& state, const LanguageFile* file, bool chainWalkOnly) {
+  uint64_t stored = 0;
+  for (auto _ : state) {
+    std::unique_ptr<tk::CDictionary> dictionary = NewDictionary(chainWalkOnly);
+    Clock::time_point start = Clock::now();
+    bool loaded = dictionary->LoadFile(file->widePath.c_str());
+    Clock::time_point end = Clock::now();
+    stored = dictionary->map().entryCount();
+    if (!loaded || stored < file->entries) {
+      state.SkipWithError("the file did not load every entry");
+      return;
+    }
+    state.SetIterationTime(Seconds(start, end));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file->bytes));
+  state.counters["entries"] = static_cast<double>(file->entries);
+  state.counters["stored"] = static_cast<double>(stored);
+
+  // Memory held by one loaded dictionary, per byte of its file: the heap in
+  // use, and the resident set, each with freed memory handed back first.
+  malloc_trim(0);
+  uint64_t heapBefore = HeapBytesInUse();
+  uint64_t residentBefore = ResidentBytes();
+  std::unique_ptr<tk::CDictionary> held = NewDictionary(chainWalkOnly);
+  held->LoadFile(file->widePath.c_str());
+  malloc_trim(0);
+  uint64_t heapAfter = HeapBytesInUse();
+  uint64_t residentAfter = ResidentBytes();
+  auto perFileByte = [&](uint64_t before, uint64_t after) {
+    return after > before ? static_cast<double>(after - before) / static_cast<double>(file->bytes) : 0.0;
+  };
+  state.counters["heap_per_byte"] = perFileByte(heapBefore, heapAfter);
+  state.counters["rss_per_byte"] = perFileByte(residentBefore, residentAfter);
+}
+
+}  // namespace
+
+void RegisterLoadBenchmarks(const BenchFiles& files) {
+  for (const LanguageFile& file : files.files()) {
+    benchmark::RegisterBenchmark(("read/" + file.name).c_str(), ReadFile, &file)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("load/" + file.name + "/index").c_str(), LoadFile, &file, false)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    if (file.chainWalkFeasible) {
+      benchmark::RegisterBenchmark(("load/" + file.name + "/chain").c_str(), LoadFile, &file, true)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+}
+
+}  // namespace tkbench

@@ -1,0 +1,172 @@
+// Lookups of the realistic file's keys: tkTranslateStrW with the byte index
+// and with the plain chain walk, and dcgettext on a catalogue of the same
+// pairs, on the same keys in the same order. Misses are the same keys with
+// one byte changed, so they have the lengths of real keys.
+#include <libintl.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <unordered_set>
+
+#include "bench.h"
+#include "registry/dictionary_table.h"
+
+namespace tkbench {
+
+namespace {
+
+constexpr int kOutputUnits = 4096;
+constexpr int kLanguageCount = 8;
+
+struct LookupSetup {
+  int indexed = -1;      // the realistic file, looked up through the index
+  int chainWalk = -1;    // a copy, looked up by walking the chains
+  int languages[kLanguageCount];  // copies, one per thread
+  std::vector<std::string> hits;
+  std::vector<std::string> misses;
+  bool gettextReady = false;
+  std::string gettextProblem;
+};
+
+std::unique_ptr<LookupSetup> g_setup;
+
+bool Load(const WidePath& path, int& index) { return tkLoadLang(path.c_str(), &index) == 1; }
+
+// Each thread starts at its own place in the key list.
+size_t StartFor(const benchmark::State& state, size_t keys) {
+  return keys * static_cast<size_t>(state.thread_index()) / static_cast<size_t>(state.threads());
+}
+
+void LookupOurs(benchmark::State& state, const std::vector<std::string>* keys, bool perThreadLanguage,
+                int index) {
+  if (perThreadLanguage) index = g_setup->languages[state.thread_index()];
+  tkWideChar output[kOutputUnits];
+  size_t i = StartFor(state, keys->size());
+  for (auto _ : state) {
+    int units = tkTranslateStrW(index, output, kOutputUnits, (*keys)[i].c_str(), 0);
+    benchmark::DoNotOptimize(units);
+    benchmark::ClobberMemory();
+    if (++i == keys->size()) i = 0;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+void LookupGettext(benchmark::State& state, const std::vector<std::string>* keys) {
+  if (!g_setup->gettextReady) {
+    state.SkipWithError(g_setup->gettextProblem.c_str());
+    return;
+  }
+  size_t i = StartFor(state, keys->size());
+  for (auto _ : state) {
+    const char* text = dcgettext(BenchFiles::kDomain, (*keys)[i].c_str(), LC_MESSAGES);
+    benchmark::DoNotOptimize(text);
+    if (++i == keys->size()) i = 0;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+// Every hit is translated and every miss is not, by both libraries.
+std::string CheckKeys(const LookupSetup& setup) {
+  tkWideChar output[kOutputUnits];
+  for (int index : {setup.indexed, setup.chainWalk, setup.languages[kLanguageCount - 1]}) {
+    for (const std::string& key : setup.hits)
+      if (tkTryTranslateStrW(index, output, kOutputUnits, key.c_str(), 0) <= 0) return "a hit was not translated: " + key;
+    for (const std::string& key : setup.misses)
+      if (tkTryTranslateStrW(index, output, kOutputUnits, key.c_str(), 0) != 0) return "a miss was translated: " + key;
+  }
+  return std::string();
+}
+
+std::string CheckGettext(const LookupSetup& setup, const std::vector<Pair>& pairs) {
+  for (const Pair& pair : pairs) {
+    const char* text = dcgettext(BenchFiles::kDomain, pair.key.c_str(), LC_MESSAGES);
+    if (text == pair.key.c_str() || pair.value != text) return "dcgettext did not translate: " + pair.key;
+  }
+  for (const std::string& key : setup.misses)
+    if (dcgettext(BenchFiles::kDomain, key.c_str(), LC_MESSAGES) != key.c_str()) return "dcgettext translated a miss";
+  return std::string();
+}
+
+}  // namespace
+
+bool RegisterLookupBenchmarks(const BenchFiles& files, std::string& problem) {
+  auto setup = std::make_unique<LookupSetup>();
+  if (!Load(files.realistic().widePath, setup->indexed) || !Load(files.CopyOfRealistic(100), setup->chainWalk)) {
+    problem = "cannot load the realistic file";
+    return false;
+  }
+  for (int i = 0; i < kLanguageCount; ++i) {
+    if (!Load(files.CopyOfRealistic(i), setup->languages[i])) {
+      problem = "cannot load a copy of the realistic file";
+      return false;
+    }
+  }
+  {
+    tk::CDictionaryPin pin = tk::Registry().GetDictionary(setup->chainWalk);
+    tk::CLockGuard guard(*pin.get());
+    const_cast<tk::CDictionaryMap&>(pin->map()).SetChainWalkOnly(true);
+  }
+
+  // The file's keys in a fixed shuffled order; misses of the same lengths.
+  std::unordered_set<std::string> keys;
+  for (const Pair& pair : files.realisticPairs()) {
+    setup->hits.push_back(pair.key);
+    keys.insert(pair.key);
+  }
+  std::shuffle(setup->hits.begin(), setup->hits.end(), std::mt19937_64(42));
+  for (const std::string& key : setup->hits) {
+    std::string miss = key;
+    miss[miss.size() / 2] = '~';
+    if (keys.count(miss) == 0) setup->misses.push_back(miss);
+  }
+  problem = CheckKeys(*setup);
+  if (!problem.empty()) return false;
+
+  if (files.catalogueRoot().empty()) {
+    setup->gettextProblem = files.gettextProblem();
+  } else {
+    // The catalogue is found through LANGUAGE, which the C locale ignores.
+    setenv("LANGUAGE", BenchFiles::kCatalogueLanguage, 1);
+    if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) {
+      setup->gettextProblem = "the C.UTF-8 locale is missing";
+    } else {
+      bindtextdomain(BenchFiles::kDomain, files.catalogueRoot().c_str());
+      bind_textdomain_codeset(BenchFiles::kDomain, "UTF-8");
+      setup->gettextProblem = CheckGettext(*setup, files.realisticPairs());
+      setup->gettextReady = setup->gettextProblem.empty();
+    }
+  }
+  g_setup = std::move(setup);
+  LookupSetup& s = *g_setup;
+
+  benchmark::RegisterBenchmark("lookup/hit/index", LookupOurs, &s.hits, false, s.indexed);
+  benchmark::RegisterBenchmark("lookup/hit/chain", LookupOurs, &s.hits, false, s.chainWalk);
+  benchmark::RegisterBenchmark("lookup/hit/gettext", LookupGettext, &s.hits);
+  benchmark::RegisterBenchmark("lookup/miss/index", LookupOurs, &s.misses, false, s.indexed);
+  benchmark::RegisterBenchmark("lookup/miss/chain", LookupOurs, &s.misses, false, s.chainWalk);
+  benchmark::RegisterBenchmark("lookup/miss/gettext", LookupGettext, &s.misses);
+  for (int threads : kThreadCounts) {
+    benchmark::RegisterBenchmark("threads/one_language", LookupOurs, &s.hits, false, s.indexed)
+        ->Threads(threads)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("threads/different_languages", LookupOurs, &s.hits, true, -1)
+        ->Threads(threads)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("threads/gettext", LookupGettext, &s.hits)->Threads(threads)->UseRealTime();
+  }
+  return true;
+}
+
+void FinishLookupBenchmarks() {
+  if (!g_setup) return;
+  tkReset(g_setup->indexed);
+  tkReset(g_setup->chainWalk);
+  for (int index : g_setup->languages) tkReset(index);
+  g_setup.reset();
+}
+
+}  // namespace tkbench

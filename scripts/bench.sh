@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the native preset and runs the benchmarks: loading and lookups,
+# with GNU gettext as the peer, and a summary of ratios at the end.
+#   BENCH_BUILD_DIR   build tree to use (default build/native)
+#   further arguments go to the benchmark program (Google Benchmark flags,
+#   or --small for a quick run on small files)
+set -eu
+cd "$(dirname "$0")/.."
+build=${BENCH_BUILD_DIR:-build/native}
+jobs=${JOBS:-$(nproc)}
+
+cmake --preset native -B "$build" >/dev/null
+cmake --build "$build" -j "$jobs" --target tolka2_bench
+exec "$build/bin/tolka2_bench" "$@"
