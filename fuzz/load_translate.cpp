@@ -78,16 +78,19 @@ class CScratchFile {
   WString widePath_;
 };
 
-// Checks that events come in scan order and lie inside the data.
+// Checks that events come in scan order and lie inside the data, and files
+// each pair in a map that searches by walking its chains, for comparison
+// with the dictionary's own searches.
 class COrderChecker final : public tk::CParseConsumer {
  public:
-  explicit COrderChecker(uint32_t size) : size_(size) {}
+  COrderChecker(uint32_t size, tk::CDictionaryMap& chainWalked) : size_(size), chainWalked_(chainWalked) {}
 
   void OnPair(const tk::CParsedPair& pair) override {
     Require(pair.keyStart < pair.valueStart && pair.valueStart < pair.valueEnd && pair.valueEnd < size_,
             "pair offsets out of order");
     Advance(pair.keyStart);
     last_ = pair.valueEnd;
+    chainWalked_.SetEntry(pair.key, pair.value);
   }
   void OnError(const tk::CParseError& error) override {
     Require(error.offset <= size_ && error.resumeAt <= size_, "error outside the data");
@@ -110,6 +113,7 @@ class COrderChecker final : public tk::CParseConsumer {
   uint32_t size_;
   uint32_t last_ = 0;
   bool seen_ = false;
+  tk::CDictionaryMap& chainWalked_;
 };
 
 bool SameText(const tk::CByteString& a, const tk::CByteString& b) {
@@ -231,13 +235,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The same bytes parsed in memory.
   tk::CDictionary expected;
+  tk::CDictionaryMap chainWalked;
+  chainWalked.SetChainWalkOnly(true);
   {
     std::vector<char> bytes(data, data + size);
     bytes.push_back(0);
-    COrderChecker order(static_cast<uint32_t>(size));
+    COrderChecker order(static_cast<uint32_t>(size), chainWalked);
     tk::CLockGuard guard(expected);
     expected.LoadBytes(bytes.data(), static_cast<uint32_t>(size), &order);
     expected.AddFirstLineAliases();
+  }
+  // Every pair is found by the dictionary's search as by the chain walk;
+  // the dictionary holds the first-line aliases besides.
+  Require(chainWalked.entryCount() <= expected.map().entryCount(), "pairs lost");
+  for (const tk::CMapEntry* entry = chainWalked.FirstEntry(); entry != nullptr;
+       entry = chainWalked.NextEntry(entry)) {
+    const tk::CMapEntry* found = expected.Find(entry->key);
+    Require(found != nullptr && SameText(found->value, entry->value), "search and chain walk disagree");
   }
 
   int index = -7;
@@ -270,6 +284,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const void* lf = std::memchr(data + start, '\n', size - start);
     size_t end = lf == nullptr ? size : static_cast<size_t>(static_cast<const uint8_t*>(lf) - data);
     CheckArbitraryKey(index, expected, data + start, end - start);
+    std::string key(reinterpret_cast<const char*>(data + start), end - start);
+    const tk::CMapEntry* walked = chainWalked.Find(key.c_str(), static_cast<int32_t>(key.size()) + 1);
+    const tk::CMapEntry* searched = expected.Find(key.c_str(), static_cast<int32_t>(key.size()) + 1);
+    Require(walked == nullptr || (searched != nullptr && SameText(searched->value, walked->value)),
+            "search misses a key the chain walk finds");
     start = end + 1;
   }
   Require(tk::LiveBufferCount() == 0, "library-owned buffers left live");

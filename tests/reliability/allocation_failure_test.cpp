@@ -173,6 +173,11 @@ TEST(LoadWalk, EveryFailedAllocationLeavesAConsistentRegistry) {
     int index = -5;
     auto [loaded, fired] = WithNthAllocationFailing(n, [&] { return tkLoadLang(path.c_str(), &index); });
     EXPECT_TRUE(fired);
+    // The dictionary, the file buffer and the copy of the path come first;
+    // without any of them there is no load.
+    if (n <= 3) {
+      EXPECT_EQ(loaded, 0);
+    }
     if (loaded == 0) {
       ++failedLoads;
       EXPECT_EQ(index, -5);
@@ -352,6 +357,8 @@ CallResult MakeCall(const CallCase& c, int index) {
   }
   return r;
 }
+
+void PrintTo(const CallCase& c, std::ostream* out) { *out << c.name; }
 
 class CallWalk : public testing::TestWithParam<CallCase> {};
 

@@ -125,6 +125,8 @@ const HostileCase kCases[] = {
      [] { return std::vector<Probe>{{"edge", "Rand"}, {"after", nullptr}}; }},
 };
 
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
+
 class HostileFile : public testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileFile, LoadsAndTranslatesOnlyItsWellFormedEntries) {

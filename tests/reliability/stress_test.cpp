@@ -25,7 +25,7 @@ constexpr int kFiles = 4;  // file 0 is the one every loader shares
 constexpr int kLoaderThreads = 4;
 constexpr int kRacerThreads = 3;
 constexpr int kReleaserThreads = 1;
-constexpr int kIterations = 150;
+constexpr int kIterations = 300;
 
 std::string Tag(int file) { return "lang" + std::to_string(file); }
 std::string Key(int key) { return "key " + std::to_string(key); }
