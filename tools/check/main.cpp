@@ -24,11 +24,16 @@ int wmain(int argc, wchar_t** argv) {
   // The same bytes on every system: UTF-8 with LF line ends.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
-  if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR) SetConsoleOutputCP(CP_UTF8);
+  // A console shows the UTF-8 as such while the checker runs.
+  bool console = GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR;
+  UINT consolePage = console ? GetConsoleOutputCP() : 0;
+  if (console) SetConsoleOutputCP(CP_UTF8);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(Utf8(argv[i]));
   int status = tkcheck::RunChecker(args, std::cout, std::cerr);
   std::cout.flush();
+  std::cerr.flush();
+  if (console) SetConsoleOutputCP(consolePage);
   return status;
 }
 #else
