@@ -13,6 +13,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   gettext zip
+  llvm
+  netpbm fonts-dejavu-core fonts-wine
 )
 
 missing=()

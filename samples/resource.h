@@ -1,0 +1,48 @@
+// Resource and control identifiers of the sample host.
+#pragma once
+
+#define IDR_MAIN_MENU 100
+#define IDR_ACCELERATORS 101
+#define IDD_SETTINGS 102
+
+// Controls of the settings dialog.
+#define IDC_TABS 1000
+#define IDC_SCHEDULE_GROUP 1001
+#define IDC_DAILY 1002
+#define IDC_WEEKLY 1003
+#define IDC_MONTHLY 1004
+#define IDC_COMPRESS 1005
+#define IDC_VERIFY 1006
+#define IDC_HIDDEN 1007
+#define IDC_NAME_LABEL 1008
+#define IDC_NAME 1009
+#define IDC_COLD_NOTE 1010
+#define IDC_CHECK_LABEL 1011
+#define IDC_CHECK_RESULT 1012
+#define IDC_SUMMARY 1013
+#define IDC_GUIDE 1014
+#define IDC_RECENT_LABEL 1015
+#define IDC_RECENT 1016
+#define IDC_APPLY_HINT 1017
+#define IDC_FOLDERS_LABEL 1020
+#define IDC_FOLDERS 1021
+#define IDC_ADD 1022
+#define IDC_REMOVE 1023
+#define IDC_VERSION 1030
+#define IDC_ABOUT_TEXT 1031
+#define IDC_APPLY 1040
+
+// Menu commands.
+#define IDM_OPEN 2000
+#define IDM_SAVE 2001
+#define IDM_EXIT 2002
+#define IDM_TOOLBAR 2010
+#define IDM_STATUS_BAR 2011
+#define IDM_SIZE_SMALL 2020
+#define IDM_SIZE_MEDIUM 2021
+#define IDM_SIZE_LARGE 2022
+#define IDM_LANG_BUILT_IN 2030
+#define IDM_LANG_GERMAN 2031
+#define IDM_LANG_HEBREW 2032
+#define IDM_CONTENTS 2040
+#define IDM_ABOUT 2041

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# make demo: builds tolka2.dll and the sample host for x64, then runs the host
+# under Wine on a virtual display once per language (built-in English, German,
+# Hebrew mirrored right to left). Each run prints every text before and after
+# translation and saves PNG pictures of the dialog and of its open View menu
+# to build/demo/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${TOLKA2_DEMO_BUILD:-$root/build/windows-x64}
+out=$root/build/demo
+loader=/usr/lib/wine/wine64
+
+if [ "${1:-}" != "--on-display" ]; then
+  start=$(date +%s)
+  echo "==== building tolka2.dll and the sample host (windows-x64) in $build"
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake --preset windows-x64 -B "$build" >/dev/null
+  fi
+  cmake --build "$build" --target tolka2 tolka2-sample -j "${JOBS:-$(nproc)}"
+  mkdir -p "$out"
+  rm -f "$out"/*.png
+  xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --on-display
+  echo
+  echo "Pictures of the dialog and its menu in each language are in $out:"
+  ls -1 "$out"/*.png | sed 's/^/  /'
+  echo "make demo took $(( $(date +%s) - start )) s."
+  exit 0
+fi
+
+# On the virtual display. The demo has its own Wine prefix, in which Wine
+# draws the window frames itself (there is no window manager), with the
+# symbol font of their buttons. Texts use the system's fonts through
+# fontconfig (DejaVu covers Latin and Hebrew).
+prefix=$out/wineprefix
+run() { timeout 120 "$root/cmake/wine-run.sh" "$prefix" "$loader" "$@"; }
+export LC_ALL=C.UTF-8
+if [ ! -f "$prefix/.frames-drawn-by-wine" ]; then
+  echo "==== preparing the Wine prefix $prefix (once)"
+  run reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
+  cp /usr/share/wine/fonts/marlett.ttf "$prefix/drive_c/windows/Fonts/"
+  touch "$prefix/.frames-drawn-by-wine"
+fi
+
+bin=$build/bin
+# Wine's drive Z: is the root of the Unix file system.
+windows_path() { local path=${1//\//\\}; echo "Z:$path"; }
+show() {
+  local name=$1 title=$2
+  shift 2
+  echo
+  echo "==== $title"
+  run "$bin/tolka2-sample.exe" --report "$@" \
+    --picture "$(windows_path "$out/$name-dialog.bmp")" --menu-picture "$(windows_path "$out/$name-menu.bmp")"
+  for picture in dialog menu; do
+    bmptopnm "$out/$name-$picture.bmp" 2>/dev/null | pnmtopng -compression 9 >"$out/$name-$picture.png" 2>/dev/null
+    rm -f "$out/$name-$picture.bmp"
+  done
+}
+
+show english "Built-in texts (English): nothing is translated"
+show german "German: tkTranslateDialogW and tkTranslateMenuW with lang/de.lang" --lang "$(windows_path "$bin/lang/de.lang")"
+show hebrew "Hebrew: translated, then mirrored with tkSetDialogLayout (lang/he.lang)" --lang "$(windows_path "$bin/lang/he.lang")" --rtl
+WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
