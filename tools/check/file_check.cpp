@@ -58,11 +58,11 @@ CFileReport CheckLanguageFile(const std::string& path, const CCheckSettings& set
                std::to_string(file.fileSize - tk::kMaxLanguageFileBytes) + " bytes, from here on");
   }
 
-  Utf16Form utf16 = file.firstByte == 0 ? DetectUtf16(file.bytes) : Utf16Form::kNone;
-  if (utf16 != Utf16Form::kNone) {
+  std::string wide = file.firstByte == 0 ? NameWideEncoding(file.bytes) : std::string();
+  if (!wide.empty()) {
     // Its zero bytes are parse errors nearly everywhere: named once instead.
     out.At(0, Severity::kError, "encoding",
-           std::string("the file is saved as ") + Utf16Name(utf16) + ", not UTF-8: the library finds " +
+           "the file is " + wide + ", not UTF-8 text: the library finds " +
                (file.entries == 0 ? std::string("no entry") : "only " + Counted(file.entries, "entry", "entries")) +
                " in it; save it as UTF-8");
   } else {
