@@ -6,6 +6,8 @@
 #   FUZZ_SECONDS  seconds per target (default 300)
 #   FUZZ_JOBS     parallel fuzzing processes per target (default 1)
 #   BUILD_DIR     build tree (default build/native-fuzz)
+#   FUZZ_COVERAGE 1: afterwards, report the library's line coverage by each
+#                 grown corpus (a clang coverage build in BUILD_DIR-coverage)
 set -u
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-300}
@@ -34,6 +36,24 @@ for seeds in fuzz/corpus/*/; do
     failed+=("$target")
   fi
 done
+
+if [ "${FUZZ_COVERAGE:-0}" = 1 ]; then
+  coverage="$build-coverage"
+  flags="-fsanitize=fuzzer-no-link -fprofile-instr-generate -fcoverage-mapping"
+  cmake -S . -B "$coverage" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS=-fprofile-instr-generate \
+    -DCMAKE_SHARED_LINKER_FLAGS=-fprofile-instr-generate -DTOLKA2_BUILD_TESTS=OFF -DTOLKA2_FUZZ=ON >/dev/null &&
+    cmake --build "$coverage" -j "$(nproc)" >/dev/null || exit 1
+  for seeds in fuzz/corpus/*/; do
+    target=$(basename "$seeds")
+    profile="$coverage/$target"
+    LLVM_PROFILE_FILE="$profile.profraw" "$coverage/bin/$target" -runs=0 "$build/fuzz/work/$target/corpus" "$seeds" \
+      >/dev/null 2>&1
+    llvm-profdata merge -o "$profile.profdata" "$profile.profraw" &&
+      echo "==== $target: library coverage" &&
+      llvm-cov report "$coverage/bin/$target" -instr-profile="$profile.profdata" "$PWD/src" "$PWD/tools/check" | sed -n "1p;\$p"
+  done
+fi
 
 if [ ${#failed[@]} -ne 0 ]; then
   echo "FUZZ FAILED: ${failed[*]}"

@@ -224,6 +224,42 @@ TEST(LoadWalk, EveryFailedAllocationLeavesAConsistentRegistry) {
   ExpectNoLeaks();
 }
 
+// Through the exports: with the registry's slot array full, the last
+// allocation of a load is the grown array; failing it fails the load.
+TEST(LoadWalk, AFailedGrowthOfTheRegistryFailsTheLoad) {
+  TempDir dir;
+  LoadedLanguage stable("\"stable\" = \"fest\"\n", "stable.lang");
+  WString path = dir.WriteWide("rich.lang", RichLanguageFile());
+  std::vector<int> fillers;
+  auto fillUp = [&] {
+    for (RegistryState s = Snapshot(); HasEmptySlot(s) || s.size < s.capacity; s = Snapshot()) {
+      std::string name = "filler" + std::to_string(fillers.size()) + ".lang";
+      fillers.push_back(LoadOrFail(dir.WriteWide(name, "\"f\" = \"f\"\n")));
+    }
+  };
+  fillUp();
+  int index = -5;
+  uint64_t total = CountAllocations([&] { EXPECT_EQ(tkLoadLang(path.c_str(), &index), 1); });
+  EXPECT_EQ(tkReset(index), 1);
+  // Its slot is empty now and taken again without growth.
+  uint64_t withoutGrowth = CountAllocations([&] { EXPECT_EQ(tkLoadLang(path.c_str(), &index), 1); });
+  EXPECT_EQ(tkReset(index), 1);
+  ASSERT_EQ(total, withoutGrowth + 1);
+
+  fillUp();
+  RegistryState before = Snapshot();
+  index = -5;
+  auto [loaded, fired] = WithNthAllocationFailing(total, [&] { return tkLoadLang(path.c_str(), &index); });
+  EXPECT_TRUE(fired);
+  EXPECT_EQ(loaded, 0);
+  EXPECT_EQ(index, -5);
+  EXPECT_EQ(Snapshot(), before);
+  ExpectAnotherThreadGetsThrough(stable.index(), "stable", 5);
+
+  for (int filler : fillers) EXPECT_EQ(tkReset(filler), 1);
+  ExpectNoLeaks();
+}
+
 // A load into a registry whose slot array is full makes one allocation
 // more, the grown array, as its last. Failing it fails the load with the
 // table as it was. The registry here is a table of the test's own.
