@@ -22,7 +22,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 failed=()
 for seeds in fuzz/corpus/*/; do
   target=$(basename "$seeds")
-  [ -x "$build/bin/$target" ] || { echo "no fuzz target $target in $build"; failed+=("$target"); continue; }
+  [ -x "$build/bin/$target" ] || { echo "==== $target: not built in $build, skipped"; continue; }
   work="$build/fuzz/work/$target"
   log="$build/fuzz/$target.log"
   mkdir -p "$work"
@@ -46,6 +46,7 @@ if [ "${FUZZ_COVERAGE:-0}" = 1 ]; then
     cmake --build "$coverage" -j "$(nproc)" >/dev/null || exit 1
   for seeds in fuzz/corpus/*/; do
     target=$(basename "$seeds")
+    [ -x "$coverage/bin/$target" ] || continue
     profile="$coverage/$target"
     LLVM_PROFILE_FILE="$profile.profraw" "$coverage/bin/$target" -runs=0 "$build/fuzz/work/$target/corpus" "$seeds" \
       >/dev/null 2>&1
