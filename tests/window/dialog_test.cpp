@@ -49,10 +49,7 @@ class TreeWatch {
  public:
   explicit TreeWatch(HWND top) {
     Watch(top);
-    EnumChildWindows(top, [](HWND child, LPARAM self) {
-      reinterpret_cast<TreeWatch*>(self)->Watch(child);
-      return TRUE;
-    }, reinterpret_cast<LPARAM>(this));
+    EnumChildWindows(top, WatchChild, reinterpret_cast<LPARAM>(this));
   }
   int Texts(HWND window) const { return watches_.at(window)->counts().texts; }
   int TabItems(HWND window) const { return watches_.at(window)->counts().tabItems; }
@@ -63,6 +60,10 @@ class TreeWatch {
   }
 
  private:
+  static BOOL CALLBACK WatchChild(HWND child, LPARAM self) {
+    reinterpret_cast<TreeWatch*>(self)->Watch(child);
+    return TRUE;
+  }
   void Watch(HWND window) { watches_[window] = std::make_unique<WriteWatch>(window); }
   std::map<HWND, std::unique_ptr<WriteWatch>> watches_;
 };
