@@ -42,6 +42,12 @@ const char kLanguage[] =
     "\"One\" = \"Two\"\n"
     "\"Two\" = \"Three\"\n";
 
+std::string ClassName(HWND window) {
+  char name[16] = {};
+  GetClassNameA(window, name, 16);
+  return name;
+}
+
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 
 // Counts the writes to a window and all its descendants.
@@ -139,6 +145,10 @@ class DialogTranslation : public testing::Test {
 TEST_F(DialogTranslation, TranslatesCaptionAndTheTextsOfTranslatedClassesOnly) {
   ScopedWindow dialog(CreateFullDialog(L"Settings"));
   ASSERT_NE(dialog.get(), nullptr);
+  // The walk meets class names in other letter cases than it compares
+  // with, and the tab superclass's name cut to 15 characters.
+  EXPECT_EQ(ClassName(GetDlgItem(dialog.get(), kFirstId)), "Static");
+  EXPECT_EQ(ClassName(GetDlgItem(dialog.get(), kSuperTabId)), "sysTabControl32");
   TreeWatch writes(dialog.get());
 
   ASSERT_EQ(tkTranslateDialogW(language_.index(), dialog.get()), 1);
@@ -170,14 +180,6 @@ TEST_F(DialogTranslation, TranslatesCaptionAndTheTextsOfTranslatedClassesOnly) {
   EXPECT_EQ(tkwin::TabItemText(superTab, 0), L"Erste Karte");
   EXPECT_EQ(writes.TabItems(superTab), 1);
   EXPECT_EQ(writes.TabItems(GetDlgItem(dialog.get(), kEmptyTabId)), 0);
-}
-
-TEST_F(DialogTranslation, ClassNamesAreReadInFifteenCharacters) {
-  char name[32] = {};
-  ScopedWindow dialog(CreateFullDialog(L"Settings"));
-  ASSERT_NE(dialog.get(), nullptr);
-  ASSERT_GT(GetClassNameA(GetDlgItem(dialog.get(), kSuperTabId), name, 16), 0);
-  EXPECT_STREQ(name, "sysTabControl32");
 }
 
 TEST_F(DialogTranslation, CaptionWithoutTranslationIsKeptAndControlsAreStillTranslated) {
