@@ -1,0 +1,49 @@
+# Install layout: bin/ (tolka2.dll, the checker), lib/ (the import libraries),
+# include/tolka2.h and lib/cmake/tolka2/ (the package configuration).
+include(CMakePackageConfigHelpers)
+
+set(tolka2_config_dir lib/cmake/tolka2)
+
+install(TARGETS tolka2 EXPORT tolka2Targets
+  RUNTIME DESTINATION bin
+  LIBRARY DESTINATION lib
+  ARCHIVE DESTINATION lib)
+install(FILES ${PROJECT_SOURCE_DIR}/include/tolka2.h DESTINATION include)
+install(EXPORT tolka2Targets NAMESPACE tolka2:: DESTINATION ${tolka2_config_dir})
+
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/tolka2Config.cmake.in
+  ${PROJECT_BINARY_DIR}/tolka2Config.cmake INSTALL_DESTINATION ${tolka2_config_dir})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/tolka2ConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/tolka2Config.cmake ${PROJECT_BINARY_DIR}/tolka2ConfigVersion.cmake
+  DESTINATION ${tolka2_config_dir})
+
+if(TOLKA2_WINDOWS)
+  # The import library for MSVC hosts, made from the module-definition file.
+  find_program(TOLKA2_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 REQUIRED)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(tolka2_msvc_def ${PROJECT_SOURCE_DIR}/src/tolka2-x86.def)
+    # x86 hosts call the decorated stdcall names; the DLL exports them plain.
+    set(tolka2_msvc_machine -m i386 -k)
+  else()
+    set(tolka2_msvc_def ${PROJECT_SOURCE_DIR}/src/tolka2.def)
+    set(tolka2_msvc_machine -m i386:x86-64)
+  endif()
+  set(tolka2_msvc_lib ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/tolka2.lib)
+  add_custom_command(OUTPUT ${tolka2_msvc_lib}
+    COMMAND ${TOLKA2_LLVM_DLLTOOL} ${tolka2_msvc_machine} -D tolka2.dll -d ${tolka2_msvc_def} -l ${tolka2_msvc_lib}
+    DEPENDS ${tolka2_msvc_def}
+    COMMENT "Import library for MSVC hosts: tolka2.lib"
+    VERBATIM)
+  add_custom_target(tolka2_msvc_import_library ALL DEPENDS ${tolka2_msvc_lib})
+  install(FILES ${tolka2_msvc_lib} DESTINATION lib)
+endif()
+
+# The language-file checker is defined later, in tools/; install it once the
+# whole tree has been read, if it is there.
+function(tolka2_install_checker)
+  if(TARGET tolka2-check)
+    install(TARGETS tolka2-check RUNTIME DESTINATION bin)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL tolka2_install_checker)
