@@ -17,7 +17,6 @@
 #include <memory>
 #include <string>
 
-#include "built_in_texts.h"
 #include "language.h"
 #include "resource.h"
 #include "screenshot.h"

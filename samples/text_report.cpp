@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-#include <utility>
 
 namespace {
 
@@ -41,12 +40,8 @@ void CollectListItems(HWND list, std::vector<ShownText>& out) {
   }
 }
 
-struct ChildWalk {
-  std::vector<ShownText>* out;
-};
-
 BOOL CALLBACK CollectChild(HWND child, LPARAM context) {
-  auto& out = *reinterpret_cast<ChildWalk*>(context)->out;
+  auto& out = *reinterpret_cast<std::vector<ShownText>*>(context);
   std::wstring name = ClassName(child);
   std::wstring where = name + L" " + std::to_wstring(GetDlgCtrlID(child));
   if (lstrcmpiW(name.c_str(), L"Edit") == 0)
@@ -93,8 +88,7 @@ std::wstring Visible(const std::wstring& text) {
 std::vector<ShownText> CollectTexts(HWND dialog) {
   std::vector<ShownText> out;
   out.push_back({L"caption", WindowText(dialog)});
-  ChildWalk walk{&out};
-  EnumChildWindows(dialog, CollectChild, reinterpret_cast<LPARAM>(&walk));
+  EnumChildWindows(dialog, CollectChild, reinterpret_cast<LPARAM>(&out));
   if (HMENU menu = GetMenu(dialog)) CollectMenu(menu, L"", out);
   return out;
 }
