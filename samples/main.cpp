@@ -87,8 +87,13 @@ HWND ShowDialog(HINSTANCE instance, const Tolka2Api& api, const Language& langua
   HWND dialog = CreateSettingsDialog(instance);
   if (dialog == nullptr) return nullptr;
   auto before = CollectTexts(dialog);
-  ApplyLanguage(dialog, api, language);
+  LanguageResults results = ApplyLanguage(dialog, api, language);
   if (report) {
+    auto answer = [](int result) { return result < 0 ? std::wstring(L"not called") : std::to_wstring(result); };
+    bool mirrored = (GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+    Print(L"tkTranslateDialogW: " + answer(results.dialog) + L", tkTranslateMenuW: " + answer(results.menu) +
+          L", tkSetDialogLayout: " + answer(results.layout) +
+          (mirrored ? L" (the dialog is laid out right to left)\n" : L" (the dialog is laid out left to right)\n"));
     PrintComparison(before, CollectTexts(dialog));
     // A multi-line text's first line alone finds the first line of its translation.
     const char* firstLine = "Archives older than one year";

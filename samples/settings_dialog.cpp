@@ -128,11 +128,12 @@ HWND CreateSettingsDialog(HINSTANCE instance) {
   return CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_SETTINGS), nullptr, SettingsProc, 0);
 }
 
-void ApplyLanguage(HWND dialog, const Tolka2Api& api, const Language& language) {
+LanguageResults ApplyLanguage(HWND dialog, const Tolka2Api& api, const Language& language) {
+  LanguageResults results;
   if (!language.IsBuiltIn()) {
-    api.TranslateDialogW(language.Index(), dialog);
+    results.dialog = api.TranslateDialogW(language.Index(), dialog);
     HMENU menu = GetMenu(dialog);
-    api.TranslateMenuW(language.Index(), menu);
+    results.menu = api.TranslateMenuW(language.Index(), menu);
     // A translated item becomes a plain string item: tick the radio items
     // again so that they keep their round marks.
     CheckRadioItem(menu, IDM_SIZE_SMALL, IDM_SIZE_LARGE, IDM_SIZE_MEDIUM);
@@ -140,11 +141,12 @@ void ApplyLanguage(HWND dialog, const Tolka2Api& api, const Language& language) 
   }
   ShowFormattedTexts(dialog, language);
   if (language.RightToLeft()) {
-    api.SetDialogLayout(dialog, 1);
+    results.layout = api.SetDialogLayout(dialog, 1);
     SetWindowPos(dialog, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   }
+  return results;
 }
 
 void MarkLanguage(HWND dialog, UINT command) {
