@@ -93,6 +93,9 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         case IDM_EXIT:
           DestroyWindow(dialog);
           return TRUE;
+        case IDM_REFRESH:
+          RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+          return TRUE;
         case IDM_SIZE_SMALL:
         case IDM_SIZE_MEDIUM:
         case IDM_SIZE_LARGE:
