@@ -5,6 +5,7 @@
 #include <libintl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,8 @@
 namespace tkbench {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 constexpr int kOutputUnits = 4096;
 constexpr int kLanguageCount = 8;
@@ -67,6 +70,61 @@ void LookupGettext(benchmark::State& state, const std::vector<std::string>* keys
     if (++i == keys->size()) i = 0;
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+// Ours and gettext in turn, in blocks of the same keys in the same order,
+// which of the two goes first alternating from block to block: both meet
+// the same load of a shared machine.
+void LookupInterleaved(benchmark::State& state, const std::vector<std::string>* keys, int index) {
+  if (!g_setup->gettextReady) {
+    state.SkipWithError(g_setup->gettextProblem.c_str());
+    return;
+  }
+  constexpr size_t kBlock = 500;
+  tkWideChar output[kOutputUnits];
+  size_t position = 0;
+  bool oursFirst = true;
+  double oursSeconds = 0;
+  double gettextSeconds = 0;
+  std::vector<double> blockRatios;
+  auto ours = [&]() {
+    Clock::time_point start = Clock::now();
+    for (size_t k = 0, i = position; k < kBlock; ++k, i = i + 1 == keys->size() ? 0 : i + 1) {
+      int units = tkTranslateStrW(index, output, kOutputUnits, (*keys)[i].c_str(), 0);
+      benchmark::DoNotOptimize(units);
+      benchmark::ClobberMemory();
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  auto gettext = [&]() {
+    Clock::time_point start = Clock::now();
+    for (size_t k = 0, i = position; k < kBlock; ++k, i = i + 1 == keys->size() ? 0 : i + 1) {
+      const char* text = dcgettext(BenchFiles::kDomain, (*keys)[i].c_str(), LC_MESSAGES);
+      benchmark::DoNotOptimize(text);
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  for (auto _ : state) {
+    double a, b;
+    if (oursFirst) {
+      a = ours();
+      b = gettext();
+    } else {
+      b = gettext();
+      a = ours();
+    }
+    oursFirst = !oursFirst;
+    position = (position + kBlock) % keys->size();
+    oursSeconds += a;
+    gettextSeconds += b;
+    blockRatios.push_back(a / b);
+  }
+  double calls = static_cast<double>(state.iterations()) * kBlock;
+  std::sort(blockRatios.begin(), blockRatios.end());
+  state.counters["ours_ns"] = oursSeconds / calls * 1e9;
+  state.counters["gettext_ns"] = gettextSeconds / calls * 1e9;
+  state.counters["ratio"] = oursSeconds / gettextSeconds;
+  state.counters["median_block_ratio"] = blockRatios.empty() ? 0 : blockRatios[blockRatios.size() / 2];
 }
 
 // Every hit is translated and every miss is not, by both libraries.
@@ -149,6 +207,8 @@ bool RegisterLookupBenchmarks(const BenchFiles& files, std::string& problem) {
   benchmark::RegisterBenchmark("lookup/miss/index", LookupOurs, &s.misses, false, s.indexed);
   benchmark::RegisterBenchmark("lookup/miss/chain", LookupOurs, &s.misses, false, s.chainWalk);
   benchmark::RegisterBenchmark("lookup/miss/gettext", LookupGettext, &s.misses);
+  benchmark::RegisterBenchmark("lookup/hit/interleaved", LookupInterleaved, &s.hits, s.indexed);
+  benchmark::RegisterBenchmark("lookup/miss/interleaved", LookupInterleaved, &s.misses, s.indexed);
   for (int threads : kThreadCounts) {
     benchmark::RegisterBenchmark("threads/one_language", LookupOurs, &s.hits, false, s.indexed)
         ->Threads(threads)

@@ -92,6 +92,18 @@ void PrintLookups(const BenchFiles& files, const CResultsReporter& results) {
     std::printf("%-6s %12s %14s %12s %12s %14s\n", kind, Nanoseconds(index).c_str(), Nanoseconds(chain).c_str(),
                 Ratio(chain, index).c_str(), Nanoseconds(gettext).c_str(), Ratio(index, gettext).c_str());
   }
+  std::printf("Interleaved: blocks of 500 calls of ours and of gettext in turn on the same keys, the first of\n"
+              "the two alternating; ns per call over all blocks, ratio of the totals and median of the blocks.\n");
+  std::printf("%-6s %12s %12s %14s %14s\n", "", "ours", "gettext", "ours/gettext", "median block");
+  for (const char* kind : {"hit", "miss"}) {
+    auto m = results.Find(std::string("lookup/") + kind + "/interleaved");
+    if (!m) {
+      std::printf("%-6s %12s\n", kind, "n/a");
+      continue;
+    }
+    std::printf("%-6s %12.1f %12.1f %13.2fx %13.2fx\n", kind, Counter(m, "ours_ns"), Counter(m, "gettext_ns"),
+                Counter(m, "ratio"), Counter(m, "median_block_ratio"));
+  }
 }
 
 void PrintThreads(const CResultsReporter& results) {
@@ -146,7 +158,11 @@ void PrintSummary(const BenchFiles& files, const CResultsReporter& results) {
   Verdict("time per entry: equal-length large / realistic large", Divide(perEntry(files.equalLarge()),
                                                                          perEntry(files.realisticLarge())),
           2);
-  Verdict("hit: tkTranslateStrW / dcgettext", Divide(time("lookup/hit/index"), time("lookup/hit/gettext")), 1);
+  auto interleaved = results.Find("lookup/hit/interleaved");
+  Verdict("hit: tkTranslateStrW / dcgettext, interleaved blocks",
+          interleaved ? std::optional<double>(Counter(interleaved, "ratio")) : std::nullopt, 1);
+  Verdict("hit: tkTranslateStrW / dcgettext, separate runs", Divide(time("lookup/hit/index"), time("lookup/hit/gettext")),
+          1);
 
   if (!results.errors().empty()) {
     std::printf("\nErrors:\n");

@@ -92,6 +92,7 @@ CMapEntry* CDictionaryMap::SetEntry(const CByteString& key, const CByteString& v
                                          : index_.Find(key.bytes(), key.count(), keyHash);
     if (existing != nullptr) {
       existing->value.Assign(value);
+      if (!chainWalkOnly_) index_.NoteValue(existing, keyHash);
       return existing;
     }
   } else {
@@ -121,6 +122,7 @@ CMapEntry* CDictionaryMap::SetEntry(const CByteString& key, const CByteString& v
 
   if (entryCount_ > highThreshold_ && suspensions_ == 0) Rehash(PickBinCount(entryCount_));
   entry->value.Assign(value);
+  if (!chainWalkOnly_) index_.NoteValue(entry, keyHash);
   return entry;
 }
 

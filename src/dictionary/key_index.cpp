@@ -60,8 +60,15 @@ uint64_t SipHashRounds(uint64_t k0, uint64_t k1, const void* data, size_t size) 
     s.v0 ^= m;
   }
   // The last word: the remaining bytes, and the length's low byte on top.
+  // Past the first word they are read as the top of the 8 bytes ending the
+  // data.
   uint64_t last = static_cast<uint64_t>(size) << 56;
-  for (size_t i = 0; i < (size & 7); ++i) last |= static_cast<uint64_t>(p[i]) << (8 * i);
+  size_t rest = size & 7;
+  if (rest != 0 && size >= 8) {
+    last |= LoadLittleEndian64(p + rest - 8) >> (64 - 8 * rest);
+  } else {
+    for (size_t i = 0; i < rest; ++i) last |= static_cast<uint64_t>(p[i]) << (8 * i);
+  }
   s.v3 ^= last;
   for (int i = 0; i < CompressionRounds; ++i) s.Round();
   s.v0 ^= last;
@@ -120,13 +127,15 @@ uint64_t CKeyIndex::HashOf(const char* bytes, int32_t count) const noexcept {
 
 CMapEntry* CKeyIndex::Find(const char* bytes, int32_t count, uint64_t hash) const noexcept {
   if (slots_ == nullptr || count < 0) return nullptr;
+  uint32_t folded = Folded(hash);
   uint64_t mask = slotCount_ - 1;
-  for (uint64_t i = hash & mask;; i = (i + 1) & mask) {
+  for (uint64_t i = folded & mask;; i = (i + 1) & mask) {
     const CSlot& slot = slots_[i];
     if (slot.entry == nullptr) return nullptr;
-    if (slot.hash == hash && slot.entry->key.count() == count &&
-        (count == 0 || std::memcmp(slot.entry->key.bytes(), bytes, static_cast<size_t>(count)) == 0))
-      return slot.entry;
+    if (slot.hash != folded || slot.count != count) continue;
+    __builtin_prefetch(slot.entry);
+    __builtin_prefetch(slot.valueHint);
+    if (count == 0 || std::memcmp(slot.bytes, bytes, static_cast<size_t>(count)) == 0) return slot.entry;
   }
 }
 
@@ -134,7 +143,7 @@ void CKeyIndex::Reserve(uint64_t entries) {
   if (entries == 0) return;
   uint64_t wanted = slotCount_ == 0 ? kInitialSlots : slotCount_;
   while (entries > wanted / 4 * 3) {
-    if (wanted > (UINT64_MAX >> 2)) RaiseInternalError(E_OUTOFMEMORY);
+    if (wanted >= kMaxSlots) RaiseInternalError(E_OUTOFMEMORY);
     wanted *= 2;
   }
   if (wanted == slotCount_) return;
@@ -154,12 +163,23 @@ void CKeyIndex::Reserve(uint64_t entries) {
 }
 
 void CKeyIndex::Insert(CMapEntry* entry, uint64_t hash) noexcept {
+  uint32_t folded = Folded(hash);
   uint64_t mask = slotCount_ - 1;
-  uint64_t i = hash & mask;
+  uint64_t i = folded & mask;
   while (slots_[i].entry != nullptr) i = (i + 1) & mask;
-  slots_[i].hash = hash;
-  slots_[i].entry = entry;
+  slots_[i] = CSlot{folded, entry->key.count(), entry->key.bytes(), entry, entry->value.bytes()};
   ++size_;
+}
+
+void CKeyIndex::NoteValue(const CMapEntry* entry, uint64_t hash) noexcept {
+  if (slots_ == nullptr) return;
+  uint64_t mask = slotCount_ - 1;
+  for (uint64_t i = Folded(hash) & mask; slots_[i].entry != nullptr; i = (i + 1) & mask) {
+    if (slots_[i].entry == entry) {
+      slots_[i].valueHint = entry->value.bytes();
+      return;
+    }
+  }
 }
 
 void CKeyIndex::Clear() noexcept {

@@ -4,10 +4,11 @@
 // the very entry the map's chain walk would, since the map holds each key
 // once.
 //
-// Open addressing with linear probing over a power-of-two table, filled to
-// at most three quarters. Keys are hashed with SipHash-1-3 under a 128-bit
-// key drawn for each index, so a set of colliding keys cannot be prepared in
-// advance. The table comes from the general allocator.
+// Open addressing with linear probing over a power-of-two table of at most
+// 2^32 slots, filled to at most three quarters. Keys are hashed with
+// SipHash-1-3 under a 128-bit key drawn for each index, so a set of
+// colliding keys cannot be prepared in advance. The table comes from the
+// general allocator.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,7 @@ uint64_t SipHash24(uint64_t k0, uint64_t k1, const void* data, size_t size) noex
 class CKeyIndex {
  public:
   static constexpr uint64_t kInitialSlots = 64;
+  static constexpr uint64_t kMaxSlots = uint64_t{1} << 32;
 
   // Draws the index's hash key.
   CKeyIndex() noexcept;
@@ -50,6 +52,9 @@ class CKeyIndex {
   // Files `entry` under `hash` (HashOf its key). Its key must not be in the
   // index yet, and Reserve must have made room for it.
   void Insert(CMapEntry* entry, uint64_t hash) noexcept;
+  // Notes where the value of `entry` (filed under `hash`) now lies, after it
+  // was given a value.
+  void NoteValue(const CMapEntry* entry, uint64_t hash) noexcept;
 
   // Forgets every entry and frees the table.
   void Clear() noexcept;
@@ -58,10 +63,16 @@ class CKeyIndex {
   uint64_t slotCount() const noexcept { return slotCount_; }
 
  private:
+  // The key's count and bytes sit in the slot, so that a search compares
+  // them while the entry and its value's bytes are being fetched.
   struct CSlot {
-    uint64_t hash;
+    uint32_t hash;  // the hash folded to 32 bits: the slot's place and a tag
+    int32_t count;
+    const char* bytes;
     CMapEntry* entry;  // none: the slot is free
+    const char* valueHint;  // where the value's bytes were last seen; only fetched early
   };
+  static uint32_t Folded(uint64_t hash) noexcept { return static_cast<uint32_t>(hash ^ (hash >> 32)); }
 
   void Seed() noexcept;
 

@@ -38,15 +38,6 @@ class UnitSink {
     if (output_ != nullptr && written_ < capacity_) output_[written_] = unit;
     ++written_;
   }
-  void PutCodePoint(uint32_t c) {
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      Put(static_cast<WCHAR>(0xD800 + (c >> 10)));
-      Put(static_cast<WCHAR>(0xDC00 + (c & 0x3FF)));
-    } else {
-      Put(static_cast<WCHAR>(c));
-    }
-  }
   int written() const { return written_; }
 
  private:
@@ -55,18 +46,51 @@ class UnitSink {
   int written_ = 0;
 };
 
+// Writes every unit, into an output known to have room for all of them.
+class DirectSink {
+ public:
+  explicit DirectSink(WCHAR* output) : begin_(output), next_(output) {}
+  void Put(WCHAR unit) { *next_++ = unit; }
+  int written() const { return static_cast<int>(next_ - begin_); }
+
+ private:
+  WCHAR* begin_;
+  WCHAR* next_;
+};
+
+template <class Sink>
+void PutCodePoint(Sink& sink, uint32_t c) {
+  if (c >= 0x10000) {
+    c -= 0x10000;
+    sink.Put(static_cast<WCHAR>(0xD800 + (c >> 10)));
+    sink.Put(static_cast<WCHAR>(0xDC00 + (c & 0x3FF)));
+  } else {
+    sink.Put(static_cast<WCHAR>(c));
+  }
+}
+
 // Decodes UTF-8 as Windows does. A byte that cannot begin a sequence, or a
 // lead byte not followed by a continuation byte, becomes one U+FFFD. A lead
 // byte followed by a continuation byte outside its range (an overlong form,
 // a surrogate, a code point above U+10FFFF) becomes one U+FFFD for the two.
-// A sequence cut short after a valid start becomes one U+FFFD.
-void DecodeUtf8(const unsigned char* s, int n, UnitSink& sink) {
+// A sequence cut short after a valid start becomes one U+FFFD. It never
+// gives more units than it reads bytes.
+template <class Sink>
+void DecodeUtf8(const unsigned char* s, int n, Sink& sink) {
   int i = 0;
   while (i < n) {
     unsigned char lead = s[i];
-    if (lead < 0x80) {
-      sink.Put(lead);
-      ++i;
+    if (lead < 0x80) {  // a run of ASCII bytes, unit for unit
+      const unsigned char* p = s + i;
+      const unsigned char* end = s + n;
+      do sink.Put(*p++);
+      while (p != end && *p < 0x80);
+      i = static_cast<int>(p - s);
+      continue;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {  // the common pair
+      sink.Put(static_cast<WCHAR>(((lead & 0x1F) << 6) | (s[i + 1] & 0x3F)));
+      i += 2;
       continue;
     }
     int need;
@@ -110,7 +134,7 @@ void DecodeUtf8(const unsigned char* s, int n, UnitSink& sink) {
       c = (c << 6) | (s[j] & 0x3F);
     }
     if (complete) {
-      sink.PutCodePoint(c);
+      PutCodePoint(sink, c);
     } else {
       sink.Put(0xFFFD);
     }
@@ -131,6 +155,12 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const char* source, int sour
   int length = sourceBytes == -1 ? static_cast<int>(std::strlen(source)) + 1 : sourceBytes;
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(source);
   bool measuring = outputUnits == 0;
+  if (codePage == CP_UTF8 && !measuring && outputUnits >= length) {
+    // Room for every unit: no unit needs checking.
+    DirectSink direct(output);
+    DecodeUtf8(bytes, length, direct);
+    return direct.written();
+  }
   UnitSink sink(measuring ? nullptr : output, outputUnits);
   if (codePage == CP_UTF8) {
     DecodeUtf8(bytes, length, sink);

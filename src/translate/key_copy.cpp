@@ -6,11 +6,16 @@ namespace tk {
 
 namespace {
 
-template <class Unit>
-int32_t MeasureThroughTerminator(const Unit* text) noexcept {
-  int64_t n = 0;
+int32_t CappedCount(uint64_t length) noexcept {
+  return length + 1 > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(length + 1);
+}
+
+int32_t MeasureThroughTerminator(const char* text) noexcept { return CappedCount(std::strlen(text)); }
+
+int32_t MeasureThroughTerminator(const WCHAR* text) noexcept {
+  uint64_t n = 0;
   while (text[n] != 0) ++n;
-  return n + 1 > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(n + 1);
+  return CappedCount(n);
 }
 
 char* AllocateKey(int32_t count) noexcept {
