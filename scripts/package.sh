@@ -22,7 +22,7 @@ for pair in windows-x64:win64 windows-x86:win32; do
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$tree/CMakeCache.txt")
   name=tolka2-$version-$suffix
   rm -rf "${out:?}/$name" "$out/$name.zip"
-  cmake --install "$tree" --prefix "$out/$name" >/dev/null
+  cmake --install "$tree" --prefix "$out/$name" --strip >/dev/null
   (cd "$out" && zip -q -r -X "$name.zip" "$name")
   echo "$out/$name.zip:"
   (cd "$out" && find "$name" -type f | sort | sed 's/^/  /')
