@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-#include <initializer_list>
 #include <vector>
 
 #include "built_in_texts.h"
@@ -10,18 +9,20 @@
 
 namespace {
 
-const std::initializer_list<int> kGeneralPage = {
-    IDC_SCHEDULE_GROUP, IDC_DAILY,     IDC_WEEKLY,       IDC_MONTHLY,      IDC_COMPRESS,
-    IDC_VERIFY,         IDC_HIDDEN,    IDC_NAME_LABEL,   IDC_NAME,         IDC_CHECK_LABEL,
-    IDC_CHECK_RESULT,   IDC_RECENT_LABEL, IDC_RECENT,    IDC_COLD_NOTE,    IDC_SUMMARY,
-    IDC_GUIDE,          IDC_APPLY_HINT};
-const std::initializer_list<int> kFoldersPage = {IDC_FOLDERS_LABEL, IDC_FOLDERS, IDC_ADD, IDC_REMOVE};
-const std::initializer_list<int> kAboutPage = {IDC_VERSION, IDC_ABOUT_TEXT};
+// The controls of each tab page, in the order of the tabs.
+const std::vector<int> kPages[] = {
+    {IDC_SCHEDULE_GROUP, IDC_DAILY, IDC_WEEKLY, IDC_MONTHLY, IDC_COMPRESS, IDC_VERIFY, IDC_HIDDEN,
+     IDC_NAME_LABEL, IDC_NAME, IDC_CHECK_LABEL, IDC_CHECK_RESULT, IDC_RECENT_LABEL, IDC_RECENT,
+     IDC_COLD_NOTE, IDC_SUMMARY, IDC_GUIDE, IDC_APPLY_HINT},
+    {IDC_FOLDERS_LABEL, IDC_FOLDERS, IDC_ADD, IDC_REMOVE},
+    {IDC_VERSION, IDC_ABOUT_TEXT},
+};
 
 void ShowPage(HWND dialog, int page) {
-  const std::initializer_list<int>* pages[] = {&kGeneralPage, &kFoldersPage, &kAboutPage};
-  for (int i = 0; i < 3; ++i) {
-    for (int id : *pages[i]) ShowWindow(GetDlgItem(dialog, id), i == page ? SW_SHOW : SW_HIDE);
+  int index = 0;
+  for (const std::vector<int>& controls : kPages) {
+    for (int id : controls) ShowWindow(GetDlgItem(dialog, id), index == page ? SW_SHOW : SW_HIDE);
+    ++index;
   }
 }
 
@@ -51,10 +52,6 @@ void ShowFormattedTexts(HWND dialog, const Language& language) {
   SetDlgItemTextW(dialog, IDC_VERSION, text);
 }
 
-void CheckRadioItem(HMENU menu, UINT first, UINT last, UINT checked) {
-  CheckMenuRadioItem(menu, first, last, checked, MF_BYCOMMAND);
-}
-
 INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
@@ -68,7 +65,7 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       CheckDlgButton(dialog, IDC_COMPRESS, BST_CHECKED);
       CheckDlgButton(dialog, IDC_VERIFY, BST_CHECKED);
       FillLists(dialog);
-      CheckRadioItem(GetMenu(dialog), IDM_SIZE_SMALL, IDM_SIZE_LARGE, IDM_SIZE_MEDIUM);
+      CheckMenuRadioItem(GetMenu(dialog), IDM_SIZE_SMALL, IDM_SIZE_LARGE, IDM_SIZE_MEDIUM, MF_BYCOMMAND);
       ShowPage(dialog, 0);
       return TRUE;
     }
@@ -99,7 +96,7 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         case IDM_SIZE_SMALL:
         case IDM_SIZE_MEDIUM:
         case IDM_SIZE_LARGE:
-          CheckRadioItem(GetMenu(dialog), IDM_SIZE_SMALL, IDM_SIZE_LARGE, LOWORD(wParam));
+          CheckMenuRadioItem(GetMenu(dialog), IDM_SIZE_SMALL, IDM_SIZE_LARGE, LOWORD(wParam), MF_BYCOMMAND);
           return TRUE;
         case IDM_TOOLBAR:
         case IDM_STATUS_BAR: {
@@ -139,7 +136,7 @@ LanguageResults ApplyLanguage(HWND dialog, const Tolka2Api& api, const Language&
     results.menu = api.TranslateMenuW(language.Index(), menu);
     // A translated item becomes a plain string item: tick the radio items
     // again so that they keep their round marks.
-    CheckRadioItem(menu, IDM_SIZE_SMALL, IDM_SIZE_LARGE, IDM_SIZE_MEDIUM);
+    CheckMenuRadioItem(menu, IDM_SIZE_SMALL, IDM_SIZE_LARGE, IDM_SIZE_MEDIUM, MF_BYCOMMAND);
     DrawMenuBar(dialog);
   }
   ShowFormattedTexts(dialog, language);
@@ -153,5 +150,5 @@ LanguageResults ApplyLanguage(HWND dialog, const Tolka2Api& api, const Language&
 }
 
 void MarkLanguage(HWND dialog, UINT command) {
-  CheckRadioItem(GetMenu(dialog), IDM_LANG_BUILT_IN, IDM_LANG_HEBREW, command);
+  CheckMenuRadioItem(GetMenu(dialog), IDM_LANG_BUILT_IN, IDM_LANG_HEBREW, command, MF_BYCOMMAND);
 }
