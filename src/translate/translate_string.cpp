@@ -32,7 +32,11 @@ int32_t TranslateString(CDictionary& dictionary, WCHAR* output, int32_t outputUn
     } else {
       translated = CountPercentSigns(output, outputUnits);
     }
-    if (translated == CountPercentSigns(sourceText)) return n;
+    // A key measured through the terminator already gives the text's length.
+    size_t sourceLength = sourceBytes == 0 && key.count() > 0 && key.count() < 0x7FFFFFFF
+                              ? static_cast<size_t>(key.count()) - 1
+                              : std::strlen(sourceText);
+    if (translated == CountPercentSigns(sourceText, sourceLength)) return n;
   }
   int fallback = key.count() > 0
                      ? MultiByteToWideChar(CP_ACP, 0, sourceText, key.count(), output, outputUnits)
