@@ -72,9 +72,27 @@ size_t CountMnemonics(std::string_view text) {
   return count;
 }
 
+// Invisible marks of writing direction that right-to-left translations put
+// at the ends of texts: LRM, RLM and ALM.
+const std::string_view kDirectionMarks[] = {"\xE2\x80\x8E", "\xE2\x80\x8F", "\xD8\x9C"};
+
+std::string_view WithoutTrailingDirectionMarks(std::string_view text) {
+  for (bool stripped = true; stripped;) {
+    stripped = false;
+    for (std::string_view mark : kDirectionMarks) {
+      if (text.size() >= mark.size() && text.substr(text.size() - mark.size()) == mark) {
+        text.remove_suffix(mark.size());
+        stripped = true;
+      }
+    }
+  }
+  return text;
+}
+
 std::string EndingPunctuation(std::string_view text) {
   text = text.substr(0, text.find('\t'));
   text.remove_suffix(TrailingWhitespace(text).size());
+  text = WithoutTrailingDirectionMarks(text);
   for (const CPunctuation& ending : kEndings) {
     std::string_view form(ending.bytes);
     if (text.size() >= form.size() && text.substr(text.size() - form.size()) == form) return ending.meaning;
