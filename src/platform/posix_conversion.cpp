@@ -1,6 +1,7 @@
 // POSIX stand-in for MultiByteToWideChar and WideCharToMultiByte: UTF-8 and
 // the ANSI code page, which the stand-in fixes at 1252 as Windows has it for
 // Western locales. Flags are not supported; the library passes none.
+#include <cstdint>
 #include <cstring>
 
 #include "posix_kernel.h"
@@ -38,6 +39,12 @@ class UnitSink {
     if (output_ != nullptr && written_ < capacity_) output_[written_] = unit;
     ++written_;
   }
+  // Puts the ASCII bytes from `p` on; returns where they end.
+  const unsigned char* PutAscii(const unsigned char* p, const unsigned char* end) {
+    do Put(*p++);
+    while (p != end && *p < 0x80);
+    return p;
+  }
   int written() const { return written_; }
 
  private:
@@ -51,6 +58,20 @@ class DirectSink {
  public:
   explicit DirectSink(WCHAR* output) : begin_(output), next_(output) {}
   void Put(WCHAR unit) { *next_++ = unit; }
+  // Puts the ASCII bytes from `p` on, eight at a time while it can; returns
+  // where they end.
+  const unsigned char* PutAscii(const unsigned char* p, const unsigned char* end) {
+    while (end - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      if (word & 0x8080808080808080ull) break;
+      for (int k = 0; k < 8; ++k) next_[k] = p[k];
+      next_ += 8;
+      p += 8;
+    }
+    while (p != end && *p < 0x80) *next_++ = *p++;
+    return p;
+  }
   int written() const { return static_cast<int>(next_ - begin_); }
 
  private:
@@ -81,11 +102,7 @@ void DecodeUtf8(const unsigned char* s, int n, Sink& sink) {
   while (i < n) {
     unsigned char lead = s[i];
     if (lead < 0x80) {  // a run of ASCII bytes, unit for unit
-      const unsigned char* p = s + i;
-      const unsigned char* end = s + n;
-      do sink.Put(*p++);
-      while (p != end && *p < 0x80);
-      i = static_cast<int>(p - s);
+      i = static_cast<int>(sink.PutAscii(s + i, s + n) - s);
       continue;
     }
     if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {  // the common pair

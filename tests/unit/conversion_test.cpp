@@ -105,3 +105,38 @@ TEST(Conversion, UnitsOutside1252BecomeQuestionMarks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Long runs of ASCII between multi-byte characters, at every alignment, in
+// well-formed UTF-8 whose units are known.
+TEST(Conversion, LongTextsConvertWholeAtEveryAlignment) {
+  const char* pieces[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "%"};
+  const std::vector<unsigned> pieceUnits[] = {{0xE9}, {0x20AC}, {0xD83D, 0xDE00}, {0x25}};
+  for (int run = 0; run < 20; ++run) {
+    std::string bytes;
+    std::vector<unsigned> units;
+    for (int i = 0; i < 12; ++i) {
+      for (int k = 0; k < run + i % 5; ++k) {
+        char c = static_cast<char>('a' + (k + i) % 26);
+        bytes += c;
+        units.push_back(static_cast<unsigned>(c));
+      }
+      bytes += pieces[i % 4];
+      units.insert(units.end(), pieceUnits[i % 4].begin(), pieceUnits[i % 4].end());
+    }
+    bytes += '\0';
+    units.push_back(0);
+    std::vector<WCHAR> out(units.size() + 4, 0x7777);
+    int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(),
+                                static_cast<int>(out.size()));
+    ASSERT_EQ(n, static_cast<int>(units.size())) << "run " << run;
+    EXPECT_EQ(ToUnits(out.data(), n), units) << "run " << run;
+    EXPECT_EQ(out[units.size()], 0x7777) << "nothing written past the text";
+    // Exactly the room needed, and one unit less.
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), n), n);
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), n - 1), 0);
+  }
+}
+
+}  // namespace
