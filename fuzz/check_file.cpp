@@ -21,50 +21,12 @@
 #include "registry/dictionary_table.h"
 #include "report_output.h"
 
+#include "fuzz_support.h"
+
 namespace {
 
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "fuzz check failed: %s\n", what);
-  std::abort();
-}
-
-void Require(bool condition, const char* what) {
-  if (!condition) Fail(what);
-}
-
-class CScratchFile {
- public:
-  CScratchFile() {
-    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string pattern = std::string(base) + "/tolka2-fuzz-check-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back(0);
-    int fd = mkstemp(name.data());
-    if (fd < 0) Fail("cannot create the scratch file");
-    close(fd);
-    path_ = name.data();
-    for (char c : path_) widePath_ += static_cast<tkWideChar>(static_cast<unsigned char>(c));
-  }
-  ~CScratchFile() { unlink(path_.c_str()); }
-
-  void Write(const uint8_t* data, size_t size) const {
-    int fd = open(path_.c_str(), O_WRONLY | O_TRUNC);
-    if (fd < 0) Fail("cannot open the scratch file");
-    size_t done = 0;
-    while (done < size) {
-      ssize_t n = write(fd, data + done, size - done);
-      if (n <= 0) Fail("cannot write the scratch file");
-      done += static_cast<size_t>(n);
-    }
-    close(fd);
-  }
-  const std::string& path() const { return path_; }
-  const tkWideChar* widePath() const { return widePath_.c_str(); }
-
- private:
-  std::string path_;
-  std::basic_string<tkWideChar> widePath_;
-};
+using tkfuzz::CScratchFile;
+using tkfuzz::Require;
 
 // Stored bytes without the terminating zero, as the checker reports them.
 std::string Stored(const tk::CByteString& text) {
@@ -88,7 +50,7 @@ std::map<std::string, std::string> LibraryDictionary(const tkWideChar* path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static CScratchFile file;
+  static CScratchFile file("tolka2-fuzz-check");
   if (size > tk::kMaxLanguageFileBytes) return -1;
   file.Write(data, size);
 

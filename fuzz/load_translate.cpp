@@ -27,6 +27,8 @@
 #include "translate/key_copy.h"
 #include "translate/library_buffer.h"
 
+#include "fuzz_support.h"
+
 namespace {
 
 using WString = std::basic_string<tkWideChar>;
@@ -35,48 +37,8 @@ constexpr int kOutputUnits = 1024;
 constexpr size_t kMaxEntriesChecked = 256;
 constexpr size_t kMaxLinesChecked = 64;
 
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "fuzz check failed: %s\n", what);
-  std::abort();
-}
-
-void Require(bool condition, const char* what) {
-  if (!condition) Fail(what);
-}
-
-// One file per process, rewritten for every input.
-class CScratchFile {
- public:
-  CScratchFile() {
-    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string pattern = std::string(base) + "/tolka2-fuzz-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back(0);
-    int fd = mkstemp(name.data());
-    if (fd < 0) Fail("cannot create the scratch file");
-    close(fd);
-    path_ = name.data();
-    for (char c : path_) widePath_ += static_cast<tkWideChar>(static_cast<unsigned char>(c));
-  }
-  ~CScratchFile() { unlink(path_.c_str()); }
-
-  void Write(const uint8_t* data, size_t size) const {
-    int fd = open(path_.c_str(), O_WRONLY | O_TRUNC);
-    if (fd < 0) Fail("cannot open the scratch file");
-    size_t done = 0;
-    while (done < size) {
-      ssize_t n = write(fd, data + done, size - done);
-      if (n <= 0) Fail("cannot write the scratch file");
-      done += static_cast<size_t>(n);
-    }
-    close(fd);
-  }
-  const tkWideChar* widePath() const { return widePath_.c_str(); }
-
- private:
-  std::string path_;
-  WString widePath_;
-};
+using tkfuzz::CScratchFile;
+using tkfuzz::Require;
 
 // Checks that events come in scan order and lie inside the data, and files
 // each pair in a map that searches by walking its chains, for comparison
@@ -229,7 +191,7 @@ void CheckArbitraryKey(int index, const tk::CDictionary& expected, const uint8_t
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static CScratchFile file;
+  static CScratchFile file("tolka2-fuzz");
   if (size > tk::kMaxLanguageFileBytes) return -1;
   file.Write(data, size);
 
