@@ -212,18 +212,8 @@ std::string Quoted(const std::string& text, bool breakLines) {
 }
 
 std::string PoQuoted(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: out += c;
-    }
-  }
-  return out + "\"";
+  // A .po string takes the same escapes, on one line.
+  return Quoted(text, false);
 }
 
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
