@@ -1,4 +1,5 @@
-// Reads a dictionary back as plain strings for comparison in tests.
+// Builds counted strings and reads a dictionary back as plain strings, for
+// comparison in tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,13 @@
 #include "dictionary/dictionary.h"
 
 namespace tktest {
+
+// A counted string holding `bytes` and a terminating zero.
+inline tk::CByteString Text(const std::string& bytes) {
+  tk::CByteString text;
+  text.Append(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  return text;
+}
 
 // A stored text as its bytes without the terminator; "" for count 0.
 // Adds a test failure if the stored form breaks the counted-string rules.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dictionary/dictionary_map.h"
+#include "dictionary_contents.h"
 #include "platform/kernel.h"
 
 using tk::CByteString;
@@ -12,11 +13,7 @@ using tk::CDictionaryMap;
 
 namespace {
 
-CByteString Text(const std::string& bytes) {
-  CByteString text;
-  text.Append(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  return text;
-}
+using tktest::Text;
 
 std::string ValueOf(const CDictionaryMap& map, const std::string& key) {
   const tk::CMapEntry* entry = map.Find(Text(key));

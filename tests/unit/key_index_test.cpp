@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dictionary/dictionary_map.h"
+#include "dictionary_contents.h"
 #include "dictionary/key_index.h"
 #include "platform/kernel.h"
 #include "registry/internal_error.h"
@@ -19,11 +20,7 @@ using tk::CMapEntry;
 
 namespace {
 
-CByteString Text(const std::string& bytes) {
-  CByteString text;
-  text.Append(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  return text;
-}
+using tktest::Text;
 
 // A probe with exactly these bytes as its count, as lookups pass them.
 struct Probe {
