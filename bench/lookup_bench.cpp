@@ -31,6 +31,7 @@ struct LookupSetup {
   int languages[kLanguageCount];  // copies, one per thread
   std::vector<std::string> hits;
   std::vector<std::string> misses;
+  std::vector<std::string> hotHits;  // a few hits, repeated: lookups from the cache
   bool gettextReady = false;
   std::string gettextProblem;
 };
@@ -181,6 +182,7 @@ bool RegisterLookupBenchmarks(const BenchFiles& files, std::string& problem) {
     miss[miss.size() / 2] = '~';
     if (keys.count(miss) == 0) setup->misses.push_back(miss);
   }
+  setup->hotHits.assign(setup->hits.begin(), setup->hits.begin() + std::min<size_t>(64, setup->hits.size()));
   problem = CheckKeys(*setup);
   if (!problem.empty()) return false;
 
@@ -207,6 +209,8 @@ bool RegisterLookupBenchmarks(const BenchFiles& files, std::string& problem) {
   benchmark::RegisterBenchmark("lookup/miss/index", LookupOurs, &s.misses, false, s.indexed);
   benchmark::RegisterBenchmark("lookup/miss/chain", LookupOurs, &s.misses, false, s.chainWalk);
   benchmark::RegisterBenchmark("lookup/miss/gettext", LookupGettext, &s.misses);
+  benchmark::RegisterBenchmark("lookup/hot/index", LookupOurs, &s.hotHits, false, s.indexed);
+  benchmark::RegisterBenchmark("lookup/hot/gettext", LookupGettext, &s.hotHits);
   benchmark::RegisterBenchmark("lookup/hit/interleaved", LookupInterleaved, &s.hits, s.indexed);
   benchmark::RegisterBenchmark("lookup/miss/interleaved", LookupInterleaved, &s.misses, s.indexed);
   for (int threads : kThreadCounts) {

@@ -57,8 +57,20 @@ CMapEntry* CDictionaryMap::FindInChain(const char* keyBytes, int32_t keyCount,
 
 const CMapEntry* CDictionaryMap::Find(const char* keyBytes, int32_t keyCount) const noexcept {
   if (bins_ == nullptr) return nullptr;
+  if (packed_.built()) return packed_.Find(keyBytes, keyCount, index_.HashOf(keyBytes, keyCount)).entry;
   if (chainWalkOnly_) return FindInChain(keyBytes, keyCount, static_cast<uint32_t>(keyCount));
   return index_.Find(keyBytes, keyCount);
+}
+
+CValueView CDictionaryMap::FindValue(const char* keyBytes, int32_t keyCount) const noexcept {
+  if (packed_.built()) return packed_.Find(keyBytes, keyCount, index_.HashOf(keyBytes, keyCount));
+  CValueView found;
+  if (const CMapEntry* entry = Find(keyBytes, keyCount)) {
+    found.entry = entry;
+    found.bytes = entry->value.bytes();
+    found.count = entry->value.count();
+  }
+  return found;
 }
 
 const CMapEntry* CDictionaryMap::Find(const CByteString& key) const noexcept {
@@ -85,6 +97,7 @@ CMapEntry* CDictionaryMap::TakeFreeEntry() {
 }
 
 CMapEntry* CDictionaryMap::SetEntry(const CByteString& key, const CByteString& value) {
+  if (packed_.built()) Unpack();
   uint32_t hash = static_cast<uint32_t>(key.count());
   uint64_t keyHash = chainWalkOnly_ ? 0 : index_.HashOf(key.bytes(), key.count());
   if (bins_ != nullptr) {
@@ -169,6 +182,7 @@ void CDictionaryMap::Clear() noexcept {
     DeleteArray(bins_);
     bins_ = nullptr;
   }
+  packed_.Clear();
   index_.Clear();
   entryCount_ = 0;
   freeList_ = nullptr;
@@ -184,18 +198,35 @@ void CDictionaryMap::Clear() noexcept {
 void CDictionaryMap::SetChainWalkOnly(bool chainWalkOnly) {
   if (chainWalkOnly == chainWalkOnly_) return;
   if (chainWalkOnly) {
+    packed_.Clear();
     index_.Clear();
     chainWalkOnly_ = true;
     return;
   }
-  index_.Reserve(entryCount_);
-  if (bins_ != nullptr) {
-    for (uint32_t bin = 0; bin < binCount_; ++bin) {
-      for (CMapEntry* entry = bins_[bin]; entry != nullptr; entry = entry->next)
-        index_.Insert(entry, index_.HashOf(entry->key.bytes(), entry->key.count()));
-    }
-  }
+  IndexAllEntries();
   chainWalkOnly_ = false;
+}
+
+void CDictionaryMap::IndexAllEntries() {
+  index_.Reserve(entryCount_);
+  if (bins_ == nullptr) return;
+  for (uint32_t bin = 0; bin < binCount_; ++bin) {
+    for (CMapEntry* entry = bins_[bin]; entry != nullptr; entry = entry->next)
+      index_.Insert(entry, index_.HashOf(entry->key.bytes(), entry->key.count()));
+  }
+}
+
+bool CDictionaryMap::Pack() noexcept {
+  if (chainWalkOnly_ || bins_ == nullptr) return false;
+  if (packed_.built()) return true;
+  if (!packed_.Build(*this, index_)) return false;
+  index_.Clear();
+  return true;
+}
+
+void CDictionaryMap::Unpack() {
+  IndexAllEntries();
+  packed_.Clear();
 }
 
 const CMapEntry* CDictionaryMap::FirstEntry() const noexcept {

@@ -4,13 +4,15 @@
 // map grows at fixed entry counts; new entries go to the head of a chain.
 // Together these fix the iteration order. Beside the chains an index on the
 // keys' bytes finds a key in expected constant time however many keys share
-// its length.
+// its length; once the map is filled, a packed copy can take the index's
+// place for lookups.
 #pragma once
 
 #include <cstdint>
 
 #include "byte_string.h"
 #include "key_index.h"
+#include "packed_index.h"
 
 namespace tk {
 
@@ -39,7 +41,17 @@ class CDictionaryMap {
   CMapEntry* SetEntry(const CByteString& key, const CByteString& value);
   const CMapEntry* Find(const CByteString& key) const noexcept;
   const CMapEntry* Find(const char* keyBytes, int32_t keyCount) const noexcept;
+  // The entry Find gives, with its value's bytes: those of the packed copy
+  // while there is one, which hold the same bytes.
+  CValueView FindValue(const char* keyBytes, int32_t keyCount) const noexcept;
   void Clear() noexcept;
+
+  // Makes the packed copy, which serves lookups from then on, and frees the
+  // index's table. Returns false, changing nothing, when the copy cannot be
+  // allocated or the chains are searched alone. The next change to the map
+  // drops the copy and indexes the entries again.
+  bool Pack() noexcept;
+  bool packed() const noexcept { return packed_.built(); }
 
   // For measuring what the index saves: while set, searches walk the chains
   // and the index is not kept. Clearing it again rebuilds the index, raising
@@ -63,6 +75,11 @@ class CDictionaryMap {
   CMapEntry* TakeFreeEntry();
   void Rehash(uint32_t newBinCount);
   void SetBinCount(uint32_t binCount) noexcept;
+  // Files every entry in the (empty) index. Raises E_OUTOFMEMORY, leaving it
+  // empty, when its table cannot be allocated.
+  void IndexAllEntries();
+  // Goes back from the packed copy to the index before a change.
+  void Unpack();
 
   CMapEntry** bins_ = nullptr;
   uint64_t entryCount_ = 0;
@@ -72,6 +89,7 @@ class CDictionaryMap {
   CMapEntry* freeList_ = nullptr;
   struct CNodeBlock* blocks_ = nullptr;
   CKeyIndex index_;
+  CPackedIndex packed_;
   bool chainWalkOnly_ = false;
 };
 

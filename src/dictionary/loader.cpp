@@ -63,6 +63,7 @@ bool CDictionary::LoadFile(const WCHAR* path) {
   LoadBytes(file.data(), file.size(), nullptr);
   file.Release();
   AddFirstLineAliases();
+  PackForLookups();
   return true;
 }
 

@@ -12,11 +12,8 @@ int32_t TranslateString(CDictionary& dictionary, WCHAR* output, int32_t outputUn
   CKeyCopy key(sourceText, sourceBytes);
 
   CLockGuard guard(dictionary);
-  if (const CMapEntry* entry = dictionary.Find(key.bytes(), key.count())) {
-    const CByteString& value = entry->value;
-    int n = value.count() > 0
-                ? MultiByteToWideChar(CP_UTF8, 0, value.bytes(), value.count(), output, outputUnits)
-                : 0;
+  if (CValueView value = dictionary.FindValue(key.bytes(), key.count())) {
+    int n = value.count > 0 ? MultiByteToWideChar(CP_UTF8, 0, value.bytes, value.count, output, outputUnits) : 0;
     // The translation is used only when it has as many % signs as the
     // built-in string, counted in `output` up to its first zero. After a
     // successful conversion `output` holds the whole value with its
@@ -25,10 +22,10 @@ int32_t TranslateString(CDictionary& dictionary, WCHAR* output, int32_t outputUn
     // the value's bytes up to their first zero are counted instead.
     int32_t translated;
     if (n > 0) {
-      const void* zero = std::memchr(value.bytes(), 0, static_cast<size_t>(value.count()));
-      size_t text = zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - value.bytes())
-                                    : static_cast<size_t>(value.count());
-      translated = CountPercentSigns(value.bytes(), text);
+      const void* zero = std::memchr(value.bytes, 0, static_cast<size_t>(value.count));
+      size_t text = zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - value.bytes)
+                                    : static_cast<size_t>(value.count);
+      translated = CountPercentSigns(value.bytes, text);
     } else {
       translated = CountPercentSigns(output, outputUnits);
     }

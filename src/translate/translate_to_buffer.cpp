@@ -19,12 +19,11 @@ int32_t TranslateToBuffer(CDictionary& dictionary, char*& resultSlot, const char
   CKeyCopy key(sourceText, sourceBytes);
 
   CLockGuard guard(dictionary);
-  const CMapEntry* entry = dictionary.Find(key.bytes(), key.count());
-  if (entry == nullptr) return 0;
-  const CByteString& value = entry->value;
-  resultSlot = value.count() > 0 ? CopyToBuffer(value.bytes(), value.count()) : nullptr;
+  CValueView value = dictionary.FindValue(key.bytes(), key.count());
+  if (!value) return 0;
+  resultSlot = value.count > 0 ? CopyToBuffer(value.bytes, value.count) : nullptr;
   if (resultSlot == nullptr) return 0;
-  if (CountPercentSigns(resultSlot) == CountPercentSigns(sourceText)) return value.count();
+  if (CountPercentSigns(resultSlot) == CountPercentSigns(sourceText)) return value.count;
 
   FreeLibraryBuffer(resultSlot);
   resultSlot = CopyToBuffer(sourceText, key.count());
@@ -38,19 +37,18 @@ int32_t TranslateToBufferW(CDictionary& dictionary, WCHAR*& resultSlot, const WC
   if (!key.matchable()) return 0;
 
   CLockGuard guard(dictionary);
-  const CMapEntry* entry = dictionary.Find(key.bytes(), key.count());
-  if (entry == nullptr) return 0;
-  const CByteString& value = entry->value;
+  CValueView value = dictionary.FindValue(key.bytes(), key.count());
+  if (!value) return 0;
   resultSlot = nullptr;
-  if (value.count() <= 0 || value.bytes() == nullptr) return 0;
+  if (value.count <= 0 || value.bytes == nullptr) return 0;
 
-  int units = MultiByteToWideChar(CP_UTF8, 0, value.bytes(), value.count(), nullptr, 0);
+  int units = MultiByteToWideChar(CP_UTF8, 0, value.bytes, value.count, nullptr, 0);
   if (units <= 0 || units > 0x3FFFFFFF) return 0;
   void* buffer = nullptr;
   if (!AllocateLibraryBuffer(&buffer, units * static_cast<int32_t>(sizeof(WCHAR)))) return 0;
   resultSlot = static_cast<WCHAR*>(buffer);
-  MultiByteToWideChar(CP_UTF8, 0, value.bytes(), value.count(), resultSlot, units);
-  if (CountPercentSigns(resultSlot, units) == CountPercentSignsW(sourceText)) return value.count();
+  MultiByteToWideChar(CP_UTF8, 0, value.bytes, value.count, resultSlot, units);
+  if (CountPercentSigns(resultSlot, units) == CountPercentSignsW(sourceText)) return value.count;
 
   FreeLibraryBuffer(resultSlot);
   resultSlot = CopyToBufferW(sourceText, key.count());

@@ -1,5 +1,6 @@
-// The byte index of the dictionary map: it must find exactly the entry the
-// chain walk finds, on key sets built to crowd one chain or one prefix.
+// The byte index of the dictionary map and its packed copy: they must find
+// exactly the entry the chain walk finds, on key sets built to crowd one
+// chain or one prefix, and the packed copy must give that entry's value.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +9,9 @@
 #include "dictionary/dictionary_map.h"
 #include "dictionary_contents.h"
 #include "dictionary/key_index.h"
+#include "language_file.h"
 #include "platform/kernel.h"
+#include "registry/dictionary_table.h"
 #include "registry/internal_error.h"
 #ifndef _WIN32
 #include "platform/fault_injection.h"
@@ -21,6 +24,7 @@ using tk::CMapEntry;
 namespace {
 
 using tktest::Text;
+using namespace std::string_literals;
 
 // A probe with exactly these bytes as its count, as lookups pass them.
 struct Probe {
@@ -40,17 +44,43 @@ std::vector<const CMapEntry*> FindAll(const CDictionaryMap& map, const std::vect
   return found;
 }
 
-// Looks every probe up through the index, then by walking the chains, then
-// through the rebuilt index, and expects the very same entries each time.
+std::string Bytes(const char* bytes, int32_t count) {
+  return count > 0 ? std::string(bytes, static_cast<size_t>(count)) : std::string();
+}
+
+// The value FindValue gives for each probe must be the found entry's.
+void ExpectValuesOfTheEntries(const CDictionaryMap& map, const std::vector<Probe>& probes,
+                              const std::vector<const CMapEntry*>& entries) {
+  for (size_t i = 0; i < probes.size(); ++i) {
+    tk::CValueView value = map.FindValue(probes[i].bytes.data(), probes[i].count);
+    ASSERT_EQ(value.entry, entries[i]) << "probe " << i;
+    if (value.entry == nullptr) continue;
+    EXPECT_EQ(value.count, value.entry->value.count()) << "probe " << i;
+    EXPECT_EQ(value.bytes == nullptr, value.count == 0) << "probe " << i;
+    EXPECT_EQ(Bytes(value.bytes, value.count), Bytes(value.entry->value.bytes(), value.entry->value.count()))
+        << "probe " << i;
+  }
+}
+
+// Looks every probe up through the index, through the packed copy, by
+// walking the chains, then through the rebuilt index, and expects the very
+// same entries each time.
 void ExpectIndexAgreesWithChainWalk(CDictionaryMap& map, const std::vector<Probe>& probes) {
   ASSERT_FALSE(map.chainWalkOnly());
   std::vector<const CMapEntry*> indexed = FindAll(map, probes);
+  ExpectValuesOfTheEntries(map, probes, indexed);
+  EXPECT_EQ(map.Pack(), map.entryCount() > 0);
+  EXPECT_EQ(map.packed(), map.entryCount() > 0);
+  std::vector<const CMapEntry*> packed = FindAll(map, probes);
+  ExpectValuesOfTheEntries(map, probes, packed);
   map.SetChainWalkOnly(true);
+  EXPECT_FALSE(map.packed());
   std::vector<const CMapEntry*> walked = FindAll(map, probes);
   map.SetChainWalkOnly(false);
   std::vector<const CMapEntry*> rebuilt = FindAll(map, probes);
   for (size_t i = 0; i < probes.size(); ++i) {
     EXPECT_EQ(indexed[i], walked[i]) << "probe " << i;
+    EXPECT_EQ(packed[i], walked[i]) << "probe " << i;
     EXPECT_EQ(rebuilt[i], walked[i]) << "probe " << i;
   }
 }
@@ -135,12 +165,24 @@ TEST_P(IndexAgreement, FindsTheEntryTheChainWalkFinds) {
   for (size_t i = set.keys.size(); i < probes.size(); ++i)
     EXPECT_EQ(map.Find(probes[i].bytes.data(), probes[i].count), nullptr) << i;
 
-  // A second pair with a stored key replaces its value in the same entry.
-  const CMapEntry* before = map.Find(Text(set.keys[set.keys.size() / 2]));
-  CMapEntry* replaced = map.SetEntry(Text(set.keys[set.keys.size() / 2]), Text("again"));
-  EXPECT_EQ(replaced, before);
-  EXPECT_EQ(map.entryCount(), set.keys.size());
-  EXPECT_STREQ(map.Find(Text(set.keys[set.keys.size() / 2]))->value.bytes(), "again");
+  // A second pair with a stored key replaces its value in the same entry,
+  // also when the map was packed: the change drops the packed copy.
+  for (bool pack : {false, true}) {
+    SCOPED_TRACE(pack ? "packed" : "indexed");
+    const Probe& middle = probes[set.keys.size() / 2];
+    if (pack) {
+      ASSERT_TRUE(map.Pack());
+    }
+    EXPECT_EQ(map.packed(), pack);
+    const CMapEntry* before = map.Find(middle.bytes.data(), middle.count);
+    std::string again = pack ? "packed again" : "again";
+    CMapEntry* replaced = map.SetEntry(Text(set.keys[set.keys.size() / 2]), Text(again));
+    EXPECT_FALSE(map.packed());
+    EXPECT_EQ(replaced, before);
+    EXPECT_EQ(map.entryCount(), set.keys.size());
+    EXPECT_EQ(map.Find(middle.bytes.data(), middle.count)->value.bytes(), again);
+    EXPECT_EQ(Bytes(map.FindValue(middle.bytes.data(), middle.count).bytes, 3), again.substr(0, 3));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyIndex, IndexAgreement, ::testing::ValuesIn(AdversarialKeySets()),
@@ -256,6 +298,46 @@ TEST(KeyIndex, WalkingTheChainsOnlyLeavesTheMapAsItWouldBe) {
   EXPECT_EQ(b, nullptr);
 }
 
+TEST(PackedIndex, AnEntryAddedAfterPackingIsFoundWithTheOthers) {
+  CDictionaryMap map;
+  std::vector<Probe> probes;
+  for (int i = 0; i < 300; ++i) {
+    map.SetEntry(Text("word " + Digits(i, 3)), Text("Wort " + std::to_string(i)));
+    probes.push_back(Stored("word " + Digits(i, 3)));
+  }
+  ASSERT_TRUE(map.Pack());
+  map.SetEntry(Text("added later"), Text("danach"));
+  probes.push_back(Stored("added later"));
+  EXPECT_FALSE(map.packed());
+  EXPECT_EQ(map.entryCount(), 301u);
+  ExpectIndexAgreesWithChainWalk(map, probes);
+  ASSERT_TRUE(map.Pack());
+  EXPECT_EQ(Bytes(map.FindValue(probes.back().bytes.data(), probes.back().count).bytes, 7), "danach\0"s);
+  map.Clear();
+  EXPECT_FALSE(map.packed());
+  EXPECT_EQ(map.Find(probes.front().bytes.data(), probes.front().count), nullptr);
+  EXPECT_FALSE(map.Pack());
+}
+
+TEST(PackedIndex, ALoadedLanguageIsPackedAndTranslatesFromTheCopy) {
+  tktest::LoadedLanguage language("\"Open\" = \"\xC3\x96" "ffnen\"\n\"Two\\nLines\" = \"Zwei\\nZeilen\"\n\"\" = \"leer\"\n\"Blank\" = \"\"\n");
+  {
+    tk::CDictionaryPin pin = tk::Registry().GetDictionary(language.index());
+    ASSERT_TRUE(pin);
+    tk::CLockGuard guard(*pin.get());
+    EXPECT_TRUE(pin->map().packed());
+    EXPECT_EQ(pin->map().entryCount(), 5u);  // with the alias "Two" -> "Zwei"
+  }
+  tkWideChar out[8];
+  EXPECT_EQ(tktest::TranslateW(language.index(), "Open"), tktest::WString(TKW("\u00D6ffnen")));
+  EXPECT_EQ(tktest::TranslateW(language.index(), "Two"), tktest::WString(TKW("Zwei")));
+  EXPECT_EQ(tktest::TranslateW(language.index(), "Two\nLines"), tktest::WString(TKW("Zwei\nZeilen")));
+  // The empty value: nothing is written and the answer is 0.
+  EXPECT_EQ(tkTranslateStrW(language.index(), out, 8, "Blank", 0), 0);
+  EXPECT_EQ(tkTryTranslateStrW(language.index(), out, 8, "Blank", 0), 0);
+  EXPECT_EQ(tkTryTranslateStrW(language.index(), out, 8, "Closed", 0), 0);
+}
+
 TEST(KeyIndex, SipHashMatchesThePublishedVectors) {
   // Key 00 01 .. 0f; messages 00 01 .. (n - 1).
   const uint64_t k0 = 0x0706050403020100ull;
@@ -320,6 +402,42 @@ TEST(KeyIndex, AnIndexThatCannotGrowLeavesTheMapUnchanged) {
   map.SetEntry(key, Text("now"));
   EXPECT_EQ(map.entryCount(), 49u);
   EXPECT_STREQ(map.Find(Text(Digits(48, 8)))->value.bytes(), "now");
+}
+
+TEST(PackedIndex, APackedCopyThatCannotBeMadeLeavesTheIndexInCharge) {
+  CDictionaryMap map;
+  std::vector<Probe> probes;
+  for (int i = 0; i < 100; ++i) {
+    map.SetEntry(Text(Digits(i, 5)), Text("v" + std::to_string(i)));
+    probes.push_back(Stored(Digits(i, 5)));
+  }
+  std::vector<const CMapEntry*> before = FindAll(map, probes);
+  // Its slot table, then its records.
+  for (uint64_t n : {1, 2}) {
+    tk::faults::FailNthAllocation(n);
+    EXPECT_FALSE(map.Pack());
+    EXPECT_TRUE(tk::faults::InjectedFailureFired());
+    tk::faults::FailNthAllocation(0);
+    EXPECT_FALSE(map.packed());
+    EXPECT_EQ(FindAll(map, probes), before);
+    ExpectValuesOfTheEntries(map, probes, before);
+  }
+
+  // Going back from the packed copy to the index before a change needs the
+  // index's table; without it the change is refused and the copy serves on.
+  ASSERT_TRUE(map.Pack());
+  CByteString key = Text("new");
+  CByteString value = Text("neu");
+  tk::faults::FailNthAllocation(1);
+  EXPECT_THROW(map.SetEntry(key, value), tk::CInternalError);
+  EXPECT_TRUE(tk::faults::InjectedFailureFired());
+  tk::faults::FailNthAllocation(0);
+  EXPECT_TRUE(map.packed());
+  EXPECT_EQ(map.entryCount(), 100u);
+  EXPECT_EQ(FindAll(map, probes), before);
+  map.SetEntry(key, value);
+  EXPECT_STREQ(map.Find(Text("new"))->value.bytes(), "neu");
+  EXPECT_EQ(FindAll(map, probes), before);
 }
 #endif
 
