@@ -1,7 +1,10 @@
-// Lookups of the realistic file's keys: tkTranslateStrW with the byte index
-// and with the plain chain walk, and dcgettext on a catalogue of the same
-// pairs, on the same keys in the same order. Misses are the same keys with
-// one byte changed, so they have the lengths of real keys.
+// Lookups of the realistic file's keys: tkTranslateStrW on the packed copy
+// a load makes, on the byte index alone and on the plain chain walk, and
+// dcgettext on a catalogue of the same pairs, on the same keys in the same
+// order. Misses are the same keys with one byte changed, so they have the
+// lengths of real keys. The hot runs repeat a few hits, whose data then
+// stays in the cache: they show what a lookup costs without waiting for
+// memory.
 #include <libintl.h>
 
 #include <algorithm>
@@ -26,7 +29,8 @@ constexpr int kOutputUnits = 4096;
 constexpr int kLanguageCount = 8;
 
 struct LookupSetup {
-  int indexed = -1;      // the realistic file, looked up through the index
+  int packed = -1;       // the realistic file, as loaded: packed
+  int unpacked = -1;     // a copy, looked up through the byte index alone
   int chainWalk = -1;    // a copy, looked up by walking the chains
   int languages[kLanguageCount];  // copies, one per thread
   std::vector<std::string> hits;
@@ -131,7 +135,7 @@ void LookupInterleaved(benchmark::State& state, const std::vector<std::string>* 
 // Every hit is translated and every miss is not, by both libraries.
 std::string CheckKeys(const LookupSetup& setup) {
   tkWideChar output[kOutputUnits];
-  for (int index : {setup.indexed, setup.chainWalk, setup.languages[kLanguageCount - 1]}) {
+  for (int index : {setup.packed, setup.unpacked, setup.chainWalk, setup.languages[kLanguageCount - 1]}) {
     for (const std::string& key : setup.hits)
       if (tkTryTranslateStrW(index, output, kOutputUnits, key.c_str(), 0) <= 0) return "a hit was not translated: " + key;
     for (const std::string& key : setup.misses)
@@ -154,7 +158,8 @@ std::string CheckGettext(const LookupSetup& setup, const std::vector<Pair>& pair
 
 bool RegisterLookupBenchmarks(const BenchFiles& files, std::string& problem) {
   auto setup = std::make_unique<LookupSetup>();
-  if (!Load(files.realistic().widePath, setup->indexed) || !Load(files.CopyOfRealistic(100), setup->chainWalk)) {
+  if (!Load(files.realistic().widePath, setup->packed) || !Load(files.CopyOfRealistic(100), setup->chainWalk) ||
+      !Load(files.CopyOfRealistic(101), setup->unpacked)) {
     problem = "cannot load the realistic file";
     return false;
   }
@@ -168,6 +173,18 @@ bool RegisterLookupBenchmarks(const BenchFiles& files, std::string& problem) {
     tk::CDictionaryPin pin = tk::Registry().GetDictionary(setup->chainWalk);
     tk::CLockGuard guard(*pin.get());
     const_cast<tk::CDictionaryMap&>(pin->map()).SetChainWalkOnly(true);
+  }
+  {
+    // Walking the chains drops the packed copy; the index comes back alone.
+    tk::CDictionaryPin pin = tk::Registry().GetDictionary(setup->unpacked);
+    tk::CLockGuard guard(*pin.get());
+    auto& map = const_cast<tk::CDictionaryMap&>(pin->map());
+    map.SetChainWalkOnly(true);
+    map.SetChainWalkOnly(false);
+    if (map.packed()) {
+      problem = "cannot unpack a copy of the realistic file";
+      return false;
+    }
   }
 
   // The file's keys in a fixed shuffled order; misses of the same lengths.
@@ -203,18 +220,22 @@ bool RegisterLookupBenchmarks(const BenchFiles& files, std::string& problem) {
   g_setup = std::move(setup);
   LookupSetup& s = *g_setup;
 
-  benchmark::RegisterBenchmark("lookup/hit/index", LookupOurs, &s.hits, false, s.indexed);
+  benchmark::RegisterBenchmark("lookup/hit/packed", LookupOurs, &s.hits, false, s.packed);
+  benchmark::RegisterBenchmark("lookup/hit/index", LookupOurs, &s.hits, false, s.unpacked);
   benchmark::RegisterBenchmark("lookup/hit/chain", LookupOurs, &s.hits, false, s.chainWalk);
   benchmark::RegisterBenchmark("lookup/hit/gettext", LookupGettext, &s.hits);
-  benchmark::RegisterBenchmark("lookup/miss/index", LookupOurs, &s.misses, false, s.indexed);
+  benchmark::RegisterBenchmark("lookup/miss/packed", LookupOurs, &s.misses, false, s.packed);
+  benchmark::RegisterBenchmark("lookup/miss/index", LookupOurs, &s.misses, false, s.unpacked);
   benchmark::RegisterBenchmark("lookup/miss/chain", LookupOurs, &s.misses, false, s.chainWalk);
   benchmark::RegisterBenchmark("lookup/miss/gettext", LookupGettext, &s.misses);
-  benchmark::RegisterBenchmark("lookup/hot/index", LookupOurs, &s.hotHits, false, s.indexed);
+  benchmark::RegisterBenchmark("lookup/hot/packed", LookupOurs, &s.hotHits, false, s.packed);
+  benchmark::RegisterBenchmark("lookup/hot/index", LookupOurs, &s.hotHits, false, s.unpacked);
+  benchmark::RegisterBenchmark("lookup/hot/chain", LookupOurs, &s.hotHits, false, s.chainWalk);
   benchmark::RegisterBenchmark("lookup/hot/gettext", LookupGettext, &s.hotHits);
-  benchmark::RegisterBenchmark("lookup/hit/interleaved", LookupInterleaved, &s.hits, s.indexed);
-  benchmark::RegisterBenchmark("lookup/miss/interleaved", LookupInterleaved, &s.misses, s.indexed);
+  benchmark::RegisterBenchmark("lookup/hit/interleaved", LookupInterleaved, &s.hits, s.packed);
+  benchmark::RegisterBenchmark("lookup/miss/interleaved", LookupInterleaved, &s.misses, s.packed);
   for (int threads : kThreadCounts) {
-    benchmark::RegisterBenchmark("threads/one_language", LookupOurs, &s.hits, false, s.indexed)
+    benchmark::RegisterBenchmark("threads/one_language", LookupOurs, &s.hits, false, s.packed)
         ->Threads(threads)
         ->UseRealTime();
     benchmark::RegisterBenchmark("threads/different_languages", LookupOurs, &s.hits, true, -1)
@@ -227,8 +248,9 @@ bool RegisterLookupBenchmarks(const BenchFiles& files, std::string& problem) {
 
 void FinishLookupBenchmarks() {
   if (!g_setup) return;
-  tkReset(g_setup->indexed);
+  tkReset(g_setup->packed);
   tkReset(g_setup->chainWalk);
+  tkReset(g_setup->unpacked);
   for (int index : g_setup->languages) tkReset(index);
   g_setup.reset();
 }
