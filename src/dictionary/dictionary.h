@@ -41,8 +41,9 @@ class CDictionary : public CLockable {
   const CDictionaryMap& map() const noexcept { return map_; }
 
   // Reads the language file at `path` and parses it into this (new)
-  // dictionary, adds the first-line aliases and packs it for lookups. Returns false when the file cannot be read or is empty, or
-  // when its path cannot be stored.
+  // dictionary, adds the first-line aliases and packs it for lookups.
+  // Returns false when the file cannot be read or is empty, or when its
+  // path cannot be stored.
   bool LoadFile(const WCHAR* path);
   // Parses `size` bytes at `data` into the dictionary, decoding escapes in
   // place (data[size] must be writable). The caller holds the dictionary's
