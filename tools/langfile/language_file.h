@@ -1,0 +1,52 @@
+// A language file as the tools see it: entries in order with the comments
+// that belong to them, the file's own comments at its head and foot, and
+// the retired entries the file keeps as comments for a later version.
+//
+// Comment lines are kept as the bytes after their "//". Above an entry the
+// tools write, in this order, the translator's comments, one reference line
+// per place the text comes from ("// app.rc:17"), and a review line
+// ("// review: "old text" = "old translation"") for a reworded text. A retired
+// entry is a line "// retired: "text" = "translation"" after the entries.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tklang {
+
+struct CTextPair {
+  std::string key;    // as written: escapes decoded, characters as in the file (UTF-8)
+  std::string value;  // the stored bytes
+};
+
+struct CEntry {
+  CTextPair pair;
+  std::vector<std::string> comments;    // the translator's comment lines
+  std::vector<std::string> references;  // "app.rc:17"
+  std::optional<CTextPair> review;      // an old pair for a reworded text
+  uint32_t line = 0;                    // of the key in the file read; 0 for an entry made by a tool
+};
+
+// In the header and the trailer, a blank line between comments.
+extern const char kBlankLine[];  // "\n": no comment holds a line break
+
+struct CLanguageFile {
+  std::vector<std::string> header;   // comment lines before the first entry, apart from it
+  std::vector<CEntry> entries;
+  std::vector<std::string> trailer;  // comment lines after the last entry that belong to none
+  std::vector<CEntry> retired;       // no references or review of their own
+};
+
+// Comment lines, as the bytes after "//".
+std::string ReferenceComment(const std::string& place);           // " app.rc:17"
+std::string ReviewComment(const CTextPair& pair);                  // " review: "..." = "...""
+std::string RetiredComment(const CTextPair& pair);                 // " retired: "..." = "...""
+
+// Recognises the tools' own comment lines; the translator's are neither.
+bool ReadReferenceComment(const std::string& comment, std::string& place);
+bool ReadReviewComment(const std::string& comment, CTextPair& pair);
+bool ReadRetiredComment(const std::string& comment, CTextPair& pair);
+
+}  // namespace tklang

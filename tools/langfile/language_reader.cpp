@@ -1,0 +1,228 @@
+#include "language_reader.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "dictionary/file_reader.h"
+#include "dictionary/parser.h"
+#include "parse_messages.h"
+#include "source_map.h"
+#include "text_walk.h"
+
+namespace tklang {
+
+namespace {
+
+struct CParsedItem {
+  bool isPair = false;
+  uint32_t start = 0;  // the comment's first solidus, or the key's opening quotation mark
+  uint32_t end = 0;    // just after the comment's line break, or after the value's closing quotation mark
+  CTextPair pair;
+};
+
+// Collects what the parser reports, in file order. The parse decodes in
+// place, so `original` keeps the bytes as they are in the file.
+class CItemCollector final : public tk::CParseConsumer {
+ public:
+  explicit CItemCollector(std::string_view original) : original_(original) {}
+
+  void OnPair(const tk::CParsedPair& parsed) override {
+    CParsedItem item;
+    item.isPair = true;
+    item.start = parsed.keyStart;
+    item.end = parsed.valueEnd + 1;
+    // The key as written; the stored key may have had its en dashes converted.
+    item.pair.key = tkcheck::WalkText(original_, parsed.keyStart, false).bytes;
+    item.pair.value.assign(parsed.value.bytes(), parsed.value.length());
+    items.push_back(std::move(item));
+  }
+  void OnError(const tk::CParseError& error) override { errors.push_back(error); }
+  void OnComment(uint32_t start, uint32_t end) override {
+    CParsedItem item;
+    item.start = start;
+    item.end = end;
+    items.push_back(std::move(item));
+  }
+
+  std::vector<CParsedItem> items;
+  std::vector<tk::CParseError> errors;
+
+ private:
+  std::string_view original_;
+};
+
+std::string CommentText(std::string_view bytes, const CParsedItem& item) {
+  std::string_view text = bytes.substr(item.start + 2, item.end - item.start - 2);
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  return std::string(text);
+}
+
+struct CPendingComment {
+  std::string text;
+  bool apart = false;  // a blank line stands between it and what came before
+};
+
+// Builds the model from the items, placing each comment.
+class CModelBuilder {
+ public:
+  CModelBuilder(std::string_view bytes, const tkcheck::CSourceMap& map) : bytes_(bytes), map_(map) {}
+
+  void Add(const CParsedItem& item) {
+    uint32_t firstLine = map_.LineOf(item.start);
+    bool apart = lastLine_ != 0 && firstLine > lastLine_ + 1;
+    if (item.isPair) {
+      AddEntry(item, apart, firstLine);
+      lastLine_ = map_.LineOf(item.end - 1);
+      lastWasEntry_ = true;
+      return;
+    }
+    std::string text = CommentText(bytes_, item);
+    lastLine_ = firstLine;
+    if (lastWasEntry_ && firstLine == entryLastLine_) {
+      file_.entries.back().comments.push_back(std::move(text));  // on the line where the entry ends
+      return;
+    }
+    lastWasEntry_ = false;
+    CTextPair retired;
+    if (ReadRetiredComment(text, retired)) {
+      CEntry entry;
+      entry.pair = std::move(retired);
+      entry.line = firstLine;
+      entry.comments = TakeBlockAbove(apart);
+      file_.retired.push_back(std::move(entry));
+      return;
+    }
+    pending_.push_back({std::move(text), apart});
+  }
+
+  CLanguageFile Finish() {
+    std::vector<std::string>& rest = file_.entries.empty() ? file_.header : file_.trailer;
+    AppendLoose(rest, TakeAll());
+    return std::move(file_);
+  }
+
+ private:
+  void AddEntry(const CParsedItem& item, bool apart, uint32_t line) {
+    std::vector<CPendingComment> above = TakeAll();
+    if (file_.entries.empty()) {
+      // The blocks apart from the first entry are the file's header.
+      std::vector<CPendingComment> block = SplitBlockAbove(above, apart);
+      AppendLoose(file_.header, std::move(above));
+      above = std::move(block);
+    }
+    CEntry entry;
+    entry.pair = item.pair;
+    entry.line = line;
+    Classify(above, entry);
+    file_.entries.push_back(std::move(entry));
+    entryLastLine_ = map_.LineOf(item.end - 1);
+  }
+
+  // The comments directly above a retired entry are its own; the others
+  // wait for an entry below, or become the trailer.
+  std::vector<std::string> TakeBlockAbove(bool apart) {
+    std::vector<CPendingComment> block = SplitBlockAbove(pending_, apart);
+    floating_.insert(floating_.end(), std::make_move_iterator(pending_.begin()),
+                     std::make_move_iterator(pending_.end()));
+    pending_.clear();
+    std::vector<std::string> texts;
+    for (CPendingComment& comment : block) texts.push_back(std::move(comment.text));
+    return texts;
+  }
+
+  // Moves the last block of `comments` (no blank line inside it, none
+  // between it and what follows) out of it.
+  static std::vector<CPendingComment> SplitBlockAbove(std::vector<CPendingComment>& comments, bool apart) {
+    if (apart || comments.empty()) return {};
+    size_t from = comments.size() - 1;
+    while (from > 0 && !comments[from].apart) --from;
+    std::vector<CPendingComment> block(std::make_move_iterator(comments.begin() + static_cast<long>(from)),
+                                       std::make_move_iterator(comments.end()));
+    comments.erase(comments.begin() + static_cast<long>(from), comments.end());
+    return block;
+  }
+
+  std::vector<CPendingComment> TakeAll() {
+    std::vector<CPendingComment> all = std::move(floating_);
+    all.insert(all.end(), std::make_move_iterator(pending_.begin()), std::make_move_iterator(pending_.end()));
+    floating_.clear();
+    pending_.clear();
+    return all;
+  }
+
+  static void AppendLoose(std::vector<std::string>& lines, std::vector<CPendingComment> comments) {
+    for (CPendingComment& comment : comments) {
+      if (comment.apart && !lines.empty() && lines.back() != kBlankLine) lines.push_back(kBlankLine);
+      lines.push_back(std::move(comment.text));
+    }
+  }
+
+  // Sorts the comments above an entry into the translator's, the
+  // references and the review; of several review lines the last counts,
+  // the writer putting earlier ones among the translator's comments.
+  static void Classify(std::vector<CPendingComment>& above, CEntry& entry) {
+    size_t review = above.size();
+    CTextPair pair;
+    for (size_t i = 0; i < above.size(); ++i) {
+      if (ReadReviewComment(above[i].text, pair)) review = i;
+    }
+    for (size_t i = 0; i < above.size(); ++i) {
+      std::string place;
+      if (i == review) {
+        ReadReviewComment(above[i].text, pair);
+        entry.review = pair;
+      } else if (ReadReferenceComment(above[i].text, place)) {
+        entry.references.push_back(std::move(place));
+      } else {
+        entry.comments.push_back(std::move(above[i].text));
+      }
+    }
+  }
+
+  std::string_view bytes_;
+  const tkcheck::CSourceMap& map_;
+  CLanguageFile file_;
+  std::vector<CPendingComment> pending_;   // since the last entry or retired entry
+  std::vector<CPendingComment> floating_;  // passed over by a retired entry, waiting for an entry
+  uint32_t lastLine_ = 0;
+  uint32_t entryLastLine_ = 0;
+  bool lastWasEntry_ = false;
+};
+
+}  // namespace
+
+CLanguageFile ReadLanguageFile(const std::string& path, std::string_view bytes, CDiagnostics& diagnostics) {
+  if (bytes.size() > tk::kMaxLanguageFileBytes) {
+    diagnostics.OnFile(path, Severity::kError,
+                       "the file is longer than the " + std::to_string(tk::kMaxLanguageFileBytes) +
+                           " bytes (16 MiB) the library reads; the rest is not read");
+    bytes = bytes.substr(0, tk::kMaxLanguageFileBytes);
+  }
+  std::string scratch(bytes);
+  scratch.push_back('\0');  // the parser may look at the byte after the data
+  CItemCollector collector(bytes);
+  tk::ParseLanguageBytes(&scratch[0], static_cast<uint32_t>(bytes.size()), collector);
+
+  uint32_t firstByte = tk::StartsWithByteOrderMark(bytes.data(), static_cast<uint32_t>(bytes.size())) ? 3 : 0;
+  tkcheck::CSourceMap map(bytes, firstByte);
+  for (const tk::CParseError& error : collector.errors) {
+    tkcheck::CPosition at = map.PositionOf(tkcheck::ErrorOffset(error));
+    diagnostics.At(path, {at.line, at.column}, Severity::kError, tkcheck::DescribeParseError(error, bytes, map));
+  }
+  CModelBuilder builder(bytes, map);
+  for (const CParsedItem& item : collector.items) builder.Add(item);
+  return builder.Finish();
+}
+
+bool ParseSinglePair(std::string_view text, CTextPair& pair) {
+  std::string scratch(text);
+  scratch.push_back('\0');
+  CItemCollector collector(text);
+  tk::ParseLanguageBytes(&scratch[0], static_cast<uint32_t>(text.size()), collector);
+  if (!collector.errors.empty() || collector.items.size() != 1 || !collector.items[0].isPair) return false;
+  pair = std::move(collector.items[0].pair);
+  return true;
+}
+
+}  // namespace tklang

@@ -1,0 +1,57 @@
+// What the tools' command lines share: the program entry that hands a tool
+// its arguments in UTF-8, and the options every tool takes.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tklang {
+
+// A tool: the UTF-8 arguments after the program name in, exit status back.
+using ToolRun = int (*)(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+#ifdef _WIN32
+int ToolMain(int argc, wchar_t** argv, ToolRun run);
+#else
+int ToolMain(int argc, char** argv, ToolRun run);
+#endif
+
+// "tolka2-extract 0.1.0" and a line break.
+std::string VersionText(const char* program);
+
+// Walks the arguments, taking options from the front.
+class CArguments {
+ public:
+  explicit CArguments(const std::vector<std::string>& args) : args_(args) {}
+
+  bool Done() const { return at_ >= args_.size(); }
+  const std::string& Current() const { return args_[at_]; }
+  void Next() { ++at_; }
+  // True for an argument that is not an option ("-" names the standard stream).
+  bool AtOperand() const;
+
+  // Takes the flag `name` when it is the current argument.
+  bool TakeFlag(const char* name);
+  // Takes the option `name` with its value, given as "NAME VALUE" or
+  // "NAME=VALUE" (a one-letter option also as "-oVALUE"). When the value is
+  // missing, returns true with `problem` set.
+  bool TakeValue(const char* name, std::string& value, std::string& problem);
+
+ private:
+  const std::vector<std::string>& args_;
+  size_t at_ = 0;
+};
+
+struct CCommonOptions {
+  std::string output;  // empty: the standard output
+  bool strict = false;
+  bool help = false;
+  bool version = false;
+};
+
+// Takes -o/--output, --strict, --help or --version when it is the current
+// argument; false when it is none of them.
+bool TakeCommonOption(CArguments& args, CCommonOptions& options, std::string& problem);
+
+}  // namespace tklang
