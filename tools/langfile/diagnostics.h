@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace tklang {
 
@@ -28,15 +29,27 @@ class CDiagnostics {
   // A finding about a whole file: `path: error: message`.
   void OnFile(const std::string& path, Severity severity, const std::string& message);
 
+  // While held, findings wait; Release writes them sorted by position (a
+  // reader that finds things in more than one pass reports in file order).
+  void Hold() { held_ = true; }
+  void Release();
+
   size_t errors() const { return errors_; }
   size_t warnings() const { return warnings_; }
   // 0 or 1, for a run that was done.
   int ExitStatus(bool strict) const;
 
  private:
+  struct CHeldFinding {
+    CSourcePosition position;
+    std::string line;
+  };
   void Count(Severity severity);
+  void Write(CSourcePosition position, std::string line);
 
   std::ostream& err_;
+  bool held_ = false;
+  std::vector<CHeldFinding> heldFindings_;
   size_t errors_ = 0;
   size_t warnings_ = 0;
 };

@@ -1,4 +1,4 @@
-#include "code_page.h"
+#include "text_encoding.h"
 
 #include <array>
 #include <cstdio>

@@ -1,0 +1,81 @@
+#include "decoded_text.h"
+
+namespace tkextract {
+
+void CDecodedText::Join(const CDecodedText& next) {
+  characters += next.characters;
+  offsets.insert(offsets.end(), next.offsets.begin(), next.offsets.end());
+  wide = wide || next.wide;
+}
+
+std::string CDecodedText::Utf8() const {
+  std::string out;
+  for (char32_t c : characters) tklang::AppendUtf8(out, c);
+  return out;
+}
+
+void CLiteralBuilder::Pend(unsigned char byte, uint32_t offset) {
+  pendingBytes_ += static_cast<char>(byte);
+  pendingOffsets_.push_back(offset);
+}
+
+void CLiteralBuilder::EscapeByte(unsigned char byte, uint32_t offset) {
+  if (escapeBytes_ == EscapeBytes::kLikeSourceBytes) {
+    Pend(byte, offset);
+  } else {
+    Flush();
+    text_.Append(tklang::Cp1252ToCodePoint(byte), offset);
+  }
+}
+
+void CLiteralBuilder::Character(char32_t c, uint32_t offset) {
+  Flush();
+  text_.Append(c, offset);
+}
+
+bool CLiteralBuilder::Flush() {
+  for (size_t i = 0; i < pendingBytes_.size();) {
+    if (encoding_ == tklang::Encoding::kCp1252) {
+      text_.Append(tklang::Cp1252ToCodePoint(static_cast<unsigned char>(pendingBytes_[i])), pendingOffsets_[i]);
+      ++i;
+      continue;
+    }
+    char32_t c = 0;
+    size_t length = tklang::DecodeUtf8(pendingBytes_, i, c);
+    if (length == 0) {
+      if (!broken_) badOffset_ = pendingOffsets_[i];
+      broken_ = true;
+      length = 1;
+      c = 0xFFFD;
+    }
+    text_.Append(c, pendingOffsets_[i]);
+    i += length;
+  }
+  pendingBytes_.clear();
+  pendingOffsets_.clear();
+  return !broken_;
+}
+
+bool CLiteralBuilder::Finish(CDecodedText& text, uint32_t& badOffset) {
+  Flush();
+  text_.encoding = encoding_;
+  text = std::move(text_);
+  badOffset = badOffset_;
+  return !broken_;
+}
+
+void CheckHostCodePage(const CSourceFile& file, const CDecodedText& text, tklang::Encoding host,
+                       tklang::CDiagnostics& out) {
+  if (host == tklang::Encoding::kUtf8) return;
+  for (size_t i = 0; i < text.characters.size(); ++i) {
+    char32_t c = text.characters[i];
+    if (tklang::Cp1252Holds(c)) continue;
+    std::string shown;
+    tklang::AppendUtf8(shown, c);
+    file.Report(out, text.offsets[i], text.encoding, tklang::Severity::kWarning,
+                "'" + shown + "' (" + tklang::CodePointName(c) +
+                    ") is not in the host's code page 1252: no host in that code page can pass this text");
+  }
+}
+
+}  // namespace tkextract

@@ -1,0 +1,66 @@
+// A text taken from a source: its characters, each with the place in the
+// source it came from, decoded from the source's encoding.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "text_encoding.h"
+#include "source_file.h"
+
+namespace tkextract {
+
+struct CDecodedText {
+  std::u32string characters;
+  std::vector<uint32_t> offsets;  // where each character begins in the source
+  uint32_t start = 0;             // the literal's opening quotation mark (of the first, when joined)
+  tklang::Encoding encoding = tklang::Encoding::kCp1252;  // of the source there, for columns
+  bool wide = false;
+
+  void Append(char32_t c, uint32_t offset) {
+    characters.push_back(c);
+    offsets.push_back(offset);
+  }
+  void Join(const CDecodedText& next);
+  std::string Utf8() const;
+};
+
+// Builds one literal. Bytes of the source are decoded in its encoding;
+// numeric escapes give either bytes (decoded with the source's bytes, as a
+// resource compiler does, or as bytes of the host's 1252, as a C compiler's
+// 8-bit literals hold them) or characters.
+class CLiteralBuilder {
+ public:
+  enum class EscapeBytes { kLikeSourceBytes, kHostCodePage };
+
+  CLiteralBuilder(tklang::Encoding encoding, EscapeBytes escapeBytes) : encoding_(encoding), escapeBytes_(escapeBytes) {}
+
+  void SourceByte(unsigned char byte, uint32_t offset) { Pend(byte, offset); }
+  void EscapeByte(unsigned char byte, uint32_t offset);
+  void Character(char32_t c, uint32_t offset);
+
+  // The text; false when source bytes were not well-formed in the encoding,
+  // with the first such byte's offset.
+  bool Finish(CDecodedText& text, uint32_t& badOffset);
+
+ private:
+  void Pend(unsigned char byte, uint32_t offset);
+  bool Flush();
+
+  tklang::Encoding encoding_;
+  EscapeBytes escapeBytes_;
+  std::string pendingBytes_;
+  std::vector<uint32_t> pendingOffsets_;
+  CDecodedText text_;
+  bool broken_ = false;
+  uint32_t badOffset_ = 0;
+};
+
+// Warns, at its place in the source, of each character that the host's
+// code page cannot hold: no host in that code page can pass the text. A
+// UTF-8 host holds every character.
+void CheckHostCodePage(const CSourceFile& file, const CDecodedText& text, tklang::Encoding host,
+                       tklang::CDiagnostics& out);
+
+}  // namespace tkextract

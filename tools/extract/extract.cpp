@@ -1,0 +1,211 @@
+#include "extract.h"
+
+#include "c_reader.h"
+#include "diagnostics.h"
+#include "language_writer.h"
+#include "rc_reader.h"
+#include "template_builder.h"
+#include "tool_files.h"
+#include "tool_main.h"
+
+namespace tkextract {
+
+const char kExtractHelp[] =
+    "Usage: tolka2-extract [OPTIONS] FILE...\n"
+    "\n"
+    "Writes a template: a language file of every text the program hands to\n"
+    "the library, each with an empty translation and, above it, a comment for\n"
+    "each place it comes from (// app.rc:17). Copy it to start a language;\n"
+    "tolka2-merge brings a translation up to date with a newer template.\n"
+    "\n"
+    "Resource scripts (.rc, .rc2, .dlg): the captions and control texts of\n"
+    "DIALOG and DIALOGEX (static texts, buttons of every kind, links, and\n"
+    "read-only edits given with CONTROL), the items and popups of MENU and\n"
+    "MENUEX, and the strings of STRINGTABLE. A script is read in code page\n"
+    "1252 until a #pragma code_page(N) says otherwise (1252 and 65001 are\n"
+    "read); one saved as UTF-16 or with a UTF-8 byte-order mark says what it\n"
+    "is. Strings take the resource compiler's escapes: \"\" and \\\" for a\n"
+    "quotation mark, \\n \\r \\t \\a \\b \\f \\v \\\\ \\' \\?, octal and \\xHH; with\n"
+    "any other character the backslash stays (a warning).\n"
+    "\n"
+    "C and C++ sources (.c .cc .cpp .cxx .h .hh .hpp .hxx .inl): the string\n"
+    "literal that is argument ARG of each call of a keyword, adjacent literals\n"
+    "joined, with C escapes. Numeric escapes in 8-bit literals are bytes of\n"
+    "the host's code page (\"\\x96\" is the en dash). A wide literal is a warning:\n"
+    "the library looks texts up by their 8-bit form.\n"
+    "\n"
+    "Texts are written in UTF-8. A character that the host's code page cannot\n"
+    "hold is a warning at its place: no host in that code page can pass it.\n"
+    "Empty texts and menu separators are not texts.\n"
+    "\n"
+    "Options:\n"
+    "  --keyword NAME[:ARG]    a call whose argument ARG (default 1) is a text;\n"
+    "                          may be given many times (--keyword Tr,\n"
+    "                          --keyword tkTranslateStrW:4)\n"
+    "  --source-encoding ENC   how C and C++ sources are saved: UTF-8 (the\n"
+    "                          default, as MinGW reads them) or 1252\n"
+    "  --code-page N           the host's ANSI code page: 1252 (the default) or\n"
+    "                          65001\n"
+    "  -o, --output FILE       write the template to FILE (default: the\n"
+    "                          standard output)\n"
+    "  --strict                warnings make the exit status 1\n"
+    "  --help                  show this text\n"
+    "  --version               show the version\n"
+    "\n"
+    "Diagnostics go to the error stream as FILE:LINE:COLUMN: error|warning:\n"
+    "MESSAGE (columns count characters). A statement that cannot be read is an\n"
+    "error at its place, and the rest of the file is still read.\n"
+    "\n"
+    "Exit status: 0 when done (warnings allowed), 1 when done with errors (or\n"
+    "with warnings under --strict), 2 when an input cannot be read, the output\n"
+    "cannot be written or the command line is wrong.\n";
+
+namespace {
+
+enum class SourceKind { kResourceScript, kCSource, kUnknown };
+
+SourceKind KindOf(const std::string& path) {
+  size_t dot = path.rfind('.');
+  size_t slash = path.find_last_of("/\\");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return SourceKind::kUnknown;
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  for (const char* rc : {"rc", "rc2", "dlg"}) {
+    if (extension == rc) return SourceKind::kResourceScript;
+  }
+  for (const char* c : {"c", "cc", "cpp", "cxx", "c++", "h", "hh", "hpp", "hxx", "inl"}) {
+    if (extension == c) return SourceKind::kCSource;
+  }
+  return SourceKind::kUnknown;
+}
+
+// A resource script saved as UTF-16 (with its byte-order mark), made UTF-8.
+bool FromUtf16(std::string& bytes) {
+  if (bytes.size() < 2) return false;
+  unsigned char a = static_cast<unsigned char>(bytes[0]), b = static_cast<unsigned char>(bytes[1]);
+  bool little = a == 0xFF && b == 0xFE;
+  if (!little && !(a == 0xFE && b == 0xFF)) return false;
+  const auto unit = [&](size_t i) -> char32_t {
+    unsigned char x = static_cast<unsigned char>(bytes[i]), y = static_cast<unsigned char>(bytes[i + 1]);
+    return little ? static_cast<char32_t>(x | (y << 8)) : static_cast<char32_t>((x << 8) | y);
+  };
+  std::string utf8;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    char32_t c = unit(i);
+    if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+    }
+    tklang::AppendUtf8(utf8, c);
+  }
+  bytes = std::move(utf8);
+  return true;
+}
+
+struct CExtractOptions {
+  tklang::CCommonOptions common;
+  CSourceSettings source;
+  std::vector<std::string> files;
+};
+
+bool ParseExtractOptions(const std::vector<std::string>& args, CExtractOptions& options, std::string& problem) {
+  tklang::CArguments cursor(args);
+  bool operandsOnly = false;
+  while (!cursor.Done() && problem.empty()) {
+    if (operandsOnly || cursor.AtOperand()) {
+      options.files.push_back(cursor.Current());
+      cursor.Next();
+      continue;
+    }
+    if (cursor.TakeFlag("--")) {
+      operandsOnly = true;
+      continue;
+    }
+    std::string value;
+    if (tklang::TakeCommonOption(cursor, options.common, problem)) continue;
+    if (cursor.TakeValue("--keyword", value, problem) || cursor.TakeValue("-k", value, problem)) {
+      CKeyword keyword;
+      if (problem.empty() && !ParseKeyword(value, keyword)) problem = "--keyword " + value + " is not NAME or NAME:ARG";
+      options.source.keywords.push_back(keyword);
+    } else if (cursor.TakeValue("--source-encoding", value, problem)) {
+      if (problem.empty() && !tklang::ParseEncodingName(value, options.source.encoding))
+        problem = "--source-encoding " + value + " is not UTF-8 or 1252";
+    } else if (cursor.TakeValue("--code-page", value, problem)) {
+      if (problem.empty() && value != "1252" && value != "65001")
+        problem = "--code-page " + value + " is not supported (1252 and 65001 are)";
+      tklang::ParseEncodingName(value, options.source.host);
+    } else {
+      problem = "unknown option " + cursor.Current();
+    }
+  }
+  if (problem.empty() && !options.common.help && !options.common.version && options.files.empty())
+    problem = "no input files";
+  return problem.empty();
+}
+
+}  // namespace
+
+int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  CExtractOptions options;
+  std::string problem;
+  if (!ParseExtractOptions(args, options, problem)) {
+    err << "tolka2-extract: " << problem << " (see --help)\n";
+    return tklang::kExitCannotRun;
+  }
+  if (options.common.help) {
+    out << kExtractHelp;
+    return tklang::kExitDone;
+  }
+  if (options.common.version) {
+    out << tklang::VersionText("tolka2-extract");
+    return tklang::kExitDone;
+  }
+
+  tklang::CDiagnostics diagnostics(err);
+  CTemplateBuilder builder;
+  bool warnedNoKeyword = false;
+  for (const std::string& path : options.files) {
+    SourceKind kind = KindOf(path);
+    if (kind == SourceKind::kUnknown) {
+      diagnostics.OnFile(path, tklang::Severity::kError,
+                         "not a resource script (.rc, .rc2, .dlg) or a C or C++ source; nothing is extracted");
+      return tklang::kExitCannotRun;
+    }
+    std::string bytes;
+    if (!tklang::ReadWholeFile(path, bytes, problem)) {
+      diagnostics.OnFile(path, tklang::Severity::kError, "the file " + problem);
+      return tklang::kExitCannotRun;
+    }
+    diagnostics.Hold();
+    if (kind == SourceKind::kResourceScript) {
+      CRcLexSettings settings;
+      if (FromUtf16(bytes)) {
+        settings.encoding = tklang::Encoding::kUtf8;
+        settings.encodingFixed = true;
+      }
+      CSourceFile file(path, std::move(bytes));
+      builder.Add(path, ReadResourceScript(file, settings, options.source.host, diagnostics));
+    } else {
+      if (options.source.keywords.empty() && !warnedNoKeyword) {
+        diagnostics.OnFile(path, tklang::Severity::kWarning,
+                           "no --keyword given, so C and C++ sources give no texts");
+        warnedNoKeyword = true;
+      }
+      CSourceFile file(path, std::move(bytes));
+      builder.Add(path, ReadCSource(file, options.source, diagnostics));
+    }
+    diagnostics.Release();
+  }
+  if (!tklang::WriteOutput(options.common.output, tklang::WriteLanguageFile(builder.file()), out, problem)) {
+    diagnostics.OnFile(options.common.output.empty() ? "-" : options.common.output, tklang::Severity::kError,
+                       "the output " + problem);
+    return tklang::kExitCannotRun;
+  }
+  return diagnostics.ExitStatus(options.common.strict);
+}
+
+}  // namespace tkextract
