@@ -1,0 +1,96 @@
+// The command line of tolka2-pseudo.
+#include "language_reader.h"
+#include "language_writer.h"
+#include "pseudo.h"
+#include "tool_files.h"
+#include "tool_main.h"
+
+namespace tkpseudo {
+
+const char kPseudoHelp[] =
+    "Usage: tolka2-pseudo [OPTIONS] TEMPLATE\n"
+    "\n"
+    "Fills every translation of a template (from tolka2-extract, or any\n"
+    "language file) with a pseudo-translation, so that truncated texts and\n"
+    "encoding problems show before any translator starts:\n"
+    "\n"
+    "  \"&Open archive...\\tCtrl+O\" = \"[&Oþéñ åŕçĥîṽé~~~~]...\\tCtrl+O\"\n"
+    "\n"
+    "Letters become accented look-alikes, each line a third longer and in\n"
+    "brackets. Kept exactly: each '&' with its letter ('&&' too), the tab and\n"
+    "the accelerator after it, printf placeholders, link markup (<a ...> and\n"
+    "</a>), line breaks, and whitespace and ending punctuation at the ends of\n"
+    "each line. The result loads, and passes the library's placeholder guard\n"
+    "and tolka2-check.\n"
+    "\n"
+    "Options:\n"
+    "  --rtl              a right-to-left pseudo-language, for trying\n"
+    "                     tkSetDialogLayout and tkSetTextDirection: each line\n"
+    "                     shows mirrored (a right-to-left override), and ending\n"
+    "                     punctuation carries a right-to-left mark\n"
+    "  -o, --output FILE  write the result to FILE (default: the standard\n"
+    "                     output)\n"
+    "  --strict           warnings make the exit status 1\n"
+    "  --help             show this text\n"
+    "  --version          show the version\n"
+    "\n"
+    "Exit status: 0 when done, 1 when TEMPLATE has parse errors (the entries\n"
+    "they cost are left out), 2 when a file cannot be read or written or the\n"
+    "command line is wrong.\n";
+
+int RunPseudo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  tklang::CCommonOptions options;
+  CPseudoSettings settings;
+  std::vector<std::string> files;
+  std::string problem;
+  tklang::CArguments cursor(args);
+  while (!cursor.Done() && problem.empty()) {
+    if (cursor.AtOperand()) {
+      files.push_back(cursor.Current());
+      cursor.Next();
+    } else if (cursor.TakeFlag("--rtl")) {
+      settings.rightToLeft = true;
+    } else if (!tklang::TakeCommonOption(cursor, options, problem)) {
+      problem = "unknown option " + cursor.Current();
+    }
+  }
+  if (problem.empty() && !options.help && !options.version && files.size() != 1) problem = "give one template";
+  if (!problem.empty()) {
+    err << "tolka2-pseudo: " << problem << " (see --help)\n";
+    return tklang::kExitCannotRun;
+  }
+  if (options.help) {
+    out << kPseudoHelp;
+    return tklang::kExitDone;
+  }
+  if (options.version) {
+    out << tklang::VersionText("tolka2-pseudo");
+    return tklang::kExitDone;
+  }
+
+  tklang::CDiagnostics diagnostics(err);
+  std::string bytes;
+  if (!tklang::ReadWholeFile(files[0], bytes, problem)) {
+    diagnostics.OnFile(files[0], tklang::Severity::kError, "the file " + problem);
+    return tklang::kExitCannotRun;
+  }
+  tklang::CLanguageFile input = tklang::ReadLanguageFile(files[0], bytes, diagnostics);
+  tklang::CLanguageFile pseudo;
+  pseudo.header.push_back(std::string(" Pseudo-translation") + (settings.rightToLeft ? ", right to left," : "") +
+                          " made by tolka2-pseudo: accented letters, a third longer, in brackets.");
+  for (const tklang::CEntry& entry : input.entries) {
+    tklang::CEntry filled;
+    filled.pair.key = entry.pair.key;
+    filled.pair.value = PseudoTranslate(entry.pair.key, settings);
+    filled.comments = entry.comments;
+    filled.references = entry.references;
+    pseudo.entries.push_back(std::move(filled));
+  }
+  if (!tklang::WriteOutput(options.output, tklang::WriteLanguageFile(pseudo), out, problem)) {
+    diagnostics.OnFile(options.output.empty() ? "-" : options.output, tklang::Severity::kError, "the output " + problem);
+    return tklang::kExitCannotRun;
+  }
+  return diagnostics.ExitStatus(options.strict);
+}
+
+}  // namespace tkpseudo
