@@ -34,6 +34,35 @@ size_t WellFormedLength(std::string_view text, size_t at) noexcept {
   return length;
 }
 
+uint32_t CodePointAt(std::string_view text, size_t at) noexcept {
+  size_t length = WellFormedLength(text, at);
+  uint32_t lead = at < text.size() ? static_cast<unsigned char>(text[at]) : 0;
+  if (length <= 1) return lead;
+  uint32_t c = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+  return c;
+}
+
+std::string EncodeUtf8(uint32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
 size_t FirstIllFormed(std::string_view text) noexcept {
   for (size_t i = 0; i < text.size();) {
     size_t length = WellFormedLength(text, i);
