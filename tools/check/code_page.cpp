@@ -69,11 +69,14 @@ bool CCodePage::Supported(unsigned number) {
 
 CCodePage::CCodePage(unsigned number) : number_(number), conversionPage_(ConversionPage(number)) {}
 
-bool CCodePage::Has(std::string_view character) const {
-  Units units = ToUnits(CP_UTF8, character);
-  if (units.empty()) return false;
+bool CCodePage::Has(std::string_view character) const { return !character.empty() && !Encode(character).empty(); }
+
+std::string CCodePage::Encode(std::string_view text) const {
+  Units units = ToUnits(CP_UTF8, text);
+  if (units.empty() || tkcheck::FirstIllFormed(text) != std::string_view::npos) return {};
   std::string bytes = FromUnits(conversionPage_, units);
-  return !bytes.empty() && ToUnits(conversionPage_, bytes) == units;
+  // A character the page lacks comes back as a look-alike or a default.
+  return !bytes.empty() && ToUnits(conversionPage_, bytes) == units ? bytes : std::string();
 }
 
 size_t CCodePage::FirstMissing(std::string_view text) const {

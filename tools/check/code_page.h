@@ -34,6 +34,10 @@ class CCodePage {
   // (a byte that begins no UTF-8 character counts as one), or npos.
   size_t FirstMissing(std::string_view text) const;
 
+  // The bytes a host in the code page has for UTF-8 `text`, or "" when the
+  // code page lacks one of its characters.
+  std::string Encode(std::string_view text) const;
+
   // `bytes` in the code page, as UTF-8.
   std::string Decode(std::string_view bytes) const;
 

@@ -21,13 +21,11 @@ std::string CodePointName(uint32_t c) {
 
 std::string PageName(const tktext::CCodePage& page) { return "code page " + std::to_string(page.number()); }
 
-// ", which is 'é' in code page 1252", or "" when the byte is no printable
-// character there.
+// ", which is 'é' in code page 1252", or "" when the byte alone is no
+// printable character there.
 std::string MeaningIn(const tktext::CCodePage& page, char byte) {
   std::string character = page.Decode(std::string_view(&byte, 1));
-  if (character.empty() || WellFormedLength(character, 0) != character.size() || CodePointAt(character, 0) < 0xA0 ||
-      CodePointAt(character, 0) == 0xFFFD)
-    return {};
+  if (page.Encode(character) != std::string(1, byte) || CodePointAt(character, 0) < 0xA0) return {};
   return ", which is " + DescribeCharacter(character, 0) + " in " + PageName(page);
 }
 

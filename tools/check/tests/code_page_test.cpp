@@ -23,6 +23,8 @@ TEST(CodePage, WesternPageHasItsCharactersAndNoLookAlikes) {
   EXPECT_EQ(page.FirstMissing("Don\xE2\x80\x99t"), std::string_view::npos);
   EXPECT_EQ(page.FirstMissing("ab\xE9"), 2u);  // no UTF-8 character
   EXPECT_EQ(page.Decode("\x96\x92\xE9"), "\xE2\x80\x93\xE2\x80\x99\xC3\xA9");
+  EXPECT_EQ(page.Encode("Don\xE2\x80\x99t \xE2\x80\x93 caf\xC3\xA9"), "Don\x92t \x96 caf\xE9");
+  EXPECT_EQ(page.Encode("Caf\xC3\xA9 \xCE\xA9"), "");
 }
 
 TEST(CodePage, OnlyRealPagesWithAsciiAreSupported) {
