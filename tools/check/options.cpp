@@ -30,7 +30,7 @@ const char kHelpBeforeChecks[] =
     "kind or order from its built-in text's [format], which garbles the text\n"
     "or crashes the program that fills it in.\n"
     "\n"
-    "Each of these findings is turned off with --no-NAME:\n";
+    "These findings, every warning among them, are turned off with --no-NAME:\n";
 
 const char kHelpAfterChecks[] =
     "\n"
