@@ -2,6 +2,7 @@
 // help text.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace tkcheck {
