@@ -32,7 +32,7 @@ std::string Ordinal(size_t n) {
 
 std::string Written(std::string_view text, const CConversion& c) { return QuoteText(text.substr(c.offset, c.length)); }
 
-// A specification that is not well formed, with the character that spoils
+// A placeholder that is not well formed, with the character that spoils
 // it: "% v", or '%' at the end of the text.
 std::string Spoiled(std::string_view text, const CConversion& c) {
   size_t end = c.offset + c.length;

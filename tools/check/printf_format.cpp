@@ -27,7 +27,7 @@ ArgumentKind KindOf(char letter) {
 // Longest first, so that "hh" is not read as "h" and "I64" not as "I".
 const char* const kLengthModifiers[] = {"hh", "h", "ll", "l", "L", "I64", "I32", "I", "z", "j", "t"};
 
-// Reads one specification whose '%' is at `start`; `end` is where the text
+// Reads one placeholder whose '%' is at `start`; `end` is where the text
 // stops for the formatting functions.
 CConversion ReadConversion(std::string_view text, size_t start, size_t end) {
   CConversion c;

@@ -1,7 +1,7 @@
-// The printf-style conversion specifications of a text, as the C and Windows
+// The printf-style placeholders of a text, as the C and Windows
 // formatting functions read them: '%', flags, width, precision (either may
 // be '*'), a length modifier and the conversion letter. "%%" is a literal
-// percent sign and no specification. Self-contained: it knows nothing of
+// percent sign and no placeholder. Self-contained: it knows nothing of
 // language files or of how findings are reported.
 #pragma once
 
@@ -14,7 +14,7 @@ namespace tktext {
 
 // What a conversion takes from the argument list.
 enum class ArgumentKind {
-  kNone,             // a specification that is not well formed
+  kNone,             // a placeholder that is not well formed
   kSignedInteger,    // d i
   kUnsignedInteger,  // o u x X
   kFloating,         // e E f F g G a A
@@ -29,7 +29,7 @@ enum class ArgumentKind {
 
 struct CConversion {
   size_t offset = 0;   // of the '%'
-  size_t length = 0;   // bytes read as part of the specification, '%' included
+  size_t length = 0;   // bytes read as part of the placeholder, '%' included
   bool wellFormed = false;  // ends in a conversion letter
   bool positional = false;  // names its argument by number (%1$s)
   bool starWidth = false;   // the width is taken from an argument
@@ -39,9 +39,9 @@ struct CConversion {
   ArgumentKind kind = ArgumentKind::kNone;
 };
 
-// The specifications of `text` in order, up to its first zero byte (where
+// The placeholders of `text` in order, up to its first zero byte (where
 // the formatting functions stop). A '%' that no conversion letter
-// completes gives a specification that is not well formed, ending before
+// completes gives a placeholder that is not well formed, ending before
 // the byte that spoils it; reading goes on at that byte.
 std::vector<CConversion> ParseConversions(std::string_view text);
 
@@ -50,7 +50,7 @@ std::vector<CConversion> ParseConversions(std::string_view text);
 // precision. Flags, digits and the letter within a kind may differ.
 bool TakeSameArguments(const CConversion& a, const CConversion& b);
 
-// True when every specification is well formed and none is positional.
+// True when every placeholder is well formed and none is positional.
 bool AllPlain(const std::vector<CConversion>& conversions);
 
 }  // namespace tktext

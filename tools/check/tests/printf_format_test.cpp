@@ -1,4 +1,4 @@
-// The conversion specifications a formatting function reads in a text, and
+// The placeholders a formatting function reads in a text, and
 // which of them take the same arguments.
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ const char* KindName(ArgumentKind kind) {
   return "?";
 }
 
-// Each specification found, as "text/kind/modifier" with '*' marks, and
+// Each placeholder found, as "text/kind/modifier" with '*' marks, and
 // "!text" for one that is not well formed, "$" for a positional one.
 std::string Describe(std::string_view text) {
   std::string out;
@@ -68,7 +68,7 @@ const ParseCase kParseCases[] = {
     {"%5", "!%5/none/"},
 };
 
-TEST(ParseConversions, ReadsEveryPartOfASpecification) {
+TEST(ParseConversions, ReadsEveryPartOfAPlaceholder) {
   for (const ParseCase& c : kParseCases) EXPECT_EQ(Describe(c.text), c.expected) << c.text;
   // The formatting functions stop at the first zero byte.
   EXPECT_EQ(Describe(std::string_view("%d\0%s", 5)), "%d/int/");
