@@ -6,7 +6,7 @@ namespace {
 
 // A UTF-16 unit takes at most 3 bytes of UTF-8; a surrogate pair takes 4.
 constexpr int32_t kMaxUtf8BytesPerUnit = 3;
-constexpr int32_t kMaxUnits = 0x7FFFFFFF / kMaxUtf8BytesPerUnit;
+constexpr int32_t kMaxKeyBytes = 0x7FFFFFFF / kMaxUtf8BytesPerUnit;  // the UTF-8 room fits an int
 
 // Stores each en dash (E2 80 93) of `bytes` as the one byte 0x96, in place;
 // returns the new count.
@@ -30,18 +30,18 @@ CUtf8Key::~CUtf8Key() {
 }
 
 bool CUtf8Key::Form(const char* ansi, int32_t count) noexcept {
-  if (block_ != nullptr || ansi == nullptr || count <= 0) return false;
-  int units = MultiByteToWideChar(CP_ACP, 0, ansi, count, nullptr, 0);
-  if (units <= 0 || units > kMaxUnits) return false;
-  // One block: the UTF-16 form, then room for the UTF-8 form.
-  SIZE_T wideBytes = static_cast<SIZE_T>(units) * sizeof(WCHAR);
-  SIZE_T utf8Capacity = static_cast<SIZE_T>(units) * kMaxUtf8BytesPerUnit;
+  if (block_ != nullptr || ansi == nullptr || count <= 0 || count > kMaxKeyBytes) return false;
+  // No code page gives more UTF-16 units than it reads bytes. One block
+  // holds the UTF-16 form and, after it, room for the UTF-8 form.
+  SIZE_T wideBytes = static_cast<SIZE_T>(count) * sizeof(WCHAR);
+  SIZE_T utf8Capacity = static_cast<SIZE_T>(count) * kMaxUtf8BytesPerUnit;
   void* block = HeapAlloc(GetProcessHeap(), 0, wideBytes + utf8Capacity);
   if (block == nullptr) return false;
   block_ = block;
   WCHAR* wide = static_cast<WCHAR*>(block);
   char* utf8 = static_cast<char*>(block) + wideBytes;
-  if (MultiByteToWideChar(CP_ACP, 0, ansi, count, wide, units) != units) return false;
+  int units = MultiByteToWideChar(CP_ACP, 0, ansi, count, wide, count);
+  if (units <= 0) return false;
   int written = WideCharToMultiByte(CP_UTF8, 0, wide, units, utf8, static_cast<int>(utf8Capacity), nullptr, nullptr);
   if (written <= 0) return false;
   bytes_ = utf8;

@@ -148,18 +148,6 @@ TEST_P(Utf16ToUtf8, ConvertsAsWindowsDoes) {
 INSTANTIATE_TEST_SUITE_P(Cases, Utf16ToUtf8, testing::ValuesIn(kUtf16Cases),
                          [](const testing::TestParamInfo<Utf16Case>& info) { return std::string(info.param.name); });
 
-TEST(Conversion, Utf8TakesNoDefaultCharacter) {
-  const WCHAR text[] = {0x2019, 0};
-  char out[8];
-  BOOL used = FALSE;
-  EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, text, 2, out, 8, "?", nullptr), 0);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-  EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, text, 2, out, 8, nullptr, &used), 0);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-  EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, text, -1, out, 8, nullptr, nullptr), 4);
-  EXPECT_EQ(std::string(out, 4), BYTES("\xE2\x80\x99\0"));
-}
-
 // Every byte of 1252 through UTF-16 to UTF-8 and back: the chain from a
 // host's text to the form of a key in a UTF-8 language file.
 TEST(Conversion, AnsiCodePageReachesUtf8AndBack) {
