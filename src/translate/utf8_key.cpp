@@ -25,10 +25,6 @@ int32_t StoreEnDashesAsKeysHoldThem(char* bytes, int32_t count) noexcept {
 
 }  // namespace
 
-CUtf8Key::~CUtf8Key() {
-  if (block_ != nullptr) HeapFree(GetProcessHeap(), 0, block_);
-}
-
 bool CUtf8Key::Form(const char* ansi, int32_t count) noexcept {
   if (block_ != nullptr || ansi == nullptr || count <= 0 || count > kMaxKeyBytes) return false;
   // No code page gives more UTF-16 units than it reads bytes. One block

@@ -15,7 +15,9 @@ namespace tk {
 class CUtf8Key {
  public:
   CUtf8Key() noexcept = default;
-  ~CUtf8Key();
+  ~CUtf8Key() {
+    if (block_ != nullptr) HeapFree(GetProcessHeap(), 0, block_);
+  }
   CUtf8Key(const CUtf8Key&) = delete;
   CUtf8Key& operator=(const CUtf8Key&) = delete;
 
