@@ -1,5 +1,7 @@
 #include "utf8_key.h"
 
+#include <cstring>
+
 namespace tk {
 
 namespace {
@@ -45,14 +47,40 @@ bool CUtf8Key::Form(const char* ansi, int32_t count) noexcept {
   return true;
 }
 
-bool HasByteAbove7F(const char* bytes, int32_t count) noexcept {
-  unsigned char any = 0;
-  for (int32_t i = 0; i < count; ++i) any |= static_cast<unsigned char>(bytes[i]);
-  return (any & 0x80) != 0;
+namespace {
+
+uint64_t Load8(const char* p) noexcept {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
 }
 
-CValueView FindBuiltInText(CDictionary& dictionary, const CKeyCopy& key, CUtf8Key& utf8) noexcept {
-  if (CValueView value = dictionary.FindValue(key.bytes(), key.count())) return value;
+uint32_t Load4(const char* p) noexcept {
+  uint32_t word;
+  std::memcpy(&word, p, 4);
+  return word;
+}
+
+}  // namespace
+
+bool HasByteAbove7F(const char* bytes, int32_t count) noexcept {
+  // Whole words, the last one overlapping the one before: a miss of an
+  // ASCII text pays only for this scan, so it takes few branches.
+  if (count >= 8) {
+    uint64_t any = Load8(bytes + count - 8);
+    int32_t i = 0;
+    for (; count - i >= 32; i += 32)
+      any |= Load8(bytes + i) | Load8(bytes + i + 8) | Load8(bytes + i + 16) | Load8(bytes + i + 24);
+    for (; count - i >= 8; i += 8) any |= Load8(bytes + i);
+    return (any & 0x8080808080808080ull) != 0;
+  }
+  if (count >= 4) return ((Load4(bytes) | Load4(bytes + count - 4)) & 0x80808080u) != 0;
+  if (count <= 0) return false;
+  return ((static_cast<unsigned char>(bytes[0]) | static_cast<unsigned char>(bytes[count / 2]) |
+           static_cast<unsigned char>(bytes[count - 1])) & 0x80) != 0;
+}
+
+CValueView FindAsUtf8(CDictionary& dictionary, const CKeyCopy& key, CUtf8Key& utf8) noexcept {
   if (!HasByteAbove7F(key.bytes(), key.count())) return CValueView();
   dictionary.Unlock();
   bool formed = utf8.Form(key.bytes(), key.count());
