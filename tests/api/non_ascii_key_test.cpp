@@ -6,28 +6,14 @@
 #include <string>
 
 #include "language_file.h"
+#include "non_ascii_language.h"
 
+using tktest::kNonAsciiLanguage;
 using tktest::LoadedLanguage;
 using tktest::Printable;
 using tktest::WString;
 
 namespace {
-
-// UTF-8 throughout, but for the two keys that hold the raw byte 0x92.
-const char kLanguage[] =
-    "\"Don\xE2\x80\x99t save\" = \"Nicht speichern\"\n"
-    "\"Loading\xE2\x80\xA6\" = \"Wird geladen\xE2\x80\xA6\"\n"
-    "\"Copyright \xC2\xA9 2026\" = \"Urheberrecht \xC2\xA9 2026\"\n"
-    "\"Caf\xC3\xA9 mode\" = \"Caf\xC3\xA9-Modus\"\n"
-    "\"Gr\xC3\xBC\xC3\x9F" "e\" = \"Greetings\"\n"
-    "\"Range \xE2\x80\x93 end\" = \"Bereich \xE2\x80\x93 Ende\"\n"
-    "\"Caf\xC3\xA9 \xE2\x80\x93 menu\" = \"Caf\xC3\xA9 \xE2\x80\x93 Men\xC3\xBC\"\n"
-    "\"Raw \x92 quote\" = \"Roh\"\n"
-    "\"Both \x92\" = \"raw key\"\n"
-    "\"Both \xE2\x80\x99\" = \"UTF-8 key\"\n"
-    "\"\xC2\xA9 %d files\" = \"\xC2\xA9 Dateien\"\n"  // a placeholder lost
-    "\"\xC2\xA9 %d left\" = \"noch %d \xC2\xA9\"\n"
-    "\"Caf\xC3\xA9\\0x\" = \"zero inside\"\n";
 
 struct KeyCase {
   const char* name;
@@ -41,7 +27,7 @@ void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 
 class NonAsciiKey : public testing::TestWithParam<KeyCase> {
  protected:
-  static void SetUpTestSuite() { language_ = new LoadedLanguage(kLanguage); }
+  static void SetUpTestSuite() { language_ = new LoadedLanguage(kNonAsciiLanguage); }
   static void TearDownTestSuite() {
     delete language_;
     language_ = nullptr;
@@ -105,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, NonAsciiKey, testing::ValuesIn(kCases),
 // The compatibility calls take the same second look-up: the 8-bit call for
 // its 1252 bytes, the UTF-16 call for the ANSI form of its text.
 TEST(NonAsciiKeyCompat, BothCallsFindUtf8Keys) {
-  LoadedLanguage language(kLanguage);
+  LoadedLanguage language(kNonAsciiLanguage);
   struct Case {
     const char* ansi;
     const tkWideChar* wide;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "language_file.h"
+#include "non_ascii_language.h"
 #include "window_support.h"
 
+using tktest::kNonAsciiLanguage;
 using tktest::LoadedLanguage;
 using tkwin::DialogTemplate;
 using tkwin::Narrow;
@@ -13,14 +15,6 @@ using tkwin::ScopedWindow;
 using tkwin::WindowText;
 
 namespace {
-
-const char kLanguage[] =
-    "\"Don\xE2\x80\x99t save\" = \"Nicht speichern\"\n"
-    "\"Loading\xE2\x80\xA6\" = \"Wird geladen\xE2\x80\xA6\"\n"
-    "\"Copyright \xC2\xA9 2026\" = \"Urheberrecht \xC2\xA9 2026\"\n"
-    "\"Caf\xC3\xA9 mode\" = \"Caf\xC3\xA9-Modus\"\n"
-    "\"&Gr\xC3\xBC\xC3\x9F" "e\\tCtrl+G\" = \"&Hallo\\tStrg+G\"\n"
-    "\"Caf\xC3\xA9 \xE2\x80\x93 menu\" = \"Caf\xC3\xA9 \xE2\x80\x93 Men\xC3\xBC\"\n";
 
 struct TextCase {
   const char* ansi;        // set with the ANSI call
@@ -41,7 +35,7 @@ constexpr WORD kFirstId = 100;
 constexpr WORD kTabId = 200;
 
 TEST(AnsiTexts, DialogCaptionControlsAndTabItemsAreTranslated) {
-  LoadedLanguage language(kLanguage);
+  LoadedLanguage language(kNonAsciiLanguage);
   DialogTemplate dialog(L"", kDialogStyle, 0, 200, 160);
   WORD id = kFirstId;
   short y = 2;
@@ -81,7 +75,7 @@ std::wstring MenuText(HMENU menu, int position) {
 }
 
 TEST(AnsiTexts, MenuItemsAndSubmenusAreTranslated) {
-  LoadedLanguage language(kLanguage);
+  LoadedLanguage language(kNonAsciiLanguage);
   HMENU bar = CreateMenu();
   HMENU popup = CreatePopupMenu();
   for (const TextCase& text : kTexts) AppendMenuA(popup, MF_STRING, 1, text.ansi);
