@@ -3,7 +3,10 @@
 // bytes, and keys that hold raw 1252 bytes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "language_file.h"
 #include "non_ascii_language.h"
@@ -125,6 +128,24 @@ TEST(NonAsciiKeyCompat, BothCallsFindUtf8Keys) {
     }
     EXPECT_EQ(FreeBuffer(wide), 1);
   }
+}
+
+// The lock is let go while the UTF-8 form is made: threads that look up
+// every case of the table in one language at once each get its result.
+TEST(NonAsciiKeyThreads, SecondLookUpsRunBesideFirstOnes) {
+  LoadedLanguage language(kNonAsciiLanguage);
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 500; ++round) {
+        const KeyCase& c = kCases[static_cast<size_t>(round + t) % (sizeof kCases / sizeof kCases[0])];
+        if (tktest::TranslateW(language.index(), c.source.c_str(), c.sourceBytes) != c.expected) ++failures;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
 }
 
 }  // namespace
