@@ -243,16 +243,17 @@ bool RegisterLookupBenchmarks(const BenchFiles& files, std::string& problem) {
   {
     tk::CDictionaryPin pin = tk::Registry().GetDictionary(setup->chainWalk);
     tk::CLockGuard guard(*pin.get());
-    const_cast<tk::CDictionaryMap&>(pin->map()).SetChainWalkOnly(true);
+    if (!const_cast<tk::CDictionaryMap&>(pin->map()).SetChainWalkOnly(true).ok()) {
+      problem = "cannot walk the chains of a copy of the realistic file";
+      return false;
+    }
   }
   {
     // Walking the chains drops the packed copy; the index comes back alone.
     tk::CDictionaryPin pin = tk::Registry().GetDictionary(setup->unpacked);
     tk::CLockGuard guard(*pin.get());
     auto& map = const_cast<tk::CDictionaryMap&>(pin->map());
-    map.SetChainWalkOnly(true);
-    map.SetChainWalkOnly(false);
-    if (map.packed()) {
+    if (!map.SetChainWalkOnly(true).ok() || !map.SetChainWalkOnly(false).ok() || map.packed()) {
       problem = "cannot unpack a copy of the realistic file";
       return false;
     }

@@ -18,7 +18,6 @@
 #include "language_file.h"
 #include "platform/fault_injection.h"
 #include "registry/dictionary_table.h"
-#include "registry/internal_error.h"
 #include "translate/library_buffer.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -276,7 +275,7 @@ TEST(GrowthWalk, AFailedGrowthLeavesTheTableAsItWas) {
     auto fill = [&](tk::CDictionaryTable& table) {
       for (size_t i = 0; i < k; ++i) {
         int index = -1;
-        ASSERT_EQ(table.LoadLang(fillers[i].c_str(), &index), 1);
+        ASSERT_EQ(table.LoadLang(fillers[i].c_str(), &index).ValueOr(-1), 1);
       }
       ASSERT_EQ(table.size(), table.capacity());
     };
@@ -286,9 +285,10 @@ TEST(GrowthWalk, AFailedGrowthLeavesTheTableAsItWas) {
       tk::CDictionaryTable table;
       fill(table);
       int index = -1;
-      withGrowth = CountAllocations([&] { EXPECT_EQ(table.LoadLang(path.c_str(), &index), 1); });
-      ASSERT_EQ(table.Reset(index), 1);
-      withoutGrowth = CountAllocations([&] { EXPECT_EQ(table.LoadLang(path.c_str(), &index), 1); });
+      auto load = [&] { EXPECT_EQ(table.LoadLang(path.c_str(), &index).ValueOr(-1), 1); };
+      withGrowth = CountAllocations(load);
+      ASSERT_EQ(table.Reset(index).ValueOr(-1), 1);
+      withoutGrowth = CountAllocations(load);
     }
     ASSERT_EQ(withGrowth, withoutGrowth + 1);
 
@@ -297,16 +297,11 @@ TEST(GrowthWalk, AFailedGrowthLeavesTheTableAsItWas) {
     uint64_t size = table.size();
     uint64_t capacity = table.capacity();
     int index = -5;
-    HRESULT raised = S_OK;
     tk::faults::FailNthAllocation(withGrowth);
-    try {
-      table.LoadLang(path.c_str(), &index);
-    } catch (const tk::CInternalError& error) {
-      raised = error.code();
-    }
+    tk::CResult<int> loaded = table.LoadLang(path.c_str(), &index);
     EXPECT_TRUE(tk::faults::InjectedFailureFired());
     tk::faults::FailNthAllocation(0);
-    EXPECT_EQ(raised, E_OUTOFMEMORY);
+    EXPECT_EQ(loaded.status().code(), E_OUTOFMEMORY);
     EXPECT_EQ(index, -5);
     EXPECT_EQ(table.size(), size);
     EXPECT_EQ(table.capacity(), capacity);
@@ -316,7 +311,7 @@ TEST(GrowthWalk, AFailedGrowthLeavesTheTableAsItWas) {
     // The lock is free for another thread, and the next load grows the table.
     std::thread other([&] {
       int again = -1;
-      EXPECT_EQ(table.LoadLang(path.c_str(), &again), 1);
+      EXPECT_EQ(table.LoadLang(path.c_str(), &again).ValueOr(-1), 1);
       EXPECT_EQ(again, static_cast<int>(size));
     });
     other.join();
