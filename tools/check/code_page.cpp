@@ -90,4 +90,24 @@ size_t CCodePage::FirstMissing(std::string_view text) const {
 
 std::string CCodePage::Decode(std::string_view bytes) const { return Utf8Of(ToUnits(conversionPage_, bytes)); }
 
+bool ParseCodePageNumber(const std::string& text, unsigned& page, std::string& problem) {
+  unsigned long number = 0;
+  bool digits = !text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string::npos;
+  if (digits) number = std::stoul(text);
+  if (!digits || number > 65535) {
+    problem = "--code-page needs a code page number, such as 1252";
+    return false;
+  }
+  if (!CCodePage::Supported(static_cast<unsigned>(number))) {
+#ifdef _WIN32
+    problem = "code page " + text + " cannot be used: the system has no such code page, or not one with ASCII";
+#else
+    problem = "code page " + text + " cannot be used: this build knows code page 1252 only";
+#endif
+    return false;
+  }
+  page = static_cast<unsigned>(number);
+  return true;
+}
+
 }  // namespace tktext

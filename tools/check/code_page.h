@@ -46,4 +46,8 @@ class CCodePage {
   unsigned conversionPage_;  // what the conversion functions are given
 };
 
+// The code page a --code-page option names; false with the reason in
+// `problem` for one that is not a number or that this build cannot use.
+bool ParseCodePageNumber(const std::string& text, unsigned& page, std::string& problem);
+
 }  // namespace tktext

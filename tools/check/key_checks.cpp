@@ -1,6 +1,5 @@
 #include "key_checks.h"
 
-#include <cstdio>
 #include <string>
 
 #include "escape.h"
@@ -12,12 +11,6 @@ namespace {
 
 constexpr size_t kNone = std::string_view::npos;
 const std::string_view kEnDash = "\xE2\x80\x93";
-
-std::string CodePointName(uint32_t c) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));
-  return buffer;
-}
 
 std::string PageName(const tktext::CCodePage& page) { return "code page " + std::to_string(page.number()); }
 

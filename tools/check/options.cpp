@@ -88,26 +88,6 @@ bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::strin
 bool Named(const std::string& arg, const std::string& name) {
   return arg == name || arg.compare(0, name.size() + 1, name + "=") == 0;
 }
-bool ParseCodePage(const std::string& text, unsigned& page, std::string& problem) {
-  unsigned long number = 0;
-  bool digits = !text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string::npos;
-  if (digits) number = std::stoul(text);
-  if (!digits || number > 65535) {
-    problem = "--code-page needs a code page number, such as 1252";
-    return false;
-  }
-  if (!tktext::CCodePage::Supported(static_cast<unsigned>(number))) {
-#ifdef _WIN32
-    problem = "code page " + text + " cannot be used: the system has no such code page, or not one with ASCII";
-#else
-    problem = "code page " + text + " cannot be used: this build knows code page 1252 only";
-#endif
-    return false;
-  }
-  page = static_cast<unsigned>(number);
-  return true;
-}
-
 }  // namespace
 
 std::string HelpText() {
@@ -155,7 +135,7 @@ bool ParseOptions(const std::vector<std::string>& args, COptions& options, std::
     } else if (Named(arg, "--code-page")) {
       std::string page;
       if (!TakeValue(args, i, "--code-page", page, problem)) return false;
-      if (!ParseCodePage(page, options.check.codePage, problem)) return false;
+      if (!tktext::ParseCodePageNumber(page, options.check.codePage, problem)) return false;
     } else if (Named(arg, "--column-unit")) {
       std::string unit;
       if (!TakeValue(args, i, "--column-unit", unit, problem)) return false;

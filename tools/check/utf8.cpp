@@ -1,5 +1,7 @@
 #include "utf8.h"
 
+#include <cstdio>
+
 namespace tkcheck {
 
 namespace {
@@ -49,6 +51,12 @@ std::string EncodeUtf8(uint32_t c) {
   std::string out(1, static_cast<char>(((0xFF << (7 - trail)) & 0xFF) | (c >> (6 * trail))));
   for (int i = trail - 1; i >= 0; --i) out += static_cast<char>(0x80 | ((c >> (6 * i)) & 0x3F));
   return out;
+}
+
+std::string CodePointName(uint32_t codePoint) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(codePoint));
+  return buffer;
 }
 
 size_t FirstIllFormed(std::string_view text) noexcept {

@@ -20,6 +20,9 @@ uint32_t CodePointAt(std::string_view text, size_t at) noexcept;
 // The UTF-8 bytes of a code point up to U+10FFFF.
 std::string EncodeUtf8(uint32_t codePoint);
 
+// "U+2713".
+std::string CodePointName(uint32_t codePoint);
+
 // Offset of the first byte that begins no well-formed sequence, or npos.
 size_t FirstIllFormed(std::string_view text) noexcept;
 

@@ -352,6 +352,7 @@ bool ParseKeyword(const std::string& spec, CKeyword& keyword) {
 
 CFoundTexts ReadCSource(const CSourceFile& file, const CSourceSettings& settings, tklang::CDiagnostics& out) {
   std::vector<CCToken> tokens = CLexer(file, settings, out).Run();
+  tktext::CCodePage host(settings.hostCodePage);
   CFoundTexts found;
   for (size_t i = 0; i + 1 < tokens.size(); ++i) {
     if (tokens[i].kind != CTokenKind::kName || !IsPunctuation(tokens[i + 1], '(')) continue;
@@ -385,7 +386,7 @@ CFoundTexts ReadCSource(const CSourceFile& file, const CSourceSettings& settings
       }
       if (text.characters.empty()) continue;
       text.encoding = settings.encoding;
-      CheckHostCodePage(file, text, settings.host, out);
+      CheckHostCodePage(file, text, host, out);
       found.push_back({text.Utf8(), file.LineOf(tokens[first].offset)});
     }
   }

@@ -21,7 +21,7 @@ struct CKeyword {
 struct CSourceSettings {
   std::vector<CKeyword> keywords;
   tklang::Encoding encoding = tklang::Encoding::kUtf8;  // of the source's bytes
-  tklang::Encoding host = tklang::Encoding::kCp1252;    // the host's ANSI code page
+  unsigned hostCodePage = 1252;                         // the host's ANSI code page
 };
 
 // "Tr" or "tkTranslateStrW:4"; false for a malformed one.

@@ -1,5 +1,7 @@
 #include "decoded_text.h"
 
+#include "utf8.h"
+
 namespace tkextract {
 
 void CDecodedText::Join(const CDecodedText& next) {
@@ -10,7 +12,7 @@ void CDecodedText::Join(const CDecodedText& next) {
 
 std::string CDecodedText::Utf8() const {
   std::string out;
-  for (char32_t c : characters) tklang::AppendUtf8(out, c);
+  for (char32_t c : characters) out += tkcheck::EncodeUtf8(c);
   return out;
 }
 
@@ -40,8 +42,8 @@ bool CLiteralBuilder::Flush() {
       ++i;
       continue;
     }
-    char32_t c = 0;
-    size_t length = tklang::DecodeUtf8(pendingBytes_, i, c);
+    size_t length = tkcheck::WellFormedLength(pendingBytes_, i);
+    char32_t c = tkcheck::CodePointAt(pendingBytes_, i);
     if (length == 0) {
       if (!broken_) badOffset_ = pendingOffsets_[i];
       broken_ = true;
@@ -64,17 +66,15 @@ bool CLiteralBuilder::Finish(CDecodedText& text, uint32_t& badOffset) {
   return !broken_;
 }
 
-void CheckHostCodePage(const CSourceFile& file, const CDecodedText& text, tklang::Encoding host,
+void CheckHostCodePage(const CSourceFile& file, const CDecodedText& text, const tktext::CCodePage& host,
                        tklang::CDiagnostics& out) {
-  if (host == tklang::Encoding::kUtf8) return;
   for (size_t i = 0; i < text.characters.size(); ++i) {
     char32_t c = text.characters[i];
-    if (tklang::Cp1252Holds(c)) continue;
-    std::string shown;
-    tklang::AppendUtf8(shown, c);
+    std::string shown = tkcheck::EncodeUtf8(c);
+    if (c < 0x80 || host.Has(shown)) continue;
     file.Report(out, text.offsets[i], text.encoding, tklang::Severity::kWarning,
-                "'" + shown + "' (" + tklang::CodePointName(c) +
-                    ") is not in the host's code page 1252: no host in that code page can pass this text");
+                "'" + shown + "' (" + tkcheck::CodePointName(c) + ") is not in the host's code page " +
+                    std::to_string(host.number()) + ": no host in that code page can pass this text");
   }
 }
 

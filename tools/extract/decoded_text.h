@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "code_page.h"
 #include "text_encoding.h"
 #include "source_file.h"
 
@@ -58,9 +59,8 @@ class CLiteralBuilder {
 };
 
 // Warns, at its place in the source, of each character that the host's
-// code page cannot hold: no host in that code page can pass the text. A
-// UTF-8 host holds every character.
-void CheckHostCodePage(const CSourceFile& file, const CDecodedText& text, tklang::Encoding host,
+// code page cannot hold: no host in that code page can pass the text.
+void CheckHostCodePage(const CSourceFile& file, const CDecodedText& text, const tktext::CCodePage& host,
                        tklang::CDiagnostics& out);
 
 }  // namespace tkextract

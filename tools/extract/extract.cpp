@@ -7,6 +7,7 @@
 #include "template_builder.h"
 #include "tool_files.h"
 #include "tool_main.h"
+#include "utf8.h"
 
 namespace tkextract {
 
@@ -44,8 +45,9 @@ const char kExtractHelp[] =
     "                          --keyword tkTranslateStrW:4)\n"
     "  --source-encoding ENC   how C and C++ sources are saved: UTF-8 (the\n"
     "                          default, as MinGW reads them) or 1252\n"
-    "  --code-page N           the host's ANSI code page: 1252 (the default) or\n"
-    "                          65001\n"
+    "  --code-page N           the host's ANSI code page (default 1252; the\n"
+    "                          Windows builds know the system's code pages, the\n"
+    "                          Linux build 1252 alone)\n"
     "  -o, --output FILE       write the template to FILE (default: the\n"
     "                          standard output)\n"
     "  --strict                warnings make the exit status 1\n"
@@ -100,7 +102,7 @@ bool FromUtf16(std::string& bytes) {
     } else if (c >= 0xD800 && c < 0xE000) {
       c = 0xFFFD;
     }
-    tklang::AppendUtf8(utf8, c);
+    utf8 += tkcheck::EncodeUtf8(c);
   }
   bytes = std::move(utf8);
   return true;
@@ -135,9 +137,7 @@ bool ParseExtractOptions(const std::vector<std::string>& args, CExtractOptions& 
       if (problem.empty() && !tklang::ParseEncodingName(value, options.source.encoding))
         problem = "--source-encoding " + value + " is not UTF-8 or 1252";
     } else if (cursor.TakeValue("--code-page", value, problem)) {
-      if (problem.empty() && value != "1252" && value != "65001")
-        problem = "--code-page " + value + " is not supported (1252 and 65001 are)";
-      tklang::ParseEncodingName(value, options.source.host);
+      if (problem.empty()) tktext::ParseCodePageNumber(value, options.source.hostCodePage, problem);
     } else {
       problem = "unknown option " + cursor.Current();
     }
@@ -166,6 +166,7 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
 
   tklang::CDiagnostics diagnostics(err);
+  tktext::CCodePage host(options.source.hostCodePage);
   CTemplateBuilder builder;
   bool warnedNoKeyword = false;
   for (const std::string& path : options.files) {
@@ -188,7 +189,7 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
         settings.encodingFixed = true;
       }
       CSourceFile file(path, std::move(bytes));
-      builder.Add(path, ReadResourceScript(file, settings, options.source.host, diagnostics));
+      builder.Add(path, ReadResourceScript(file, settings, host, diagnostics));
     } else {
       if (options.source.keywords.empty() && !warnedNoKeyword) {
         diagnostics.OnFile(path, tklang::Severity::kWarning,

@@ -52,7 +52,7 @@ struct CArgument {
 
 class CRcReader {
  public:
-  CRcReader(const CSourceFile& file, std::vector<CRcToken> tokens, tklang::Encoding host, tklang::CDiagnostics& out)
+  CRcReader(const CSourceFile& file, std::vector<CRcToken> tokens, const tktext::CCodePage& host, tklang::CDiagnostics& out)
       : file_(file), tokens_(std::move(tokens)), host_(host), out_(out) {}
 
   CFoundTexts Run() {
@@ -414,7 +414,7 @@ class CRcReader {
 
   const CSourceFile& file_;
   std::vector<CRcToken> tokens_;
-  tklang::Encoding host_;
+  const tktext::CCodePage& host_;
   tklang::CDiagnostics& out_;
   size_t at_ = 0;
   CFoundTexts found_;
@@ -422,7 +422,7 @@ class CRcReader {
 
 }  // namespace
 
-CFoundTexts ReadResourceScript(const CSourceFile& file, const CRcLexSettings& settings, tklang::Encoding host,
+CFoundTexts ReadResourceScript(const CSourceFile& file, const CRcLexSettings& settings, const tktext::CCodePage& host,
                                tklang::CDiagnostics& out) {
   return CRcReader(file, LexResourceScript(file, settings, out), host, out).Run();
 }

@@ -5,6 +5,7 @@
 // its place, and the reading goes on after it.
 #pragma once
 
+#include "code_page.h"
 #include "diagnostics.h"
 #include "found_text.h"
 #include "rc_lexer.h"
@@ -12,7 +13,7 @@
 
 namespace tkextract {
 
-CFoundTexts ReadResourceScript(const CSourceFile& file, const CRcLexSettings& settings, tklang::Encoding host,
+CFoundTexts ReadResourceScript(const CSourceFile& file, const CRcLexSettings& settings, const tktext::CCodePage& host,
                                tklang::CDiagnostics& out);
 
 }  // namespace tkextract

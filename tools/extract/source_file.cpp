@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "utf8.h"
+
 namespace tkextract {
 
 CSourceFile::CSourceFile(std::string path, std::string bytes) : path_(std::move(path)), bytes_(std::move(bytes)) {
@@ -22,8 +24,7 @@ tklang::CSourcePosition CSourceFile::PositionOf(uint32_t offset, tklang::Encodin
   if (offset > bytes_.size()) offset = size();
   uint32_t column = 1;
   for (uint32_t i = start; i < offset;) {
-    char32_t ignored;
-    size_t length = encoding == tklang::Encoding::kUtf8 ? tklang::DecodeUtf8(bytes_, i, ignored) : 1;
+    size_t length = encoding == tklang::Encoding::kUtf8 ? tkcheck::WellFormedLength(bytes_, i) : 1;
     i += length == 0 ? 1 : static_cast<uint32_t>(length);
     ++column;
   }

@@ -1,6 +1,7 @@
 #include "language_reader.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "dictionary/file_reader.h"
@@ -21,12 +22,49 @@ struct CParsedItem {
 };
 
 // Collects what the parser reports, in file order. The parse decodes in
-// place, so `original` keeps the bytes as they are in the file.
+// place, so `original` keeps the bytes as they are in the file. Memory
+// running out stops the parse, and the reader raises it afterwards.
 class CItemCollector final : public tk::CParseConsumer {
  public:
   explicit CItemCollector(std::string_view original) : original_(original) {}
 
   void OnPair(const tk::CParsedPair& parsed) override {
+    Guarded([&] { AddPair(parsed); });
+  }
+  void OnError(const tk::CParseError& error) override {
+    Guarded([&] { errors.push_back(error); });
+  }
+  void OnComment(uint32_t start, uint32_t end) override {
+    Guarded([&] {
+      CParsedItem item;
+      item.start = start;
+      item.end = end;
+      items.push_back(std::move(item));
+    });
+  }
+  tk::CStatus status() const noexcept override { return tk::CStatus(exhausted_ ? E_OUTOFMEMORY : S_OK); }
+
+  void Parse(std::string scratch) {
+    uint32_t size = static_cast<uint32_t>(scratch.size());
+    scratch.push_back('\0');  // the parser may look at the byte after the data
+    if (!tk::ParseLanguageBytes(&scratch[0], size, *this).ok()) throw std::bad_alloc();
+  }
+
+  std::vector<CParsedItem> items;
+  std::vector<tk::CParseError> errors;
+
+ private:
+  template <class F>
+  void Guarded(F&& f) noexcept {
+    if (exhausted_) return;
+    try {
+      f();
+    } catch (const std::bad_alloc&) {
+      exhausted_ = true;
+    }
+  }
+
+  void AddPair(const tk::CParsedPair& parsed) {
     CParsedItem item;
     item.isPair = true;
     item.start = parsed.keyStart;
@@ -36,19 +74,9 @@ class CItemCollector final : public tk::CParseConsumer {
     item.pair.value.assign(parsed.value.bytes(), parsed.value.length());
     items.push_back(std::move(item));
   }
-  void OnError(const tk::CParseError& error) override { errors.push_back(error); }
-  void OnComment(uint32_t start, uint32_t end) override {
-    CParsedItem item;
-    item.start = start;
-    item.end = end;
-    items.push_back(std::move(item));
-  }
 
-  std::vector<CParsedItem> items;
-  std::vector<tk::CParseError> errors;
-
- private:
   std::string_view original_;
+  bool exhausted_ = false;
 };
 
 std::string CommentText(std::string_view bytes, const CParsedItem& item) {
@@ -199,10 +227,8 @@ CLanguageFile ReadLanguageFile(const std::string& path, std::string_view bytes, 
                            " bytes (16 MiB) the library reads; the rest is not read");
     bytes = bytes.substr(0, tk::kMaxLanguageFileBytes);
   }
-  std::string scratch(bytes);
-  scratch.push_back('\0');  // the parser may look at the byte after the data
   CItemCollector collector(bytes);
-  tk::ParseLanguageBytes(&scratch[0], static_cast<uint32_t>(bytes.size()), collector);
+  collector.Parse(std::string(bytes));
 
   uint32_t firstByte = tk::StartsWithByteOrderMark(bytes.data(), static_cast<uint32_t>(bytes.size())) ? 3 : 0;
   tkcheck::CSourceMap map(bytes, firstByte);
@@ -216,10 +242,8 @@ CLanguageFile ReadLanguageFile(const std::string& path, std::string_view bytes, 
 }
 
 bool ParseSinglePair(std::string_view text, CTextPair& pair) {
-  std::string scratch(text);
-  scratch.push_back('\0');
   CItemCollector collector(text);
-  tk::ParseLanguageBytes(&scratch[0], static_cast<uint32_t>(text.size()), collector);
+  collector.Parse(std::string(text));
   if (!collector.errors.empty() || collector.items.size() != 1 || !collector.items[0].isPair) return false;
   pair = std::move(collector.items[0].pair);
   return true;

@@ -1,6 +1,9 @@
 #include "tool_main.h"
 
+#include "diagnostics.h"
+
 #include <iostream>
+#include <new>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -9,6 +12,17 @@
 #endif
 
 namespace tklang {
+
+namespace {
+int RunGuarded(ToolRun run, const std::vector<std::string>& args) {
+  try {
+    return run(args, std::cout, std::cerr);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "out of memory\n";
+    return kExitCannotRun;
+  }
+}
+}  // namespace
 
 #ifdef _WIN32
 namespace {
@@ -30,7 +44,7 @@ int ToolMain(int argc, wchar_t** argv, ToolRun run) {
   if (console) SetConsoleOutputCP(CP_UTF8);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(Utf8(argv[i]));
-  int status = run(args, std::cout, std::cerr);
+  int status = RunGuarded(run, args);
   std::cout.flush();
   std::cerr.flush();
   if (console) SetConsoleOutputCP(consolePage);
@@ -39,7 +53,7 @@ int ToolMain(int argc, wchar_t** argv, ToolRun run) {
 #else
 int ToolMain(int argc, char** argv, ToolRun run) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  int status = run(args, std::cout, std::cerr);
+  int status = RunGuarded(run, args);
   std::cout.flush();
   return status;
 }

@@ -6,7 +6,7 @@
 
 #include "edit_distance.h"
 #include "placeholders.h"
-#include "text_encoding.h"
+#include "utf8.h"
 
 namespace tkmerge {
 
@@ -30,9 +30,8 @@ std::u32string Letters(const std::string& text) {
       }
       continue;
     }
-    char32_t c = 0;
-    size_t length = tklang::DecodeUtf8(text, i, c);
-    out += length == 0 ? static_cast<char32_t>(static_cast<unsigned char>(text[i])) : c;
+    size_t length = tkcheck::WellFormedLength(text, i);
+    out += static_cast<char32_t>(tkcheck::CodePointAt(text, i));
     i += length == 0 ? 1 : length;
   }
   return out;

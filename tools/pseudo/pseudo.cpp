@@ -1,7 +1,7 @@
 #include "pseudo.h"
 
-#include "placeholders.h"
-#include "text_encoding.h"
+#include "printf_format.h"
+#include "utf8.h"
 
 namespace tkpseudo {
 
@@ -57,10 +57,9 @@ size_t MarkupLength(std::string_view text, size_t at) {
 // Appends the character at text[i] (U+FFFD for a byte that begins no UTF-8
 // character); returns its length.
 size_t CopyCharacter(std::string& out, std::string_view text, size_t i) {
-  char32_t c = 0;
-  size_t length = tklang::DecodeUtf8(text, i, c);
+  size_t length = tkcheck::WellFormedLength(text, i);
   if (length == 0) {
-    tklang::AppendUtf8(out, 0xFFFD);
+    out += tkcheck::EncodeUtf8(0xFFFD);
     return 1;
   }
   out.append(text.substr(i, length));
@@ -72,13 +71,13 @@ class CLineBody {
   explicit CLineBody(bool rightToLeft) : rightToLeft_(rightToLeft) {}
 
   std::string Make(std::string_view body) {
-    std::vector<tklang::CPlaceholder> placeholders = tklang::FindPlaceholders(body);
+    std::vector<tktext::CConversion> placeholders = tktext::ParseConversions(body);
     size_t next = 0;  // the next placeholder
     Open();
     out_ += '[';
     for (size_t i = 0; i < body.size();) {
       while (next < placeholders.size() && placeholders[next].offset < i) ++next;
-      if (next < placeholders.size() && placeholders[next].offset == i && placeholders[next].length > 1) {
+      if (next < placeholders.size() && placeholders[next].offset == i && placeholders[next].length > 0) {
         // Kept exactly, and outside the override: filled in, it reads as it is.
         Close();
         out_.append(body.substr(i, placeholders[next].length));
@@ -95,11 +94,11 @@ class CLineBody {
         i += 1 + CopyCharacter(out_, body, i + 1);
         ++letters_;
       } else if (c >= 'A' && c <= 'Z') {
-        tklang::AppendUtf8(out_, kUpper[c - 'A']);
+        out_ += tkcheck::EncodeUtf8(kUpper[c - 'A']);
         ++i;
         ++letters_;
       } else if (c >= 'a' && c <= 'z') {
-        tklang::AppendUtf8(out_, kLower[c - 'a']);
+        out_ += tkcheck::EncodeUtf8(kLower[c - 'a']);
         ++i;
         ++letters_;
       } else {

@@ -29,7 +29,7 @@ Pairs Parse(std::string file, int& errors) {
   CPairCollector collector;
   uint32_t size = static_cast<uint32_t>(file.size());
   file.push_back('\0');
-  tk::ParseLanguageBytes(&file[0], size, collector);
+  EXPECT_TRUE(tk::ParseLanguageBytes(&file[0], size, collector).ok());
   errors = collector.errors;
   return collector.pairs;
 }
