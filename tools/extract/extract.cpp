@@ -64,7 +64,7 @@ const char kExtractHelp[] =
 
 namespace {
 
-enum class SourceKind { kResourceScript, kCSource, kUnknown };
+}  // namespace
 
 SourceKind KindOf(const std::string& path) {
   size_t dot = path.rfind('.');
@@ -82,6 +82,8 @@ SourceKind KindOf(const std::string& path) {
   }
   return SourceKind::kUnknown;
 }
+
+namespace {
 
 // A resource script saved as UTF-16 (with its byte-order mark), made UTF-8.
 bool FromUtf16(std::string& bytes) {
@@ -149,6 +151,24 @@ bool ParseExtractOptions(const std::vector<std::string>& args, CExtractOptions& 
 
 }  // namespace
 
+void ExtractSource(const std::string& path, SourceKind kind, std::string bytes, const CSourceSettings& settings,
+                   const tktext::CCodePage& host, CTemplateBuilder& builder, tklang::CDiagnostics& diagnostics) {
+  diagnostics.Hold();
+  if (kind == SourceKind::kResourceScript) {
+    CRcLexSettings lexing;
+    if (FromUtf16(bytes)) {
+      lexing.encoding = tklang::Encoding::kUtf8;
+      lexing.encodingFixed = true;
+    }
+    CSourceFile file(path, std::move(bytes));
+    builder.Add(path, ReadResourceScript(file, lexing, host, diagnostics));
+  } else if (kind == SourceKind::kCSource) {
+    CSourceFile file(path, std::move(bytes));
+    builder.Add(path, ReadCSource(file, settings, diagnostics));
+  }
+  diagnostics.Release();
+}
+
 int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   CExtractOptions options;
   std::string problem;
@@ -181,25 +201,11 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
       diagnostics.OnFile(path, tklang::Severity::kError, "the file " + problem);
       return tklang::kExitCannotRun;
     }
-    diagnostics.Hold();
-    if (kind == SourceKind::kResourceScript) {
-      CRcLexSettings settings;
-      if (FromUtf16(bytes)) {
-        settings.encoding = tklang::Encoding::kUtf8;
-        settings.encodingFixed = true;
-      }
-      CSourceFile file(path, std::move(bytes));
-      builder.Add(path, ReadResourceScript(file, settings, host, diagnostics));
-    } else {
-      if (options.source.keywords.empty() && !warnedNoKeyword) {
-        diagnostics.OnFile(path, tklang::Severity::kWarning,
-                           "no --keyword given, so C and C++ sources give no texts");
-        warnedNoKeyword = true;
-      }
-      CSourceFile file(path, std::move(bytes));
-      builder.Add(path, ReadCSource(file, options.source, diagnostics));
+    if (kind == SourceKind::kCSource && options.source.keywords.empty() && !warnedNoKeyword) {
+      diagnostics.OnFile(path, tklang::Severity::kWarning, "no --keyword given, so C and C++ sources give no texts");
+      warnedNoKeyword = true;
     }
-    diagnostics.Release();
+    ExtractSource(path, kind, std::move(bytes), options.source, host, builder, diagnostics);
   }
   if (!tklang::WriteOutput(options.common.output, tklang::WriteLanguageFile(builder.file()), out, problem)) {
     diagnostics.OnFile(options.common.output.empty() ? "-" : options.common.output, tklang::Severity::kError,

@@ -99,10 +99,15 @@ class CRcReader {
     file_.Report(out_, at.offset, at.encoding, Severity::kError, message);
   }
 
-  // After an error: on at the first token of a later line, or at an END.
+  // After an error at the current token: on at the first token of a later
+  // line, or at an END or BEGIN on this one. A block that the offending
+  // token begins is passed over whole.
   void SkipRestOfLine() {
-    uint32_t line = Peek().line;
-    if (!IsEnd(Peek())) Take();
+    if (IsBegin(Peek())) {
+      SkipBlock();
+      return;
+    }
+    uint32_t line = Take().line;
     while (!AtEnd() && Peek().line == line && !IsEnd(Peek()) && !IsBegin(Peek())) Take();
   }
 

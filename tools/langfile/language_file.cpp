@@ -42,6 +42,37 @@ bool ReadReferenceComment(const std::string& comment, std::string& place) {
   return true;
 }
 
+void SortComments(CEntry& entry) {
+  std::vector<std::string> lines = std::move(entry.comments);
+  entry.comments.clear();
+  size_t review = lines.size();
+  CTextPair pair;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (ReadReviewComment(lines[i], pair)) review = i;
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string place;
+    if (i == review) {
+      ReadReviewComment(lines[i], pair);
+      entry.review = pair;
+    } else if (ReadReferenceComment(lines[i], place)) {
+      entry.references.push_back(std::move(place));
+    } else {
+      entry.comments.push_back(std::move(lines[i]));
+    }
+  }
+}
+
+void DropReview(CEntry& entry) {
+  entry.review.reset();
+  CTextPair pair;
+  std::vector<std::string> kept;
+  for (std::string& line : entry.comments) {
+    if (!ReadReviewComment(line, pair)) kept.push_back(std::move(line));
+  }
+  entry.comments = std::move(kept);
+}
+
 bool ReadReviewComment(const std::string& comment, CTextPair& pair) {
   return ReadMarkedPair(comment, kReviewMark, pair);
 }

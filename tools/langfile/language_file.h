@@ -44,6 +44,16 @@ std::string ReferenceComment(const std::string& place);           // " app.rc:17
 std::string ReviewComment(const CTextPair& pair);                  // " review: "..." = "...""
 std::string RetiredComment(const CTextPair& pair);                 // " retired: "..." = "...""
 
+// Sorts an entry's comment lines, all in `comments` as they stand in the
+// file, into the translator's, the references (every line of that form)
+// and the review (the last line of that form; earlier ones stay the
+// translator's, as the writer puts them above the references).
+void SortComments(CEntry& entry);
+
+// A translated text needs no review: the review and every line of its
+// form among the comments go.
+void DropReview(CEntry& entry);
+
 // Recognises the tools' own comment lines; the translator's are neither.
 bool ReadReferenceComment(const std::string& comment, std::string& place);
 bool ReadReviewComment(const std::string& comment, CTextPair& pair);

@@ -127,6 +127,7 @@ class CModelBuilder {
   CLanguageFile Finish() {
     std::vector<std::string>& rest = file_.entries.empty() ? file_.header : file_.trailer;
     AppendLoose(rest, TakeAll());
+    for (CEntry& entry : file_.entries) SortComments(entry);
     return std::move(file_);
   }
 
@@ -142,7 +143,7 @@ class CModelBuilder {
     CEntry entry;
     entry.pair = item.pair;
     entry.line = line;
-    Classify(above, entry);
+    for (CPendingComment& comment : above) entry.comments.push_back(std::move(comment.text));
     file_.entries.push_back(std::move(entry));
     entryLastLine_ = map_.LineOf(item.end - 1);
   }
@@ -183,28 +184,6 @@ class CModelBuilder {
     for (CPendingComment& comment : comments) {
       if (comment.apart && !lines.empty() && lines.back() != kBlankLine) lines.push_back(kBlankLine);
       lines.push_back(std::move(comment.text));
-    }
-  }
-
-  // Sorts the comments above an entry into the translator's, the
-  // references and the review; of several review lines the last counts,
-  // the writer putting earlier ones among the translator's comments.
-  static void Classify(std::vector<CPendingComment>& above, CEntry& entry) {
-    size_t review = above.size();
-    CTextPair pair;
-    for (size_t i = 0; i < above.size(); ++i) {
-      if (ReadReviewComment(above[i].text, pair)) review = i;
-    }
-    for (size_t i = 0; i < above.size(); ++i) {
-      std::string place;
-      if (i == review) {
-        ReadReviewComment(above[i].text, pair);
-        entry.review = pair;
-      } else if (ReadReferenceComment(above[i].text, place)) {
-        entry.references.push_back(std::move(place));
-      } else {
-        entry.comments.push_back(std::move(above[i].text));
-      }
     }
   }
 

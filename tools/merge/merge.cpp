@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "edit_distance.h"
 #include "placeholders.h"
@@ -127,14 +128,15 @@ CLanguageFile MergeTranslation(const CLanguageFile& translation, const std::stri
       oldUsed[found->second] = true;
       result.pair.value = before.pair.value;
       result.comments = before.comments;
-      // A review is done once the text has a translation.
-      if (before.pair.value.empty()) result.review = before.review;
+      result.review = before.review;
       ++counts.kept;
     } else if (auto back = retiredIndex.find(entry.pair.key); back != retiredIndex.end()) {
       const CEntry& before = translation.retired[back->second];
       retiredUsed[back->second] = true;
       result.pair.value = before.pair.value;
       result.comments = before.comments;
+      tklang::SortComments(result);
+      result.references = entry.references;  // the template's, not the old ones
       ++counts.kept;
       ++counts.broughtBack;
     } else if (auto reviewed = reviewIndex.find(entry.pair.key); reviewed != reviewIndex.end()) {
@@ -150,21 +152,28 @@ CLanguageFile MergeTranslation(const CLanguageFile& translation, const std::stri
     } else {
       added.push_back(merged.entries.size());
     }
+    // A review is done once the text has a translation.
+    if (!result.pair.value.empty()) tklang::DropReview(result);
     merged.entries.push_back(std::move(result));
   }
+
+  // The old pair an untranslated entry waits to be reviewed against, when
+  // its text is no entry of the translation, the template or the retired.
+  const auto pendingReview = [&](size_t i) -> const CTextPair* {
+    const std::optional<CTextPair>& review = old[i].review;
+    if (!old[i].pair.value.empty() || !review) return nullptr;
+    const std::string& key = review->key;
+    if (oldIndex.count(key) != 0 || mergedIndex.count(key) != 0 || retiredIndex.count(key) != 0) return nullptr;
+    return &*review;
+  };
 
   // What a reworded text may come from: old translations the template no
   // longer has, and retired ones.
   std::vector<CCandidate> candidates;
   for (size_t i = 0; i < old.size(); ++i) {
     if (oldUsed[i] || reviewRestored[i]) continue;
-    std::optional<CTextPair> pair;
-    if (!old[i].pair.value.empty()) {
-      pair = old[i].pair;
-    } else if (old[i].review && mergedIndex.count(old[i].review->key) == 0) {
-      pair = old[i].review;  // an old pair still waiting for its review
-    }
-    if (pair) candidates.push_back({*pair, Letters(pair->key), i, false});
+    const CTextPair* pair = !old[i].pair.value.empty() ? &old[i].pair : pendingReview(i);
+    if (pair != nullptr) candidates.push_back({*pair, Letters(pair->key), i, false});
   }
   for (size_t i = 0; i < translation.retired.size(); ++i) {
     const CTextPair& pair = translation.retired[i].pair;
@@ -189,28 +198,27 @@ CLanguageFile MergeTranslation(const CLanguageFile& translation, const std::stri
   for (const CCandidate& candidate : candidates) {
     if (candidate.suggested && candidate.source != std::string::npos) suggestedOld[candidate.source] = true;
   }
+  // The texts of leaving entries are theirs alone (no entry or retired one
+  // has them); those of pairs waiting for review may come twice.
   std::vector<CEntry> leaving;
-  std::map<std::string, bool> leavingKeys;
+  std::set<std::string> leavingKeys;
   for (size_t i = 0; i < old.size(); ++i) {
     if (oldUsed[i] || suggestedOld[i] || reviewRestored[i]) continue;
     CEntry entry;
     entry.comments = old[i].comments;
-    if (!old[i].pair.value.empty()) {
-      entry.pair = old[i].pair;
-    } else if (old[i].review && mergedIndex.count(old[i].review->key) == 0) {
-      entry.pair = *old[i].review;
-    } else if (!old[i].comments.empty()) {
-      entry.pair = old[i].pair;  // nothing translated, but the translator wrote about it
+    if (const CTextPair* review = pendingReview(i)) {
+      entry.pair = *review;
+    } else if (!old[i].pair.value.empty() || !old[i].comments.empty()) {
+      entry.pair = old[i].pair;  // a translation, or at least the translator's words about the text
     } else {
       continue;
     }
-    if (mergedIndex.count(entry.pair.key) != 0 || !leavingKeys.emplace(entry.pair.key, true).second) continue;
-    leaving.push_back(std::move(entry));
+    if (leavingKeys.insert(entry.pair.key).second) leaving.push_back(std::move(entry));
   }
   for (size_t i = 0; i < translation.retired.size(); ++i) {
     const CEntry& entry = translation.retired[i];
-    if (retiredUsed[i] || retiredIndex[entry.pair.key] != i || leavingKeys.count(entry.pair.key) != 0) continue;
-    merged.retired.push_back(entry);
+    auto latest = retiredIndex.find(entry.pair.key);  // none when the text is an entry too
+    if (!retiredUsed[i] && latest != retiredIndex.end() && latest->second == i) merged.retired.push_back(entry);
   }
   counts.retired = leaving.size();
   for (CEntry& entry : leaving) merged.retired.push_back(std::move(entry));

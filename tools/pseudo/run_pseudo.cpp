@@ -84,6 +84,7 @@ int RunPseudo(const std::vector<std::string>& args, std::ostream& out, std::ostr
     filled.pair.value = PseudoTranslate(entry.pair.key, settings);
     filled.comments = entry.comments;
     filled.references = entry.references;
+    tklang::DropReview(filled);
     pseudo.entries.push_back(std::move(filled));
   }
   if (!tklang::WriteOutput(options.output, tklang::WriteLanguageFile(pseudo), out, problem)) {

@@ -1,0 +1,3 @@
+void F(void) {
+  Tr("Café – 1252 source");
+}
