@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# make demo: builds tolka2.dll and the sample host for x64, then runs the host
-# under Wine on a virtual display once per language (built-in English, German,
-# Hebrew mirrored right to left). Each run prints every text before and after
-# translation and saves PNG pictures of the dialog and of its open View menu
-# to build/demo/.
+# make demo: builds tolka2.dll, the sample host and the translator's tools for
+# x64, then runs the host under Wine on a virtual display once per language
+# (built-in English, German, Hebrew mirrored right to left, and a
+# pseudo-translation that tolka2-extract and tolka2-pseudo make from the
+# sample's own resources and sources). Each run prints every text before and
+# after translation and saves PNG pictures of the dialog and of its open View
+# menu to build/demo/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -17,7 +19,7 @@ if [ "${1:-}" != "--on-display" ]; then
   if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake --preset windows-x64 -B "$build" >/dev/null
   fi
-  cmake --build "$build" --target tolka2 tolka2-sample -j "${JOBS:-$(nproc)}"
+  cmake --build "$build" --target tolka2 tolka2-sample tolka2-extract tolka2-pseudo -j "${JOBS:-$(nproc)}"
   mkdir -p "$out"
   rm -f "$out"/*.png
   xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --on-display
@@ -61,4 +63,18 @@ show() {
 show english "Built-in texts (English): nothing is translated"
 show german "German: tkTranslateDialogW and tkTranslateMenuW with lang/de.lang" --lang "$(windows_path "$bin/lang/de.lang")"
 show hebrew "Hebrew: translated, then mirrored with tkSetDialogLayout (lang/he.lang)" --lang "$(windows_path "$bin/lang/he.lang")" --rtl
+
+# The pseudo-translation is made now from the sample's resource script and
+# the texts its sources mark with BUILT_IN, with paths relative to the
+# project so that the template's comments name the sources as they stand.
+echo
+echo "==== making a pseudo-translation: tolka2-extract, then tolka2-pseudo"
+template=$out/sample-template.lang
+pseudo=$out/pseudo.lang
+(cd "$root" && run "$bin/tolka2-extract.exe" --keyword BUILT_IN -o "$(windows_path "$template")" \
+  samples/sample.rc samples/built_in_texts.h)
+run "$bin/tolka2-pseudo.exe" -o "$(windows_path "$pseudo")" "$(windows_path "$template")"
+echo "$(grep -c '^"' "$pseudo") texts in $pseudo"
+show pseudo "Pseudo-translation: every text accented, a third longer, in brackets ($pseudo)" \
+  --lang "$(windows_path "$pseudo")"
 WINEPREFIX=$prefix wineserver -k 2>/dev/null || true

@@ -52,7 +52,8 @@ if [ "${FUZZ_COVERAGE:-0}" = 1 ]; then
       >/dev/null 2>&1
     llvm-profdata merge -o "$profile.profdata" "$profile.profraw" &&
       echo "==== $target: library coverage" &&
-      llvm-cov report "$coverage/bin/$target" -instr-profile="$profile.profdata" "$PWD/src" "$PWD/tools/check" | sed -n "1p;\$p"
+      llvm-cov report "$coverage/bin/$target" -instr-profile="$profile.profdata" "$PWD/src" "$PWD/tools/check" \
+        "$PWD/tools/langfile" "$PWD/tools/extract" "$PWD/tools/merge" | sed -n "1p;\$p"
   done
 fi
 

@@ -90,11 +90,15 @@ TEST(WriterRoundTrip, EscapedFormIsTheOneDocumented) {
 }
 
 TEST(WriterRoundTrip, EnDashInAKeyIsTheHostsByte) {
-  // The loader's one conversion: the en dash of a key matches the host's 0x96.
+  // The loader's one conversion: the en dash of a key becomes the host's
+  // 0x96, with other non-ASCII characters in the key too (the library's
+  // second look-up makes the host's text UTF-8 with its en dash as 0x96).
   int errors = 0;
-  Pairs read = Parse(WriteEntries({{"a \xE2\x80\x93 b", "c \xE2\x80\x93 d"}}), errors);
+  Pairs read = Parse(WriteEntries({{"a \xE2\x80\x93 b", "c \xE2\x80\x93 d"},
+                                   {"Caf\xC3\xA9 \xE2\x80\x93 open", "x"}}),
+                     errors);
   EXPECT_EQ(errors, 0);
-  EXPECT_EQ(read, (Pairs{{"a \x96 b", "c \xE2\x80\x93 d"}}));
+  EXPECT_EQ(read, (Pairs{{"a \x96 b", "c \xE2\x80\x93 d"}, {"Caf\xC3\xA9 \x96 open", "x"}}));
 }
 
 }  // namespace
