@@ -2,6 +2,7 @@
 # make package: release builds for x64 and x86, installed into the release
 # layout and zipped as build/package/tolka2-<version>-win64.zip and -win32.zip:
 #   bin/tolka2.dll, bin/tolka2-check.exe   the library and the language-file checker
+#   bin/tolka2-extract.exe, -merge.exe, -pseudo.exe   the translator's tools
 #   lib/libtolka2.dll.a                    import library for MinGW hosts
 #   lib/tolka2.lib                         import library for MSVC hosts
 #   include/tolka2.h
