@@ -234,15 +234,6 @@ bool RegisterLookupBenchmarks(const BenchFiles& files, std::string& problem) {
   benchmark::RegisterBenchmark("lookup/hot/gettext", LookupGettext, &s.hotHits);
   benchmark::RegisterBenchmark("lookup/hit/interleaved", LookupInterleaved, &s.hits, s.packed);
   benchmark::RegisterBenchmark("lookup/miss/interleaved", LookupInterleaved, &s.misses, s.packed);
-  for (int threads : kThreadCounts) {
-    benchmark::RegisterBenchmark("threads/one_language", LookupOurs, &s.hits, false, s.packed)
-        ->Threads(threads)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("threads/different_languages", LookupOurs, &s.hits, true, -1)
-        ->Threads(threads)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("threads/gettext", LookupGettext, &s.hits)->Threads(threads)->UseRealTime();
-  }
   return true;
 }
 
