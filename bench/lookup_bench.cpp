@@ -26,13 +26,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kOutputUnits = 4096;
-constexpr int kLanguageCount = 8;
 
 struct LookupSetup {
   int packed = -1;       // the realistic file, as loaded: packed
   int unpacked = -1;     // a copy, looked up through the byte index alone
   int chainWalk = -1;    // a copy, looked up by walking the chains
-  int languages[kLanguageCount];  // copies, one per thread
   std::vector<std::string> hits;
   std::vector<std::string> misses;
   std::vector<std::string> hotHits;  // a few hits, repeated: lookups from the cache
@@ -44,16 +42,9 @@ std::unique_ptr<LookupSetup> g_setup;
 
 bool Load(const WidePath& path, int& index) { return tkLoadLang(path.c_str(), &index) == 1; }
 
-// Each thread starts at its own place in the key list.
-size_t StartFor(const benchmark::State& state, size_t keys) {
-  return keys * static_cast<size_t>(state.thread_index()) / static_cast<size_t>(state.threads());
-}
-
-void LookupOurs(benchmark::State& state, const std::vector<std::string>* keys, bool perThreadLanguage,
-                int index) {
-  if (perThreadLanguage) index = g_setup->languages[state.thread_index()];
+void LookupOurs(benchmark::State& state, const std::vector<std::string>* keys, int index) {
   tkWideChar output[kOutputUnits];
-  size_t i = StartFor(state, keys->size());
+  size_t i = 0;
   for (auto _ : state) {
     int units = tkTranslateStrW(index, output, kOutputUnits, (*keys)[i].c_str(), 0);
     benchmark::DoNotOptimize(units);
@@ -68,7 +59,7 @@ void LookupGettext(benchmark::State& state, const std::vector<std::string>* keys
     state.SkipWithError(g_setup->gettextProblem.c_str());
     return;
   }
-  size_t i = StartFor(state, keys->size());
+  size_t i = 0;
   for (auto _ : state) {
     const char* text = dcgettext(BenchFiles::kDomain, (*keys)[i].c_str(), LC_MESSAGES);
     benchmark::DoNotOptimize(text);
@@ -135,7 +126,7 @@ void LookupInterleaved(benchmark::State& state, const std::vector<std::string>* 
 // Every hit is translated and every miss is not, by both libraries.
 std::string CheckKeys(const LookupSetup& setup) {
   tkWideChar output[kOutputUnits];
-  for (int index : {setup.packed, setup.unpacked, setup.chainWalk, setup.languages[kLanguageCount - 1]}) {
+  for (int index : {setup.packed, setup.unpacked, setup.chainWalk}) {
     for (const std::string& key : setup.hits)
       if (tkTryTranslateStrW(index, output, kOutputUnits, key.c_str(), 0) <= 0) return "a hit was not translated: " + key;
     for (const std::string& key : setup.misses)
@@ -162,12 +153,6 @@ bool RegisterLookupBenchmarks(const BenchFiles& files, std::string& problem) {
       !Load(files.CopyOfRealistic(101), setup->unpacked)) {
     problem = "cannot load the realistic file";
     return false;
-  }
-  for (int i = 0; i < kLanguageCount; ++i) {
-    if (!Load(files.CopyOfRealistic(i), setup->languages[i])) {
-      problem = "cannot load a copy of the realistic file";
-      return false;
-    }
   }
   {
     tk::CDictionaryPin pin = tk::Registry().GetDictionary(setup->chainWalk);
@@ -220,17 +205,17 @@ bool RegisterLookupBenchmarks(const BenchFiles& files, std::string& problem) {
   g_setup = std::move(setup);
   LookupSetup& s = *g_setup;
 
-  benchmark::RegisterBenchmark("lookup/hit/packed", LookupOurs, &s.hits, false, s.packed);
-  benchmark::RegisterBenchmark("lookup/hit/index", LookupOurs, &s.hits, false, s.unpacked);
-  benchmark::RegisterBenchmark("lookup/hit/chain", LookupOurs, &s.hits, false, s.chainWalk);
+  benchmark::RegisterBenchmark("lookup/hit/packed", LookupOurs, &s.hits, s.packed);
+  benchmark::RegisterBenchmark("lookup/hit/index", LookupOurs, &s.hits, s.unpacked);
+  benchmark::RegisterBenchmark("lookup/hit/chain", LookupOurs, &s.hits, s.chainWalk);
   benchmark::RegisterBenchmark("lookup/hit/gettext", LookupGettext, &s.hits);
-  benchmark::RegisterBenchmark("lookup/miss/packed", LookupOurs, &s.misses, false, s.packed);
-  benchmark::RegisterBenchmark("lookup/miss/index", LookupOurs, &s.misses, false, s.unpacked);
-  benchmark::RegisterBenchmark("lookup/miss/chain", LookupOurs, &s.misses, false, s.chainWalk);
+  benchmark::RegisterBenchmark("lookup/miss/packed", LookupOurs, &s.misses, s.packed);
+  benchmark::RegisterBenchmark("lookup/miss/index", LookupOurs, &s.misses, s.unpacked);
+  benchmark::RegisterBenchmark("lookup/miss/chain", LookupOurs, &s.misses, s.chainWalk);
   benchmark::RegisterBenchmark("lookup/miss/gettext", LookupGettext, &s.misses);
-  benchmark::RegisterBenchmark("lookup/hot/packed", LookupOurs, &s.hotHits, false, s.packed);
-  benchmark::RegisterBenchmark("lookup/hot/index", LookupOurs, &s.hotHits, false, s.unpacked);
-  benchmark::RegisterBenchmark("lookup/hot/chain", LookupOurs, &s.hotHits, false, s.chainWalk);
+  benchmark::RegisterBenchmark("lookup/hot/packed", LookupOurs, &s.hotHits, s.packed);
+  benchmark::RegisterBenchmark("lookup/hot/index", LookupOurs, &s.hotHits, s.unpacked);
+  benchmark::RegisterBenchmark("lookup/hot/chain", LookupOurs, &s.hotHits, s.chainWalk);
   benchmark::RegisterBenchmark("lookup/hot/gettext", LookupGettext, &s.hotHits);
   benchmark::RegisterBenchmark("lookup/hit/interleaved", LookupInterleaved, &s.hits, s.packed);
   benchmark::RegisterBenchmark("lookup/miss/interleaved", LookupInterleaved, &s.misses, s.packed);
@@ -242,7 +227,6 @@ void FinishLookupBenchmarks() {
   tkReset(g_setup->packed);
   tkReset(g_setup->chainWalk);
   tkReset(g_setup->unpacked);
-  for (int index : g_setup->languages) tkReset(index);
   g_setup.reset();
 }
 
