@@ -34,6 +34,7 @@ constexpr int kFirstCopy = 200;  // copy numbers of the languages loaded here
 
 enum class Peer { kTolka2, kGettext, kGettextUtf16 };
 constexpr Peer kPeers[] = {Peer::kTolka2, Peer::kGettext, Peer::kGettextUtf16};
+constexpr const char* kPeerNames[] = {"tolka2", "gettext", "gettext_utf16"};  // as the counters name them
 
 // What the threads look up in: one language and domain for all, or one each.
 struct Targets {
@@ -161,15 +162,14 @@ void Scale(benchmark::State& state, bool own) {
       }
     }
   }
-  const char* names[] = {"tolka2", "gettext", "gettext_utf16"};
   for (int c = 0; c < kCounts; ++c) {
     for (size_t p = 0; p < peers.size(); ++p) {
-      double rate = Median(rates[c][p]);
-      if (rate <= 0) {
+      const std::vector<double>& windows = rates[c][p];
+      if (*std::min_element(windows.begin(), windows.end()) <= 0) {
         state.SkipWithError("a hit was not translated");
         return;
       }
-      state.counters[std::string(names[p]) + "_" + std::to_string(kThreadCounts[c])] = rate;
+      state.counters[std::string(kPeerNames[p]) + "_" + std::to_string(kThreadCounts[c])] = Median(windows);
     }
   }
   if (!s.gettextProblem.empty()) state.SetLabel("gettext: " + s.gettextProblem);

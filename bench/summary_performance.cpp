@@ -12,13 +12,19 @@ namespace {
 
 constexpr const char* kScalingPeers[] = {"tolka2", "gettext", "gettext_utf16"};
 
-// The median calls per second of `peer` at `threads`.
-std::optional<double> Rate(const CResultsReporter& results, bool own, const char* peer, int threads) {
-  auto m = results.Find(own ? "scaling/own_language" : "scaling/one_language");
+// The counter's value, when the benchmark ran and set it.
+std::optional<double> CounterOf(const CResultsReporter& results, const std::string& name, const std::string& counter) {
+  auto m = results.Find(name);
   if (!m) return std::nullopt;
-  auto it = m->counters.find(std::string(peer) + "_" + std::to_string(threads));
+  auto it = m->counters.find(counter);
   if (it == m->counters.end()) return std::nullopt;
   return it->second;
+}
+
+// The median calls per second of `peer` at `threads`.
+std::optional<double> Rate(const CResultsReporter& results, bool own, const char* peer, int threads) {
+  return CounterOf(results, own ? "scaling/own_language" : "scaling/one_language",
+                   std::string(peer) + "_" + std::to_string(threads));
 }
 
 // Calls per second at `threads` against one thread, for one peer.
@@ -38,21 +44,14 @@ std::string Cell(std::optional<double> value) {
   return Figure(*value >= 0.01 || *value == 0 ? "%.2fx" : "%.2gx", *value);
 }
 
-std::optional<double> CounterOf(const CResultsReporter& results, const std::string& name, const char* counter) {
-  auto m = results.Find(name);
-  if (!m) return std::nullopt;
-  return Counter(m, counter);
-}
-
 std::optional<double> DuringLoads(const CResultsReporter& results, const char* peer, const char* loaded,
                                   const char* idle) {
   std::string name = std::string("during_loads/") + peer;
   return Divide(CounterOf(results, name, loaded), CounterOf(results, name, idle));
 }
 
-std::optional<double> MemoryPerByte(const CResultsReporter& results, const LanguageFile& file, const char* peer,
-                                    const char* counter = "rss_per_byte") {
-  return CounterOf(results, "memory/" + file.name + "/" + peer, counter);
+std::optional<double> ResidentPerByte(const CResultsReporter& results, const LanguageFile& file) {
+  return CounterOf(results, "memory/" + file.name + "/tolka2", "rss_per_byte");
 }
 
 }  // namespace
@@ -64,17 +63,16 @@ void PrintScaling(const CResultsReporter& results) {
               "each thread on a copy of its own (a domain of its own). gettext+UTF-16 = dcgettext, then\n"
               "MultiByteToWideChar(CP_UTF8) into a UTF-16 buffer. vs g+U16: tolka2's calls per second\n"
               "against gettext+UTF-16's at the same thread count.\n");
-  std::printf("%-8s | %-40s | %-40s\n", "", "one language", "own languages");
+  std::printf("%-8s | %-41s | %-41s\n", "", "one language", "own languages");
   std::printf("%-8s |", "threads");
-  for (int side = 0; side < 2; ++side) std::printf(" %7s %8s %14s %8s |", "tolka2", "gettext", "gettext+UTF-16", "vs g+U16");
+  for (int side = 0; side < 2; ++side) std::printf(" %8s %8s %14s %8s |", "tolka2", "gettext", "gettext+UTF-16", "vs g+U16");
   std::printf("\n");
   for (int threads : kThreadCounts) {
     std::printf("%-8d |", threads);
     for (bool own : {false, true}) {
-      std::printf(" %7s %8s %14s %8s |", Cell(Scaling(results, own, kScalingPeers[0], threads)).c_str(),
-                  Cell(Scaling(results, own, kScalingPeers[1], threads)).c_str(),
-                  Cell(Scaling(results, own, kScalingPeers[2], threads)).c_str(),
-                  Cell(AgainstGettextUtf16(results, own, threads)).c_str());
+      for (const char* peer : kScalingPeers)
+        std::printf(" %*s", peer == kScalingPeers[2] ? 14 : 8, Cell(Scaling(results, own, peer, threads)).c_str());
+      std::printf(" %8s |", Cell(AgainstGettextUtf16(results, own, threads)).c_str());
     }
     std::printf("\n");
   }
@@ -127,11 +125,11 @@ void PrintPerformanceTargets(const BenchFiles& files, const CResultsReporter& re
           Bound::kAtLeast);
   Verdict("paced lookups during loads: p99 against idle",
           DuringLoads(results, "tolka2", "loaded_p99_ns", "idle_p99_ns"), 3);
-  Verdict("RSS per file byte, realistic", MemoryPerByte(results, files.realistic(), "tolka2"), 3, Bound::kAtMost,
+  Verdict("RSS per file byte, realistic", ResidentPerByte(results, files.realistic()), 3, Bound::kAtMost,
           "");
-  Verdict("RSS per file byte, realistic, large", MemoryPerByte(results, files.realisticLarge(), "tolka2"), 3,
+  Verdict("RSS per file byte, realistic, large", ResidentPerByte(results, files.realisticLarge()), 3,
           Bound::kAtMost, "");
-  Verdict("RSS per file byte, tiny entries", MemoryPerByte(results, files.tinyEntries(), "tolka2"), 10,
+  Verdict("RSS per file byte, tiny entries", ResidentPerByte(results, files.tinyEntries()), 10,
           Bound::kAtMost, "");
   const LanguageFile& large = files.realisticLarge();
   auto load = results.Find("load/" + large.name + "/index");
