@@ -3,9 +3,11 @@
 // translates the realistic file's keys, first back to back, as many as it
 // can, then paced: one lookup due every 20 us, its latency counted from the
 // time it was due to its completion, so that a lookup held up also delays
-// those due after it. Each is set against the same with no loader running.
-// dcgettext's lookups meet the same loader thread; they share no lock with
-// it, so the peer shows what the loader's use of the machine costs alone.
+// those due after it. Each is set against the same with no loader running,
+// in windows that take turns with the loaded ones so that both meet the
+// same load of a shared machine. dcgettext's lookups meet the same loader
+// thread; they share no lock with it, so the peer shows what the loader's
+// use of the machine costs alone.
 #include <libintl.h>
 
 #include <algorithm>
@@ -27,6 +29,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kOutputUnits = 4096;
 constexpr int kCopy = 300;  // copy number of the files loaded here
 constexpr Clock::duration kPeriod = std::chrono::microseconds(20);
+constexpr int kRounds = 3;  // of each window, idle and loaded
 
 struct LatencySetup {
   int language = -1;
@@ -94,14 +97,12 @@ double LookupRate(Lookup& lookup, const std::vector<std::string>& keys, Clock::t
   }
 }
 
-// The latencies, in nanoseconds and sorted, of lookups due every kPeriod
+// Adds to `latencies` those, in nanoseconds, of lookups due every kPeriod
 // from `start` until `end`, each from its due time to its completion.
 template <class Lookup>
-std::vector<double> PacedLatencies(Lookup& lookup, const std::vector<std::string>& keys, Clock::time_point start,
-                                   Clock::time_point end, bool& ok) {
+void PacedLatencies(Lookup& lookup, const std::vector<std::string>& keys, Clock::time_point start,
+                    Clock::time_point end, std::vector<double>& latencies, bool& ok) {
   size_t count = static_cast<size_t>((end - start) / kPeriod);
-  std::vector<double> latencies;
-  latencies.reserve(count);
   size_t i = 0;
   for (size_t n = 0; n < count; ++n) {
     Clock::time_point due = start + kPeriod * n;
@@ -111,8 +112,6 @@ std::vector<double> PacedLatencies(Lookup& lookup, const std::vector<std::string
     latencies.push_back(std::chrono::duration<double, std::nano>(Clock::now() - due).count());
     if (++i == keys.size()) i = 0;
   }
-  std::sort(latencies.begin(), latencies.end());
-  return latencies;
 }
 
 double Percentile(const std::vector<double>& sorted, double fraction) {
@@ -141,19 +140,28 @@ void MeasureDuringLoads(benchmark::State& state, Lookup lookup) {
   auto rate = [&](Clock::time_point start, Clock::time_point end) {
     return LookupRate(lookup, s.hits, start, end, ok);
   };
-  auto paced = [&](Clock::time_point start, Clock::time_point end) {
-    return PacedLatencies(lookup, s.hits, start, end, ok);
+  auto pacedIdle = [&](Clock::time_point start, Clock::time_point end) {
+    PacedLatencies(lookup, s.hits, start, end, idle, ok);
+    return 0;
+  };
+  auto pacedLoaded = [&](Clock::time_point start, Clock::time_point end) {
+    PacedLatencies(lookup, s.hits, start, end, loaded, ok);
+    return 0;
   };
   auto idleRun = [&](auto measure) {
     Clock::time_point start = Clock::now();
     return measure(start, start + s.window);
   };
   for (auto _ : state) {
-    idleRate = idleRun(rate);
-    loadedRate = loadedRun(rate);
-    loaded = loadedRun(paced);
-    idle = idleRun(paced);
+    for (int round = 0; round < kRounds; ++round) {
+      idleRate += idleRun(rate) / kRounds;
+      loadedRate += loadedRun(rate) / kRounds;
+      loadedRun(pacedLoaded);
+      idleRun(pacedIdle);
+    }
   }
+  std::sort(idle.begin(), idle.end());
+  std::sort(loaded.begin(), loaded.end());
   if (!ok) {
     state.SkipWithError("a hit was not translated");
     return;
@@ -198,7 +206,7 @@ void LatencyGettext(benchmark::State& state) {
 bool RegisterLatencyBenchmarks(const BenchFiles& files, std::string& problem) {
   g_latency = std::make_unique<LatencySetup>();
   LatencySetup& s = *g_latency;
-  s.window = files.small() ? std::chrono::milliseconds(50) : std::chrono::milliseconds(1500);
+  s.window = files.small() ? std::chrono::milliseconds(20) : std::chrono::milliseconds(500);
   // A path of its own, so that no other language shares the loads.
   s.loaderPath = files.CopyOf(files.realisticLarge(), kCopy);
   for (const Pair& pair : files.realisticPairs()) s.hits.push_back(pair.key);
