@@ -55,6 +55,10 @@ int RunChecker(const std::vector<std::string>& args, std::ostream& out, std::ost
     out << kHelpText;
     return kExitClean;
   }
+  if (options.version) {
+    out << kVersionText;
+    return kExitClean;
+  }
   CCheckSettings settings;
   for (int i = 0; i < 4; ++i) settings.quality[i] = options.quality[i];
 

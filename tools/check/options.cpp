@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <tolka2.h>
+
 #include "quality.h"
 
 namespace tkcheck {
@@ -42,7 +44,8 @@ const char kHelpText[] =
     "                      \\0, other control bytes and bytes that are not UTF-8\n"
     "                      as \\xHH. With several files each dump follows a\n"
     "                      \"// FILE\" line.\n"
-    "  --against REFERENCE also report the keys of REFERENCE missing from each\n"
+    "  --against REFERENCE\n"
+    "                      also report the keys of REFERENCE missing from each\n"
     "                      file and the keys of each file not in REFERENCE\n"
     "                      (stale), as warnings\n"
     "  --format text|json  diagnostics as text lines (the default) or as one\n"
@@ -55,10 +58,13 @@ const char kHelpText[] =
     "  --strict            warnings fail the check too\n"
     "  --no-NAME           turn off the quality check NAME (see above)\n"
     "  --help              show this text\n"
+    "  --version           show the version\n"
     "\n"
     "Exit status: 0 when no file has errors, 1 when one has (or has warnings\n"
     "under --strict), 2 when a file cannot be read or the command line is\n"
     "wrong.\n";
+
+const char kVersionText[] = "tolka2-check (tolka2) " TOLKA2_VERSION_STRING "\n";
 
 namespace {
 bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& name, std::string& value,
@@ -93,6 +99,8 @@ bool ParseOptions(const std::vector<std::string>& args, COptions& options, std::
       onlyFiles = true;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
     } else if (arg == "--dump") {
       options.dump = true;
     } else if (arg == "--strict") {
@@ -128,7 +136,7 @@ bool ParseOptions(const std::vector<std::string>& args, COptions& options, std::
       }
     }
   }
-  if (!options.help && options.files.empty()) {
+  if (!options.help && !options.version && options.files.empty()) {
     problem = "no file to check";
     return false;
   }

@@ -15,6 +15,7 @@ struct COptions {
   bool dump = false;
   bool strict = false;
   bool help = false;
+  bool version = false;
   bool quality[4] = {true, true, true, true};  // indexed by QualityCheck
 };
 
@@ -23,5 +24,6 @@ struct COptions {
 bool ParseOptions(const std::vector<std::string>& args, COptions& options, std::string& problem);
 
 extern const char kHelpText[];
+extern const char kVersionText[];
 
 }  // namespace tkcheck
