@@ -329,6 +329,14 @@ WidePath BenchFiles::CopyOfRealistic(int copy) const {
   return Widen(path);
 }
 
+WidePath BenchFiles::WriteLanguage(const std::string& name, const std::vector<Pair>& pairs) const {
+  std::string file;
+  for (const Pair& pair : pairs) file += Quoted(pair.key, false) + " = " + Quoted(pair.value, false) + "\n";
+  std::filesystem::path path = folder_ / (name + ".lang");
+  WriteBytes(path, file);
+  return Widen(path);
+}
+
 void BenchFiles::CompileCatalogue() {
   std::string po =
       "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <new>
 
 #include "bench.h"
 #include "dictionary/dictionary.h"
@@ -38,8 +39,10 @@ uint64_t HeapBytesInUse() {
 
 std::unique_ptr<tk::CDictionary> NewDictionary(bool chainWalkOnly) {
   auto dictionary = std::make_unique<tk::CDictionary>();
-  // The map is ours alone here; the switch is for measurements only.
-  const_cast<tk::CDictionaryMap&>(dictionary->map()).SetChainWalkOnly(chainWalkOnly);
+  // The map is ours alone here; the switch is for measurements only, and
+  // an empty map needs no index to switch.
+  if (!const_cast<tk::CDictionaryMap&>(dictionary->map()).SetChainWalkOnly(chainWalkOnly).ok())
+    throw std::bad_alloc();
   return dictionary;
 }
 
@@ -63,7 +66,7 @@ void LoadFile(benchmark::State& state, const LanguageFile* file, bool chainWalkO
   for (auto _ : state) {
     std::unique_ptr<tk::CDictionary> dictionary = NewDictionary(chainWalkOnly);
     Clock::time_point start = Clock::now();
-    bool loaded = dictionary->LoadFile(file->widePath.c_str());
+    bool loaded = dictionary->LoadFile(file->widePath.c_str()).ValueOr(false);
     Clock::time_point end = Clock::now();
     stored = dictionary->map().entryCount();
     if (!loaded || stored < file->entries) {
@@ -82,7 +85,10 @@ void LoadFile(benchmark::State& state, const LanguageFile* file, bool chainWalkO
   uint64_t heapBefore = HeapBytesInUse();
   uint64_t residentBefore = ResidentBytes();
   std::unique_ptr<tk::CDictionary> held = NewDictionary(chainWalkOnly);
-  held->LoadFile(file->widePath.c_str());
+  if (!held->LoadFile(file->widePath.c_str()).ValueOr(false)) {
+    state.SkipWithError("the file did not load again");
+    return;
+  }
   malloc_trim(0);
   uint64_t heapAfter = HeapBytesInUse();
   uint64_t residentAfter = ResidentBytes();

@@ -1,6 +1,6 @@
 // POSIX stand-in for MultiByteToWideChar and WideCharToMultiByte: UTF-8 and
-// the ANSI code page, which the stand-in fixes at 1252 as Windows has it for
-// Western locales. Flags are not supported; the library passes none.
+// the ANSI code page, both ways, the ANSI code page fixed at 1252 as Windows
+// has it for Western locales. Flags are not supported; the library passes none.
 #include <cstdint>
 #include <cstring>
 
@@ -159,6 +159,44 @@ void DecodeUtf8(const unsigned char* s, int n, Sink& sink) {
   }
 }
 
+// Encodes UTF-16 as Windows does: a surrogate without its partner becomes
+// U+FFFD. Measures when `capacity` is 0; 0 when the output does not fit.
+int EncodeUtf8(const WCHAR* units, int n, char* output, int capacity) {
+  int written = 0;
+  auto put = [&](uint32_t byte) {
+    if (capacity != 0 && written < capacity) output[written] = static_cast<char>(byte);
+    ++written;
+  };
+  for (int i = 0; i < n; ++i) {
+    uint32_t c = units[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00u);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      put(c);
+    } else if (c < 0x800) {
+      put(0xC0 | (c >> 6));
+      put(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      put(0xE0 | (c >> 12));
+      put(0x80 | ((c >> 6) & 0x3F));
+      put(0x80 | (c & 0x3F));
+    } else {
+      put(0xF0 | (c >> 18));
+      put(0x80 | ((c >> 12) & 0x3F));
+      put(0x80 | ((c >> 6) & 0x3F));
+      put(0x80 | (c & 0x3F));
+    }
+  }
+  if (capacity != 0 && written > capacity) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  return written;
+}
+
 }  // namespace
 
 int MultiByteToWideChar(UINT codePage, DWORD flags, const char* source, int sourceBytes,
@@ -194,8 +232,11 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const char* source, int sour
 int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* source, int sourceUnits,
                         char* output, int outputBytes, const char* defaultChar,
                         BOOL* usedDefaultChar) {
+  // UTF-8 has no default character: Windows refuses one.
   if (source == nullptr || sourceUnits == 0 || sourceUnits < -1 || outputBytes < 0 ||
-      (output == nullptr && outputBytes != 0) || flags != 0 || codePage != CP_ACP) {
+      (output == nullptr && outputBytes != 0) || flags != 0 ||
+      (codePage != CP_ACP && codePage != CP_UTF8) ||
+      (codePage == CP_UTF8 && (defaultChar != nullptr || usedDefaultChar != nullptr))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -205,6 +246,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* source, int sou
     while (source[length] != 0) ++length;
     ++length;
   }
+  if (codePage == CP_UTF8) return EncodeUtf8(source, length, output, outputBytes);
   char fallback = defaultChar != nullptr ? *defaultChar : '?';
   if (usedDefaultChar != nullptr) *usedDefaultChar = FALSE;
   bool measuring = outputBytes == 0;

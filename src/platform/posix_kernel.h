@@ -54,6 +54,7 @@ union LARGE_INTEGER {
 #define ERROR_NO_UNICODE_TRANSLATION 1113u
 #define ERROR_FILE_NOT_FOUND 2u
 #define ERROR_ACCESS_DENIED 5u
+#define ERROR_NOT_ENOUGH_MEMORY 8u
 
 struct CRITICAL_SECTION {
   pthread_mutex_t mutex;
@@ -68,7 +69,8 @@ HANDLE GetProcessHeap();
 LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
 BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID memory);
 
-// `path` is UTF-16; it is converted to UTF-8 to reach the file system.
+// `path` is UTF-16; it is converted to UTF-8 to reach the file system. Only
+// regular files are opened, and opening never waits.
 HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD shareMode, void* security,
                    DWORD disposition, DWORD flags, HANDLE templateFile);
 DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "key_copy.h"
+#include "utf8_key.h"
 
 namespace tk {
 
@@ -10,9 +11,10 @@ int32_t TranslateString(CDictionary& dictionary, WCHAR* output, int32_t outputUn
                         const char* sourceText, int32_t sourceBytes) noexcept {
   if (sourceText == nullptr || output == nullptr || outputUnits < 1) return 0;
   CKeyCopy key(sourceText, sourceBytes);
+  CUtf8Key utf8;
 
   CLockGuard guard(dictionary);
-  if (CValueView value = dictionary.FindValue(key.bytes(), key.count())) {
+  if (CValueView value = FindBuiltInText(dictionary, key, utf8)) {
     int n = value.count > 0 ? MultiByteToWideChar(CP_UTF8, 0, value.bytes, value.count, output, outputUnits) : 0;
     // The translation is used only when it has as many % signs as the
     // built-in string, counted in `output` up to its first zero. After a

@@ -2,6 +2,7 @@
 
 #include "key_copy.h"
 #include "library_buffer.h"
+#include "utf8_key.h"
 
 namespace tk {
 
@@ -17,9 +18,10 @@ int32_t TranslateToBuffer(CDictionary& dictionary, char*& resultSlot, const char
                           int32_t sourceBytes) noexcept {
   if (sourceText == nullptr) return 0;
   CKeyCopy key(sourceText, sourceBytes);
+  CUtf8Key utf8;
 
   CLockGuard guard(dictionary);
-  CValueView value = dictionary.FindValue(key.bytes(), key.count());
+  CValueView value = FindBuiltInText(dictionary, key, utf8);
   if (!value) return 0;
   resultSlot = value.count > 0 ? CopyToBuffer(value.bytes, value.count) : nullptr;
   if (resultSlot == nullptr) return 0;
@@ -35,9 +37,10 @@ int32_t TranslateToBufferW(CDictionary& dictionary, WCHAR*& resultSlot, const WC
   if (sourceText == nullptr) return 0;
   CKeyCopy key(sourceText, sourceUnits);
   if (!key.matchable()) return 0;
+  CUtf8Key utf8;
 
   CLockGuard guard(dictionary);
-  CValueView value = dictionary.FindValue(key.bytes(), key.count());
+  CValueView value = FindBuiltInText(dictionary, key, utf8);
   if (!value) return 0;
   resultSlot = nullptr;
   if (value.count <= 0 || value.bytes == nullptr) return 0;

@@ -15,16 +15,16 @@ constexpr int32_t kWorkBufferSize = 4096;
 constexpr int kClassNameSize = 16;
 
 // Owns the context's buffers for the length of one call. The capacities are
-// set only once both buffers exist.
+// set only once both buffers exist; when either cannot be had, neither is
+// kept.
 class CDialogBuffers {
  public:
-  explicit CDialogBuffers(CDialogContext& context) : context_(context) {
+  explicit CDialogBuffers(CDialogContext& context) noexcept : context_(context) {
     context_.ansiBuffer = NewArray<char>(kWorkBufferSize);
-    try {
-      context_.wideBuffer = NewArray<WCHAR>(kWorkBufferSize);
-    } catch (...) {
+    if (context_.ansiBuffer != nullptr) context_.wideBuffer = NewArray<WCHAR>(kWorkBufferSize);
+    if (context_.wideBuffer == nullptr) {
       Release();
-      throw;
+      return;
     }
     context_.ansiCapacity = kWorkBufferSize;
     context_.wideCapacity = kWorkBufferSize;
@@ -32,6 +32,8 @@ class CDialogBuffers {
   ~CDialogBuffers() { Release(); }
   CDialogBuffers(const CDialogBuffers&) = delete;
   CDialogBuffers& operator=(const CDialogBuffers&) = delete;
+
+  bool complete() const noexcept { return context_.wideCapacity != 0; }
 
  private:
   void Release() noexcept {
@@ -102,7 +104,7 @@ BOOL CALLBACK TranslateChildProc(HWND child, LPARAM parameter) noexcept {
   return TRUE;
 }
 
-int TranslateDialog(int index, HWND window) {
+int TranslateDialog(int index, HWND window) noexcept {
   const CWindowApi* api = WindowApi();
   if (api == nullptr || !api->IsWindow(window)) return 0;
   CDictionaryPin dictionary = Registry().GetDictionary(index);
@@ -111,6 +113,7 @@ int TranslateDialog(int index, HWND window) {
   CDialogContext context;
   context.dictionary = dictionary.get();
   CDialogBuffers buffers(context);
+  if (!buffers.complete()) return 0;
 
   TranslateWindowText(*api, context, window);
   api->EnumChildWindows(window, TranslateChildProc, reinterpret_cast<LPARAM>(&context));

@@ -52,7 +52,7 @@ int TranslateMenuItems(CDictionary* dictionary, HMENU menu) noexcept {
   return api != nullptr ? TranslateMenuItems(*api, dictionary, menu) : 0;
 }
 
-int TranslateMenu(int index, HMENU menu) {
+int TranslateMenu(int index, HMENU menu) noexcept {
   CDictionaryPin dictionary = Registry().GetDictionary(index);
   if (!dictionary) return 0;
   return TranslateMenuItems(dictionary.get(), menu);

@@ -15,8 +15,11 @@ using tktest::TempDir;
 
 namespace {
 
+// True when the file was read and parsed; a failure must be an ordinary one.
 bool Load(tk::CDictionary& dictionary, const tktest::WString& path) {
-  return dictionary.LoadFile(path.c_str());
+  tk::CResult<bool> loaded = dictionary.LoadFile(path.c_str());
+  EXPECT_TRUE(loaded.ok()) << "error 0x" << std::hex << loaded.status().code();
+  return loaded.value();
 }
 
 }  // namespace
@@ -24,7 +27,7 @@ bool Load(tk::CDictionary& dictionary, const tktest::WString& path) {
 TEST(LoadFile, RefusesWhatCannotBeReadAndStoresNothing) {
   TempDir dir;
   tk::CDictionary dictionary;
-  EXPECT_FALSE(dictionary.LoadFile(nullptr));
+  EXPECT_FALSE(dictionary.LoadFile(nullptr).value());
   EXPECT_FALSE(Load(dictionary, tktest::WidePath(dir.path() / "missing.lang")));
   EXPECT_FALSE(Load(dictionary, dir.WriteWide("empty.lang", "")));
   EXPECT_FALSE(Load(dictionary, tktest::WidePath(dir.path())));  // a directory

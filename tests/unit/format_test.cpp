@@ -16,8 +16,8 @@ Contents Parse(const std::string& bytes) {
   std::vector<char> buffer(bytes.begin(), bytes.end());
   buffer.push_back('\0');
   tk::CLockGuard guard(dictionary);
-  dictionary.LoadBytes(buffer.data(), static_cast<uint32_t>(bytes.size()), nullptr);
-  dictionary.AddFirstLineAliases();
+  EXPECT_TRUE(dictionary.LoadBytes(buffer.data(), static_cast<uint32_t>(bytes.size()), nullptr).ok());
+  EXPECT_TRUE(dictionary.AddFirstLineAliases().ok());
   return tktest::ReadContents(dictionary);
 }
 

@@ -12,12 +12,18 @@ using tktest::WString;
 
 namespace {
 
+// The table's answer, 1 or 0, which must not be an internal error.
+int Answer(const tk::CResult<int>& result) {
+  EXPECT_TRUE(result.ok()) << "error 0x" << std::hex << result.status().code();
+  return result.value();
+}
+
 class RegistryTest : public testing::Test {
  protected:
   WString File(const std::string& name) { return dir_.WriteWide(name, "\"" + name + "\"=\"x\""); }
   int Load(const WString& path) {
     int index = -7;
-    EXPECT_EQ(table_.LoadLang(path.c_str(), &index), 1);
+    EXPECT_EQ(Answer(table_.LoadLang(path.c_str(), &index)), 1);
     return index;
   }
 
@@ -32,8 +38,8 @@ TEST_F(RegistryTest, ReleasedSlotsAreReusedFromTheHighest) {
   EXPECT_EQ(Load(a), 0);
   EXPECT_EQ(Load(b), 1);
   EXPECT_EQ(Load(c), 2);
-  EXPECT_EQ(table_.Reset(0), 1);
-  EXPECT_EQ(table_.Reset(1), 1);
+  EXPECT_EQ(Answer(table_.Reset(0)), 1);
+  EXPECT_EQ(Answer(table_.Reset(1)), 1);
   EXPECT_EQ(Load(d), 1);
   EXPECT_EQ(Load(e), 0);
   EXPECT_EQ(table_.size(), 3u);
@@ -43,25 +49,25 @@ TEST_F(RegistryTest, ALoadedPathIsSharedAndFillsNoEmptySlot) {
   WString a = File("a"), b = File("b");
   EXPECT_EQ(Load(a), 0);
   EXPECT_EQ(Load(b), 1);
-  EXPECT_EQ(table_.Reset(0), 1);
+  EXPECT_EQ(Answer(table_.Reset(0)), 1);
   EXPECT_EQ(Load(b), 1);
   EXPECT_EQ(table_.GetDictionary(1)->referenceCount, 2);
   EXPECT_FALSE(table_.GetDictionary(0));
   // Two references: the first release keeps the language.
-  EXPECT_EQ(table_.Reset(1), 1);
+  EXPECT_EQ(Answer(table_.Reset(1)), 1);
   EXPECT_TRUE(table_.GetDictionary(1));
-  EXPECT_EQ(table_.Reset(1), 1);
+  EXPECT_EQ(Answer(table_.Reset(1)), 1);
   EXPECT_FALSE(table_.GetDictionary(1));
-  EXPECT_EQ(table_.Reset(1), 0);
+  EXPECT_EQ(Answer(table_.Reset(1)), 0);
 }
 
 TEST_F(RegistryTest, AFailedLoadAddsNoSlotAndWritesNoIndex) {
   int index = 42;
   WString missing = tktest::WidePath(dir_.path() / "missing.lang");
-  EXPECT_EQ(table_.LoadLang(missing.c_str(), &index), 0);
-  EXPECT_EQ(table_.LoadLang(nullptr, &index), 0);
+  EXPECT_EQ(Answer(table_.LoadLang(missing.c_str(), &index)), 0);
+  EXPECT_EQ(Answer(table_.LoadLang(nullptr, &index)), 0);
   WString a = File("a");
-  EXPECT_EQ(table_.LoadLang(a.c_str(), nullptr), 0);
+  EXPECT_EQ(Answer(table_.LoadLang(a.c_str(), nullptr)), 0);
   EXPECT_EQ(index, 42);
   EXPECT_EQ(table_.size(), 0u);
 }
@@ -69,7 +75,7 @@ TEST_F(RegistryTest, AFailedLoadAddsNoSlotAndWritesNoIndex) {
 TEST_F(RegistryTest, IndicesOutOfRangeNameNoLanguage) {
   EXPECT_EQ(Load(File("a")), 0);
   for (int index : {-1, 1, 2, 0x7FFFFFFF, static_cast<int>(0x80000000u)}) {
-    EXPECT_EQ(table_.Reset(index), 0) << index;
+    EXPECT_EQ(Answer(table_.Reset(index)), 0) << index;
     EXPECT_FALSE(table_.GetDictionary(index)) << index;
   }
   EXPECT_EQ(CDictionaryTable::SetMode(5, 1), 0);
@@ -104,7 +110,7 @@ TEST(RegistryGrowth, ManyLanguagesGrowTheTable) {
   for (int i = 0; i < 20; ++i) {
     WString path = dir.WriteWide("l" + std::to_string(i), "\"k\"=\"v\"");
     int index = -1;
-    ASSERT_EQ(table.LoadLang(path.c_str(), &index), 1);
+    ASSERT_EQ(Answer(table.LoadLang(path.c_str(), &index)), 1);
     EXPECT_EQ(index, i);
     if (capacities.empty() || capacities.back() != table.capacity()) capacities.push_back(table.capacity());
   }
