@@ -372,6 +372,14 @@ std::string BenchFiles::CatalogueCopy(int copy) const {
   return domain;
 }
 
+WidePath BenchFiles::WriteLanguage(const std::string& name, const std::vector<Pair>& pairs) const {
+  std::string file;
+  for (const Pair& pair : pairs) file += Quoted(pair.key, false) + " = " + Quoted(pair.value, false) + "\n";
+  std::filesystem::path path = folder_ / (name + ".lang");
+  WriteBytes(path, file);
+  return Widen(path);
+}
+
 std::string BenchFiles::CompileCatalogue(const std::vector<Pair>& pairs, const std::string& domain) {
   std::string po =
       "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"

@@ -57,6 +57,8 @@ class BenchFiles {
   // A copy of a file under another name, for loading it as another language.
   WidePath CopyOf(const LanguageFile& file, int copy) const;
   WidePath CopyOfRealistic(int copy) const { return CopyOf(realistic(), copy); }
+  // A language file of `pairs`, one entry a line, named `name`.
+  WidePath WriteLanguage(const std::string& name, const std::vector<Pair>& pairs) const;
 
   // The folder holding <language>/LC_MESSAGES/<domain>.mo, or empty when
   // msgfmt failed (the message is in gettextProblem()).

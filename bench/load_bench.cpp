@@ -4,6 +4,7 @@
 // loaded language holds in memory is measured in memory_bench.cpp.
 #include <chrono>
 #include <memory>
+#include <new>
 
 #include "bench.h"
 #include "dictionary/dictionary.h"
@@ -21,8 +22,10 @@ double Seconds(Clock::time_point start, Clock::time_point end) {
 
 std::unique_ptr<tk::CDictionary> NewDictionary(bool chainWalkOnly) {
   auto dictionary = std::make_unique<tk::CDictionary>();
-  // The map is ours alone here; the switch is for measurements only.
-  const_cast<tk::CDictionaryMap&>(dictionary->map()).SetChainWalkOnly(chainWalkOnly);
+  // The map is ours alone here; the switch is for measurements only, and
+  // an empty map needs no index to switch.
+  if (!const_cast<tk::CDictionaryMap&>(dictionary->map()).SetChainWalkOnly(chainWalkOnly).ok())
+    throw std::bad_alloc();
   return dictionary;
 }
 
@@ -46,7 +49,7 @@ void LoadFile(benchmark::State& state, const LanguageFile* file, bool chainWalkO
   for (auto _ : state) {
     std::unique_ptr<tk::CDictionary> dictionary = NewDictionary(chainWalkOnly);
     Clock::time_point start = Clock::now();
-    bool loaded = dictionary->LoadFile(file->widePath.c_str());
+    bool loaded = dictionary->LoadFile(file->widePath.c_str()).ValueOr(false);
     Clock::time_point end = Clock::now();
     stored = dictionary->map().entryCount();
     if (!loaded || stored < file->entries) {

@@ -4,16 +4,20 @@
 // order. Misses are the same keys with one byte changed, so they have the
 // lengths of real keys. The hot runs repeat a few hits, whose data then
 // stays in the cache: they show what a lookup costs without waiting for
-// memory.
+// memory. Keys with a non-ASCII letter, in a copy of the pairs whose keys
+// hold an é, show what the second look-up of a text in the host's 1252
+// bytes costs, on a hit and on a miss.
 #include <libintl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "bench.h"
@@ -34,6 +38,10 @@ struct LookupSetup {
   std::vector<std::string> hits;
   std::vector<std::string> misses;
   std::vector<std::string> hotHits;  // a few hits, repeated: lookups from the cache
+  int accented = -1;                      // the pairs with an é in each key, in UTF-8
+  std::vector<std::string> accentedUtf8;  // its keys: found as they are
+  std::vector<std::string> accentedAnsi;  // the same in 1252: found by their UTF-8 form
+  std::vector<std::string> highMisses;    // misses of the realistic file with a 1252 é
   bool gettextReady = false;
   std::string gettextProblem;
 };
@@ -68,71 +76,134 @@ void LookupGettext(benchmark::State& state, const std::vector<std::string>* keys
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
-// Ours and gettext in turn, in blocks of the same keys in the same order,
-// which of the two goes first alternating from block to block: both meet
-// the same load of a shared machine.
+constexpr size_t kBlock = 500;
+
+// Seconds that `lookup` takes for kBlock keys from `position` on.
+template <class Lookup>
+double TimeBlock(const std::vector<std::string>& keys, size_t position, Lookup lookup) {
+  Clock::time_point start = Clock::now();
+  for (size_t k = 0, i = position % keys.size(); k < kBlock; ++k, i = i + 1 == keys.size() ? 0 : i + 1)
+    lookup(keys[i].c_str());
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Blocks of `a` and of `b` in turn, which of the two goes first alternating
+// from block to block: both meet the same load of a shared machine. Reports
+// the ns per call of each (counters `<nameA>_ns`, `<nameB>_ns`), the ratio
+// a / b of the totals and the median of the blocks' ratios.
+template <class A, class B>
+void AlternateBlocks(benchmark::State& state, const std::string& nameA, A a, const std::string& nameB, B b) {
+  size_t position = 0;
+  bool aFirst = true;
+  double aSeconds = 0;
+  double bSeconds = 0;
+  std::vector<double> blockRatios;
+  for (auto _ : state) {
+    double ta, tb;
+    if (aFirst) {
+      ta = a(position);
+      tb = b(position);
+    } else {
+      tb = b(position);
+      ta = a(position);
+    }
+    aFirst = !aFirst;
+    position += kBlock;
+    aSeconds += ta;
+    bSeconds += tb;
+    blockRatios.push_back(ta / tb);
+  }
+  double calls = static_cast<double>(state.iterations()) * kBlock;
+  std::sort(blockRatios.begin(), blockRatios.end());
+  state.counters[nameA + "_ns"] = aSeconds / calls * 1e9;
+  state.counters[nameB + "_ns"] = bSeconds / calls * 1e9;
+  state.counters["ratio"] = aSeconds / bSeconds;
+  state.counters["median_block_ratio"] = blockRatios.empty() ? 0 : blockRatios[blockRatios.size() / 2];
+}
+
+// Blocks of tkTranslateStrW on `keys` in language `index`.
+auto OursOn(const std::vector<std::string>* keys, int index) {
+  return [keys, index](size_t position) {
+    tkWideChar output[kOutputUnits];
+    return TimeBlock(*keys, position, [&](const char* key) {
+      int units = tkTranslateStrW(index, output, kOutputUnits, key, 0);
+      benchmark::DoNotOptimize(units);
+      benchmark::ClobberMemory();
+    });
+  };
+}
+
+// Ours and gettext in turn, in blocks of the same keys in the same order.
 void LookupInterleaved(benchmark::State& state, const std::vector<std::string>* keys, int index) {
   if (!g_setup->gettextReady) {
     state.SkipWithError(g_setup->gettextProblem.c_str());
     return;
   }
-  constexpr size_t kBlock = 500;
-  tkWideChar output[kOutputUnits];
-  size_t position = 0;
-  bool oursFirst = true;
-  double oursSeconds = 0;
-  double gettextSeconds = 0;
-  std::vector<double> blockRatios;
-  auto ours = [&]() {
-    Clock::time_point start = Clock::now();
-    for (size_t k = 0, i = position; k < kBlock; ++k, i = i + 1 == keys->size() ? 0 : i + 1) {
-      int units = tkTranslateStrW(index, output, kOutputUnits, (*keys)[i].c_str(), 0);
-      benchmark::DoNotOptimize(units);
-      benchmark::ClobberMemory();
-    }
-    return std::chrono::duration<double>(Clock::now() - start).count();
-  };
-  auto gettext = [&]() {
-    Clock::time_point start = Clock::now();
-    for (size_t k = 0, i = position; k < kBlock; ++k, i = i + 1 == keys->size() ? 0 : i + 1) {
-      const char* text = dcgettext(BenchFiles::kDomain, (*keys)[i].c_str(), LC_MESSAGES);
+  auto gettext = [keys](size_t position) {
+    return TimeBlock(*keys, position, [](const char* key) {
+      const char* text = dcgettext(BenchFiles::kDomain, key, LC_MESSAGES);
       benchmark::DoNotOptimize(text);
-    }
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    });
   };
-  for (auto _ : state) {
-    double a, b;
-    if (oursFirst) {
-      a = ours();
-      b = gettext();
-    } else {
-      b = gettext();
-      a = ours();
-    }
-    oursFirst = !oursFirst;
-    position = (position + kBlock) % keys->size();
-    oursSeconds += a;
-    gettextSeconds += b;
-    blockRatios.push_back(a / b);
-  }
-  double calls = static_cast<double>(state.iterations()) * kBlock;
-  std::sort(blockRatios.begin(), blockRatios.end());
-  state.counters["ours_ns"] = oursSeconds / calls * 1e9;
-  state.counters["gettext_ns"] = gettextSeconds / calls * 1e9;
-  state.counters["ratio"] = oursSeconds / gettextSeconds;
-  state.counters["median_block_ratio"] = blockRatios.empty() ? 0 : blockRatios[blockRatios.size() / 2];
+  AlternateBlocks(state, "ours", OursOn(keys, index), "gettext", gettext);
 }
 
-// Every hit is translated and every miss is not, by both libraries.
-std::string CheckKeys(const LookupSetup& setup) {
+// Two kinds of our lookups in turn: `keysA` in `indexA` beside `keysB` in
+// `indexB`.
+void LookupBeside(benchmark::State& state, const std::vector<std::string>* keysA, int indexA,
+                  const std::vector<std::string>* keysB, int indexB) {
+  AlternateBlocks(state, "a", OursOn(keysA, indexA), "b", OursOn(keysB, indexB));
+}
+
+// Every hit is translated and every miss is not.
+std::string CheckTranslated(int index, const std::vector<std::string>& hits, const std::vector<std::string>& misses) {
   tkWideChar output[kOutputUnits];
-  for (int index : {setup.packed, setup.unpacked, setup.chainWalk}) {
-    for (const std::string& key : setup.hits)
-      if (tkTryTranslateStrW(index, output, kOutputUnits, key.c_str(), 0) <= 0) return "a hit was not translated: " + key;
-    for (const std::string& key : setup.misses)
-      if (tkTryTranslateStrW(index, output, kOutputUnits, key.c_str(), 0) != 0) return "a miss was translated: " + key;
-  }
+  for (const std::string& key : hits)
+    if (tkTryTranslateStrW(index, output, kOutputUnits, key.c_str(), 0) <= 0) return "a hit was not translated: " + key;
+  for (const std::string& key : misses)
+    if (tkTryTranslateStrW(index, output, kOutputUnits, key.c_str(), 0) != 0) return "a miss was translated: " + key;
   return std::string();
+}
+
+std::string CheckKeys(const LookupSetup& setup) {
+  for (int index : {setup.packed, setup.unpacked, setup.chainWalk}) {
+    std::string problem = CheckTranslated(index, setup.hits, setup.misses);
+    if (problem.empty()) problem = CheckTranslated(index, {}, setup.highMisses);
+    if (!problem.empty()) return problem;
+  }
+  std::string problem = CheckTranslated(setup.accented, setup.accentedUtf8, {});
+  return problem.empty() ? CheckTranslated(setup.accented, setup.accentedAnsi, {}) : problem;
+}
+
+// The letter nearest the middle of `key`, or npos.
+size_t MiddleLetter(const std::string& key) {
+  for (size_t d = 0; d <= key.size() / 2 + 1; ++d) {
+    for (size_t i : {key.size() / 2 - std::min(d, key.size() / 2), key.size() / 2 + d}) {
+      if (i < key.size() && std::isalpha(static_cast<unsigned char>(key[i]))) return i;
+    }
+  }
+  return std::string::npos;
+}
+
+// The realistic pairs with the middle letter of each key an é: the file's
+// keys in UTF-8, the host's in 1252. Also misses of the realistic file that
+// hold a 1252 é, of the lengths of its keys.
+std::vector<Pair> MakeAccentedKeys(const std::vector<Pair>& pairs, LookupSetup& setup) {
+  std::vector<Pair> accented;
+  std::unordered_set<std::string> seen;
+  for (const Pair& pair : pairs) {
+    size_t at = MiddleLetter(pair.key);
+    if (at == std::string::npos) continue;
+    std::string ansi = pair.key;
+    ansi[at] = '\xE9';
+    setup.highMisses.push_back(ansi);
+    std::string utf8 = pair.key.substr(0, at) + "\xC3\xA9" + pair.key.substr(at + 1);
+    if (!seen.insert(utf8).second) continue;
+    accented.push_back({utf8, pair.value});
+    setup.accentedUtf8.push_back(utf8);
+    setup.accentedAnsi.push_back(ansi);
+  }
+  return accented;
 }
 
 std::string CheckGettext(const LookupSetup& setup, const std::vector<Pair>& pairs) {
@@ -157,16 +228,17 @@ bool RegisterLookupBenchmarks(const BenchFiles& files, std::string& problem) {
   {
     tk::CDictionaryPin pin = tk::Registry().GetDictionary(setup->chainWalk);
     tk::CLockGuard guard(*pin.get());
-    const_cast<tk::CDictionaryMap&>(pin->map()).SetChainWalkOnly(true);
+    if (!const_cast<tk::CDictionaryMap&>(pin->map()).SetChainWalkOnly(true).ok()) {
+      problem = "cannot walk the chains of a copy of the realistic file";
+      return false;
+    }
   }
   {
     // Walking the chains drops the packed copy; the index comes back alone.
     tk::CDictionaryPin pin = tk::Registry().GetDictionary(setup->unpacked);
     tk::CLockGuard guard(*pin.get());
     auto& map = const_cast<tk::CDictionaryMap&>(pin->map());
-    map.SetChainWalkOnly(true);
-    map.SetChainWalkOnly(false);
-    if (map.packed()) {
+    if (!map.SetChainWalkOnly(true).ok() || !map.SetChainWalkOnly(false).ok() || map.packed()) {
       problem = "cannot unpack a copy of the realistic file";
       return false;
     }
@@ -185,6 +257,15 @@ bool RegisterLookupBenchmarks(const BenchFiles& files, std::string& problem) {
     if (keys.count(miss) == 0) setup->misses.push_back(miss);
   }
   setup->hotHits.assign(setup->hits.begin(), setup->hits.begin() + std::min<size_t>(64, setup->hits.size()));
+  std::unordered_map<std::string, std::string> values;
+  for (const Pair& pair : files.realisticPairs()) values[pair.key] = pair.value;
+  std::vector<Pair> shuffled;
+  for (const std::string& key : setup->hits) shuffled.push_back({key, values[key]});
+  std::vector<Pair> accented = MakeAccentedKeys(shuffled, *setup);
+  if (!Load(files.WriteLanguage("accented", accented), setup->accented)) {
+    problem = "cannot load the accented file";
+    return false;
+  }
   problem = CheckKeys(*setup);
   if (!problem.empty()) return false;
 
@@ -219,6 +300,16 @@ bool RegisterLookupBenchmarks(const BenchFiles& files, std::string& problem) {
   benchmark::RegisterBenchmark("lookup/hot/gettext", LookupGettext, &s.hotHits);
   benchmark::RegisterBenchmark("lookup/hit/interleaved", LookupInterleaved, &s.hits, s.packed);
   benchmark::RegisterBenchmark("lookup/miss/interleaved", LookupInterleaved, &s.misses, s.packed);
+  benchmark::RegisterBenchmark("lookup/high_hit/packed", LookupOurs, &s.accentedUtf8, s.accented);
+  benchmark::RegisterBenchmark("lookup/second_hit/packed", LookupOurs, &s.accentedAnsi, s.accented);
+  benchmark::RegisterBenchmark("lookup/high_miss/packed", LookupOurs, &s.highMisses, s.packed);
+  // Each beside the lookup it is measured against, in alternating blocks.
+  benchmark::RegisterBenchmark("beside/high_hit/hit", LookupBeside, &s.accentedUtf8, s.accented, &s.hits, s.packed);
+  benchmark::RegisterBenchmark("beside/second_hit/high_hit", LookupBeside, &s.accentedAnsi, s.accented,
+                               &s.accentedUtf8, s.accented);
+  benchmark::RegisterBenchmark("beside/second_hit/hit", LookupBeside, &s.accentedAnsi, s.accented, &s.hits,
+                               s.packed);
+  benchmark::RegisterBenchmark("beside/high_miss/miss", LookupBeside, &s.highMisses, s.packed, &s.misses, s.packed);
   return true;
 }
 
@@ -227,6 +318,7 @@ void FinishLookupBenchmarks() {
   tkReset(g_setup->packed);
   tkReset(g_setup->chainWalk);
   tkReset(g_setup->unpacked);
+  tkReset(g_setup->accented);
   g_setup.reset();
 }
 

@@ -72,12 +72,35 @@ void PrintLookups(const BenchFiles& files, const CResultsReporter& results) {
   }
 }
 
+void PrintNonAsciiLookups(const CResultsReporter& results) {
+  std::printf("\nKeys with a non-ASCII letter: the realistic keys with an \xC3\xA9 in the middle, in UTF-8 in the file.\n"
+              "high hit = the host passes the UTF-8 bytes (found as they are); second hit = it passes the 1252\n"
+              "byte E9 (found by the UTF-8 form); high miss = a miss with a 1252 byte (converted, looked up again).\n"
+              "ns per call in runs of their own; then each beside another in alternating blocks of 500 calls:\n"
+              "ns per call of both, ratio of the totals and median of the blocks.\n");
+  std::printf("%-12s %10s\n", "", "ns");
+  for (const char* kind : {"hit", "high_hit", "second_hit", "miss", "high_miss"}) {
+    std::printf("%-12s %10s\n", kind, Nanoseconds(results.Find(std::string("lookup/") + kind + "/packed")).c_str());
+  }
+  std::printf("%-24s %10s %10s %8s %13s\n", "beside", "a ns", "b ns", "a/b", "median block");
+  for (const char* pair : {"second_hit/high_hit", "second_hit/hit", "high_hit/hit", "high_miss/miss"}) {
+    auto m = results.Find(std::string("beside/") + pair);
+    if (!m) {
+      std::printf("%-24s %10s\n", pair, "n/a");
+      continue;
+    }
+    std::printf("%-24s %10.1f %10.1f %7.2fx %12.2fx\n", pair, Counter(m, "a_ns"), Counter(m, "b_ns"), Counter(m, "ratio"),
+                Counter(m, "median_block_ratio"));
+  }
+}
+
 }  // namespace
 
 void PrintSummary(const BenchFiles& files, const CResultsReporter& results) {
   std::printf("\n==================== summary ====================\n");
   PrintLoads(files, results);
   PrintLookups(files, results);
+  PrintNonAsciiLookups(results);
   PrintScaling(results);
   PrintDuringLoads(results);
   PrintMemory(files, results);

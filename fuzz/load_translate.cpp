@@ -52,7 +52,7 @@ class COrderChecker final : public tk::CParseConsumer {
             "pair offsets out of order");
     Advance(pair.keyStart);
     last_ = pair.valueEnd;
-    chainWalked_.SetEntry(pair.key, pair.value);
+    Require(chainWalked_.SetEntry(pair.key, pair.value).ok(), "a pair cannot be stored");
   }
   void OnError(const tk::CParseError& error) override {
     Require(error.offset <= size_ && error.resumeAt <= size_, "error outside the data");
@@ -88,6 +88,9 @@ WString Utf16(const char* bytes, int count, unsigned codePage) {
   int units = MultiByteToWideChar(codePage, 0, bytes, count, nullptr, 0);
   WString out(static_cast<size_t>(units), 0);
   MultiByteToWideChar(codePage, 0, bytes, count, out.data(), units);
+  // The library ends a translation with a zero unit also where the
+  // conversion drops the stored one after a cut-off sequence (Wine does).
+  if (!out.empty() && out.back() != 0) out.push_back(0);
   return out;
 }
 
@@ -198,14 +201,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The same bytes parsed in memory.
   tk::CDictionary expected;
   tk::CDictionaryMap chainWalked;
-  chainWalked.SetChainWalkOnly(true);
+  Require(chainWalked.SetChainWalkOnly(true).ok(), "the chain walk cannot be set");
   {
     std::vector<char> bytes(data, data + size);
     bytes.push_back(0);
     COrderChecker order(static_cast<uint32_t>(size), chainWalked);
     tk::CLockGuard guard(expected);
-    expected.LoadBytes(bytes.data(), static_cast<uint32_t>(size), &order);
-    expected.AddFirstLineAliases();
+    Require(expected.LoadBytes(bytes.data(), static_cast<uint32_t>(size), &order).ok(), "the parse failed");
+    Require(expected.AddFirstLineAliases().ok(), "the aliases cannot be stored");
   }
   // Every pair is found by the dictionary's search as by the chain walk;
   // the dictionary holds the first-line aliases besides.

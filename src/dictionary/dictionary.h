@@ -7,6 +7,7 @@
 
 #include "../platform/kernel.h"
 #include "../registry/lockable.h"
+#include "../registry/status.h"
 #include "dictionary_map.h"
 
 namespace tk {
@@ -23,7 +24,7 @@ class CDictionary : public CLockable {
   const WCHAR* sourcePath() const noexcept { return sourcePath_; }
 
   void Clear() noexcept { map_.Clear(); }
-  CMapEntry* SetEntry(const CByteString& key, const CByteString& value) {
+  CResult<CMapEntry*> SetEntry(const CByteString& key, const CByteString& value) noexcept {
     return map_.SetEntry(key, value);
   }
   const CMapEntry* Find(const CByteString& key) const noexcept { return map_.Find(key); }
@@ -42,17 +43,20 @@ class CDictionary : public CLockable {
 
   // Reads the language file at `path` and parses it into this (new)
   // dictionary, adds the first-line aliases and packs it for lookups.
-  // Returns false when the file cannot be read or is empty, or when its
-  // path cannot be stored.
-  bool LoadFile(const WCHAR* path);
+  // Gives false when the file cannot be read or is empty, or when its path
+  // cannot be stored; E_OUTOFMEMORY when an entry cannot be stored (the
+  // entries stored so far stay, and the caller destroys the dictionary).
+  CResult<bool> LoadFile(const WCHAR* path) noexcept;
   // Parses `size` bytes at `data` into the dictionary, decoding escapes in
   // place (data[size] must be writable). The caller holds the dictionary's
   // lock and runs AddFirstLineAliases after it. `observer`, if given, hears
-  // everything the parse meets.
-  void LoadBytes(char* data, uint32_t size, CParseConsumer* observer);
+  // everything the parse meets. The parse ends at the first entry that
+  // cannot be stored, with its error.
+  CStatus LoadBytes(char* data, uint32_t size, CParseConsumer* observer) noexcept;
   // For each entry whose key and value both span lines, adds an entry from
   // the key's first line to the value's first line, unless that key exists.
-  void AddFirstLineAliases();
+  // Ends at the first alias that cannot be stored, with its error.
+  CStatus AddFirstLineAliases() noexcept;
 
   // Counted by the registry under its lock.
   int32_t referenceCount = 0;

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "../platform/memory.h"
-#include "../registry/internal_error.h"
 
 namespace tk {
 
@@ -77,10 +76,10 @@ const CMapEntry* CDictionaryMap::Find(const CByteString& key) const noexcept {
   return Find(key.bytes(), key.count());
 }
 
-CMapEntry* CDictionaryMap::TakeFreeEntry() {
+CMapEntry* CDictionaryMap::TakeFreeEntry() noexcept {
   if (freeList_ == nullptr) {
     void* memory = AllocateGeneral(sizeof(CNodeBlock));
-    if (memory == nullptr) RaiseInternalError(E_OUTOFMEMORY);
+    if (memory == nullptr) return nullptr;
     CNodeBlock* block = new (memory) CNodeBlock();
     block->nextBlock = blocks_;
     blocks_ = block;
@@ -96,8 +95,11 @@ CMapEntry* CDictionaryMap::TakeFreeEntry() {
   return entry;
 }
 
-CMapEntry* CDictionaryMap::SetEntry(const CByteString& key, const CByteString& value) {
-  if (packed_.built()) Unpack();
+CResult<CMapEntry*> CDictionaryMap::SetEntry(const CByteString& key, const CByteString& value) noexcept {
+  if (packed_.built()) {
+    CStatus unpacked = Unpack();
+    if (!unpacked.ok()) return unpacked;
+  }
   uint32_t hash = static_cast<uint32_t>(key.count());
   uint64_t keyHash = chainWalkOnly_ ? 0 : index_.HashOf(key.bytes(), key.count());
   if (bins_ != nullptr) {
@@ -109,22 +111,23 @@ CMapEntry* CDictionaryMap::SetEntry(const CByteString& key, const CByteString& v
       return existing;
     }
   } else {
-    if (binCount_ > kMaxBinCount) RaiseInternalError(E_FAIL);
-    try {
-      bins_ = NewArray<CMapEntry*>(binCount_);
-    } catch (const std::bad_alloc&) {
-      RaiseInternalError(E_OUTOFMEMORY);
-    }
+    if (binCount_ > kMaxBinCount) return CStatus(E_FAIL);
+    bins_ = NewArray<CMapEntry*>(binCount_);
+    if (bins_ == nullptr) return CStatus(E_OUTOFMEMORY);
     SetBinCount(binCount_);
   }
-  if (!chainWalkOnly_) index_.Reserve(entryCount_ + 1);
+  if (!chainWalkOnly_) {
+    CStatus reserved = index_.Reserve(entryCount_ + 1);
+    if (!reserved.ok()) return reserved;
+  }
 
   CMapEntry* entry = TakeFreeEntry();
+  if (entry == nullptr) return CStatus(E_OUTOFMEMORY);
   entry->key.Assign(key);
   if (key.count() > 0 && entry->key.count() == 0) {
     entry->next = freeList_;
     freeList_ = entry;
-    RaiseInternalError(E_OUTOFMEMORY);
+    return CStatus(E_OUTOFMEMORY);
   }
   entry->hash = hash;
   ++entryCount_;
@@ -133,22 +136,21 @@ CMapEntry* CDictionaryMap::SetEntry(const CByteString& key, const CByteString& v
   head = entry;
   if (!chainWalkOnly_) index_.Insert(entry, keyHash);
 
-  if (entryCount_ > highThreshold_ && suspensions_ == 0) Rehash(PickBinCount(entryCount_));
+  if (entryCount_ > highThreshold_ && suspensions_ == 0) {
+    CStatus grown = Rehash(PickBinCount(entryCount_));
+    if (!grown.ok()) return grown;
+  }
   entry->value.Assign(value);
   if (!chainWalkOnly_) index_.NoteValue(entry, keyHash);
   return entry;
 }
 
-void CDictionaryMap::Rehash(uint32_t newBinCount) {
-  if (newBinCount == binCount_) return;
+CStatus CDictionaryMap::Rehash(uint32_t newBinCount) noexcept {
+  if (newBinCount == binCount_) return CStatus();
   if (bins_ != nullptr) {
-    if (newBinCount > kMaxBinCount) RaiseInternalError(E_FAIL);
-    CMapEntry** fresh;
-    try {
-      fresh = NewArray<CMapEntry*>(newBinCount);
-    } catch (const std::bad_alloc&) {
-      RaiseInternalError(E_OUTOFMEMORY);
-    }
+    if (newBinCount > kMaxBinCount) return CStatus(E_FAIL);
+    CMapEntry** fresh = NewArray<CMapEntry*>(newBinCount);
+    if (fresh == nullptr) return CStatus(E_OUTOFMEMORY);
     for (uint32_t bin = 0; bin < binCount_; ++bin) {
       CMapEntry* entry = bins_[bin];
       while (entry != nullptr) {
@@ -163,6 +165,7 @@ void CDictionaryMap::Rehash(uint32_t newBinCount) {
     bins_ = fresh;
   }
   SetBinCount(newBinCount);
+  return CStatus();
 }
 
 void CDictionaryMap::Clear() noexcept {
@@ -195,25 +198,29 @@ void CDictionaryMap::Clear() noexcept {
   --suspensions_;
 }
 
-void CDictionaryMap::SetChainWalkOnly(bool chainWalkOnly) {
-  if (chainWalkOnly == chainWalkOnly_) return;
+CStatus CDictionaryMap::SetChainWalkOnly(bool chainWalkOnly) noexcept {
+  if (chainWalkOnly == chainWalkOnly_) return CStatus();
   if (chainWalkOnly) {
     packed_.Clear();
     index_.Clear();
     chainWalkOnly_ = true;
-    return;
+    return CStatus();
   }
-  IndexAllEntries();
+  CStatus indexed = IndexAllEntries();
+  if (!indexed.ok()) return indexed;
   chainWalkOnly_ = false;
+  return CStatus();
 }
 
-void CDictionaryMap::IndexAllEntries() {
-  index_.Reserve(entryCount_);
-  if (bins_ == nullptr) return;
+CStatus CDictionaryMap::IndexAllEntries() noexcept {
+  CStatus reserved = index_.Reserve(entryCount_);
+  if (!reserved.ok()) return reserved;
+  if (bins_ == nullptr) return CStatus();
   for (uint32_t bin = 0; bin < binCount_; ++bin) {
     for (CMapEntry* entry = bins_[bin]; entry != nullptr; entry = entry->next)
       index_.Insert(entry, index_.HashOf(entry->key.bytes(), entry->key.count()));
   }
+  return CStatus();
 }
 
 bool CDictionaryMap::Pack() noexcept {
@@ -224,9 +231,11 @@ bool CDictionaryMap::Pack() noexcept {
   return true;
 }
 
-void CDictionaryMap::Unpack() {
-  IndexAllEntries();
+CStatus CDictionaryMap::Unpack() noexcept {
+  CStatus indexed = IndexAllEntries();
+  if (!indexed.ok()) return indexed;
   packed_.Clear();
+  return CStatus();
 }
 
 const CMapEntry* CDictionaryMap::FirstEntry() const noexcept {

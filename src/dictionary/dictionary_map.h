@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "../registry/status.h"
 #include "byte_string.h"
 #include "key_index.h"
 #include "packed_index.h"
@@ -35,10 +36,11 @@ class CDictionaryMap {
   CDictionaryMap& operator=(const CDictionaryMap&) = delete;
 
   // Inserts the pair, or replaces the value of the entry with an equal key.
-  // Raises E_OUTOFMEMORY when a block, the bins or the key copy cannot be
-  // allocated (nothing is added then); a value copy that fails leaves the
-  // entry's value empty.
-  CMapEntry* SetEntry(const CByteString& key, const CByteString& value);
+  // E_OUTOFMEMORY when a block, the bins or the key copy cannot be
+  // allocated (nothing is added then) or the grown bins cannot (the entry
+  // stays, its value empty); a value copy that fails leaves the entry's
+  // value empty.
+  CResult<CMapEntry*> SetEntry(const CByteString& key, const CByteString& value) noexcept;
   const CMapEntry* Find(const CByteString& key) const noexcept;
   const CMapEntry* Find(const char* keyBytes, int32_t keyCount) const noexcept;
   // The entry Find gives, with its value's bytes: those of the packed copy
@@ -54,9 +56,9 @@ class CDictionaryMap {
   bool packed() const noexcept { return packed_.built(); }
 
   // For measuring what the index saves: while set, searches walk the chains
-  // and the index is not kept. Clearing it again rebuilds the index, raising
+  // and the index is not kept. Clearing it again rebuilds the index, giving
   // E_OUTOFMEMORY (the switch stays set) when that cannot be allocated.
-  void SetChainWalkOnly(bool chainWalkOnly);
+  CStatus SetChainWalkOnly(bool chainWalkOnly) noexcept;
   bool chainWalkOnly() const noexcept { return chainWalkOnly_; }
 
   const CMapEntry* FirstEntry() const noexcept;
@@ -72,14 +74,16 @@ class CDictionaryMap {
 
  private:
   CMapEntry* FindInChain(const char* keyBytes, int32_t keyCount, uint32_t hash) const noexcept;
-  CMapEntry* TakeFreeEntry();
-  void Rehash(uint32_t newBinCount);
+  // A free entry, or none when no node block can be allocated.
+  CMapEntry* TakeFreeEntry() noexcept;
+  CStatus Rehash(uint32_t newBinCount) noexcept;
   void SetBinCount(uint32_t binCount) noexcept;
-  // Files every entry in the (empty) index. Raises E_OUTOFMEMORY, leaving it
+  // Files every entry in the (empty) index. E_OUTOFMEMORY, leaving it
   // empty, when its table cannot be allocated.
-  void IndexAllEntries();
-  // Goes back from the packed copy to the index before a change.
-  void Unpack();
+  CStatus IndexAllEntries() noexcept;
+  // Goes back from the packed copy to the index before a change; on an
+  // error the packed copy stays.
+  CStatus Unpack() noexcept;
 
   CMapEntry** bins_ = nullptr;
   uint64_t entryCount_ = 0;

@@ -1,12 +1,9 @@
 #include "key_index.h"
 
-#include <chrono>
 #include <cstring>
-#include <random>
 
-#include "../platform/kernel.h"
+#include "../platform/entropy.h"
 #include "../platform/memory.h"
-#include "../registry/internal_error.h"
 #include "dictionary_map.h"
 
 namespace tk {
@@ -84,12 +81,12 @@ uint64_t MixBits(uint64_t x) noexcept {
   return x ^ (x >> 31);
 }
 
-// Free slots are zero: a table of `slots` free slots.
+// Free slots are zero: a table of `slots` free slots, or none.
 template <class Slot>
-Slot* AllocateSlots(uint64_t slots) {
-  if (slots > SIZE_MAX / sizeof(Slot)) RaiseInternalError(E_OUTOFMEMORY);
+Slot* AllocateSlots(uint64_t slots) noexcept {
+  if (slots > SIZE_MAX / sizeof(Slot)) return nullptr;
   void* memory = AllocateGeneral(static_cast<size_t>(slots) * sizeof(Slot));
-  if (memory == nullptr) RaiseInternalError(E_OUTOFMEMORY);
+  if (memory == nullptr) return nullptr;
   std::memset(memory, 0, static_cast<size_t>(slots) * sizeof(Slot));
   return static_cast<Slot*>(memory);
 }
@@ -107,16 +104,12 @@ uint64_t SipHash24(uint64_t k0, uint64_t k1, const void* data, size_t size) noex
 CKeyIndex::CKeyIndex() noexcept { Seed(); }
 
 void CKeyIndex::Seed() noexcept {
-  // The system's random source where the runtime has one, mixed with what
-  // differs between maps and runs even without it.
+  // The system's random source, mixed with what differs between maps and
+  // runs even without it.
   uint64_t drawn[4] = {0, 0, 0, 0};
-  try {
-    std::random_device source;
-    for (uint64_t& word : drawn) word = (static_cast<uint64_t>(source()) << 32) ^ source();
-  } catch (...) {
-  }
+  FillRandom(drawn, sizeof drawn);
   uint64_t place = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(this));
-  uint64_t time = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  uint64_t time = MonotonicTicks();
   seed0_ = MixBits(drawn[0] ^ MixBits(place ^ drawn[2]));
   seed1_ = MixBits(drawn[1] ^ MixBits(time ^ drawn[3]));
 }
@@ -139,16 +132,17 @@ CMapEntry* CKeyIndex::Find(const char* bytes, int32_t count, uint64_t hash) cons
   }
 }
 
-void CKeyIndex::Reserve(uint64_t entries) {
-  if (entries == 0) return;
+CStatus CKeyIndex::Reserve(uint64_t entries) noexcept {
+  if (entries == 0) return CStatus();
   uint64_t wanted = slotCount_ == 0 ? kInitialSlots : slotCount_;
   while (entries > wanted / 4 * 3) {
-    if (wanted >= kMaxSlots) RaiseInternalError(E_OUTOFMEMORY);
+    if (wanted >= kMaxSlots) return CStatus(E_OUTOFMEMORY);
     wanted *= 2;
   }
-  if (wanted == slotCount_) return;
+  if (wanted == slotCount_) return CStatus();
 
   CSlot* fresh = AllocateSlots<CSlot>(wanted);
+  if (fresh == nullptr) return CStatus(E_OUTOFMEMORY);
   uint64_t mask = wanted - 1;
   for (uint64_t old = 0; old < slotCount_; ++old) {
     const CSlot& slot = slots_[old];
@@ -160,6 +154,7 @@ void CKeyIndex::Reserve(uint64_t entries) {
   FreeGeneral(slots_);
   slots_ = fresh;
   slotCount_ = wanted;
+  return CStatus();
 }
 
 void CKeyIndex::Insert(CMapEntry* entry, uint64_t hash) noexcept {

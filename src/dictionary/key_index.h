@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../registry/status.h"
+
 namespace tk {
 
 struct CMapEntry;
@@ -46,9 +48,9 @@ class CKeyIndex {
   }
 
   // Makes room for `entries` entries in all, so that inserting up to that
-  // many cannot fail. Raises E_OUTOFMEMORY, leaving the index as it was,
-  // when the table cannot be allocated.
-  void Reserve(uint64_t entries);
+  // many cannot fail. E_OUTOFMEMORY, leaving the index as it was, when the
+  // table cannot be allocated.
+  CStatus Reserve(uint64_t entries) noexcept;
   // Files `entry` under `hash` (HashOf its key). Its key must not be in the
   // index yet, and Reserve must have made room for it.
   void Insert(CMapEntry* entry, uint64_t hash) noexcept;

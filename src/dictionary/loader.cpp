@@ -12,7 +12,7 @@ namespace tk {
 namespace {
 
 // Stores each parsed pair in the dictionary and passes everything on to an
-// optional observer.
+// optional observer. A pair that cannot be stored stops the parse.
 class CLoadingConsumer final : public CParseConsumer {
  public:
   CLoadingConsumer(CDictionary& dictionary, CParseConsumer* observer) noexcept
@@ -20,7 +20,7 @@ class CLoadingConsumer final : public CParseConsumer {
 
   void OnPair(const CParsedPair& pair) override {
     if (observer_ != nullptr) observer_->OnPair(pair);
-    dictionary_.SetEntry(pair.key, pair.value);
+    status_ = dictionary_.SetEntry(pair.key, pair.value).status();
   }
   void OnError(const CParseError& error) override {
     if (observer_ != nullptr) observer_->OnError(error);
@@ -28,10 +28,12 @@ class CLoadingConsumer final : public CParseConsumer {
   void OnComment(uint32_t start, uint32_t end) override {
     if (observer_ != nullptr) observer_->OnComment(start, end);
   }
+  CStatus status() const noexcept override { return status_; }
 
  private:
   CDictionary& dictionary_;
   CParseConsumer* observer_;
+  CStatus status_;
 };
 
 // Position of the first LF among all `count` bytes, or -1.
@@ -51,7 +53,7 @@ CByteString Prefix(const CByteString& text, uint32_t n) noexcept {
 
 }  // namespace
 
-bool CDictionary::LoadFile(const WCHAR* path) {
+CResult<bool> CDictionary::LoadFile(const WCHAR* path) noexcept {
   if (path == nullptr) return false;
   CFileBytes file;
   if (!file.Read(path)) return false;
@@ -60,20 +62,22 @@ bool CDictionary::LoadFile(const WCHAR* path) {
   // Every slot of the registry must have a path: a path that cannot be
   // stored fails the load.
   if (!SetSourcePath(path)) return false;
-  LoadBytes(file.data(), file.size(), nullptr);
+  CStatus parsed = LoadBytes(file.data(), file.size(), nullptr);
+  if (!parsed.ok()) return parsed;
   file.Release();
-  AddFirstLineAliases();
+  CStatus aliased = AddFirstLineAliases();
+  if (!aliased.ok()) return aliased;
   PackForLookups();
   return true;
 }
 
-void CDictionary::LoadBytes(char* data, uint32_t size, CParseConsumer* observer) {
+CStatus CDictionary::LoadBytes(char* data, uint32_t size, CParseConsumer* observer) noexcept {
   CLoadingConsumer consumer(*this, observer);
-  ParseLanguageBytes(data, size, consumer);
+  return ParseLanguageBytes(data, size, consumer);
 }
 
-void CDictionary::AddFirstLineAliases() {
-  if (map_.entryCount() == 0) return;
+CStatus CDictionary::AddFirstLineAliases() noexcept {
+  if (map_.entryCount() == 0) return CStatus();
   // The aliases added below would be met by the iteration too, and a growth
   // of the map would reorder it, so the entries that qualify are gathered
   // first, in iteration order.
@@ -81,13 +85,18 @@ void CDictionary::AddFirstLineAliases() {
   for (const CMapEntry* entry = map_.FirstEntry(); entry != nullptr; entry = map_.NextEntry(entry)) {
     if (FirstLineFeed(entry->key) >= 0 && FirstLineFeed(entry->value) >= 0) ++qualifying;
   }
-  if (qualifying == 0) return;
+  if (qualifying == 0) return CStatus();
   struct Candidate {
     const CMapEntry* entry;
     uint32_t keyLine;
     uint32_t valueLine;
   };
   Candidate* candidates = NewArray<Candidate>(qualifying);
+  if (candidates == nullptr) return CStatus(E_OUTOFMEMORY);
+  struct ArrayOwner {
+    Candidate* items;
+    ~ArrayOwner() { DeleteArray(items); }
+  } owner{candidates};
   size_t found = 0;
   for (const CMapEntry* entry = map_.FirstEntry(); entry != nullptr && found < qualifying;
        entry = map_.NextEntry(entry)) {
@@ -96,10 +105,6 @@ void CDictionary::AddFirstLineAliases() {
     if (i < 0 || j < 0) continue;
     candidates[found++] = {entry, static_cast<uint32_t>(i), static_cast<uint32_t>(j)};
   }
-  struct ArrayOwner {
-    Candidate* items;
-    ~ArrayOwner() { DeleteArray(items); }
-  } owner{candidates};
 
   for (size_t c = 0; c < found; ++c) {
     const Candidate& candidate = candidates[c];
@@ -107,8 +112,10 @@ void CDictionary::AddFirstLineAliases() {
     if (candidate.keyLine > 0 && aliasKey.count() == 0) continue;  // out of memory
     if (map_.Find(aliasKey) != nullptr) continue;
     CByteString aliasValue = Prefix(candidate.entry->value, candidate.valueLine);
-    map_.SetEntry(aliasKey, aliasValue);
+    CStatus stored = map_.SetEntry(aliasKey, aliasValue).status();
+    if (!stored.ok()) return stored;
   }
+  return CStatus();
 }
 
 }  // namespace tk

@@ -28,10 +28,10 @@ unsigned char DecodeEscapeLetter(unsigned char b) {
 
 class CParser {
  public:
-  CParser(char* data, uint32_t size, CParseConsumer& consumer)
+  CParser(char* data, uint32_t size, CParseConsumer& consumer) noexcept
       : data_(reinterpret_cast<unsigned char*>(data)), size_(size), consumer_(consumer) {}
 
-  void Run() {
+  CStatus Run() noexcept {
     pos_ = StartsWithByteOrderMark(reinterpret_cast<char*>(data_), size_) ? 3 : 0;
     while (pos_ < size_) {
       switch (state_) {
@@ -42,8 +42,10 @@ class CParser {
         case State::kAfterEquals: AfterEquals(); break;
       }
     }
+    if (!stopped_.ok()) return stopped_;
     if (state_ != State::kBetween)
       consumer_.OnError({ParseErrorKind::kEndInsideEntry, size_, entryStart_, size_});
+    return CStatus();
   }
 
  private:
@@ -106,6 +108,11 @@ class CParser {
       } else {
         consumer_.OnPair({key_, value_, entryStart_, valueStart_, pos_});
         state_ = State::kBetween;
+        stopped_ = consumer_.status();
+        if (!stopped_.ok()) {
+          pos_ = size_;
+          return;
+        }
       }
       ++pos_;
     } else if (b == kBackslash) {
@@ -184,6 +191,7 @@ class CParser {
   uint32_t valueStart_ = kNoOffset;
   CByteString key_;
   CByteString value_;
+  CStatus stopped_;  // the consumer's error that ended the parse
 };
 
 }  // namespace
@@ -193,9 +201,9 @@ bool StartsWithByteOrderMark(const char* data, uint32_t size) noexcept {
          static_cast<unsigned char>(data[1]) == 0xBB && static_cast<unsigned char>(data[2]) == 0xBF;
 }
 
-void ParseLanguageBytes(char* data, uint32_t size, CParseConsumer& consumer) {
+CStatus ParseLanguageBytes(char* data, uint32_t size, CParseConsumer& consumer) noexcept {
   CParser parser(data, size, consumer);
-  parser.Run();
+  return parser.Run();
 }
 
 }  // namespace tk

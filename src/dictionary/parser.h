@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "../registry/status.h"
 #include "byte_string.h"
 
 namespace tk {
@@ -41,6 +42,9 @@ class CParseConsumer {
   virtual void OnError(const CParseError& error) = 0;
   // The bytes [start, end) hold a line comment, its LF included if any.
   virtual void OnComment(uint32_t /*start*/, uint32_t /*end*/) {}
+  // An error once the consumer can take no more pairs (memory ran out
+  // storing one); the parse then ends at once.
+  virtual CStatus status() const noexcept { return CStatus(); }
 
  protected:
   ~CParseConsumer() = default;
@@ -52,7 +56,7 @@ bool StartsWithByteOrderMark(const char* data, uint32_t size) noexcept;
 
 // Parses `size` bytes at `data`. Escapes are decoded in place, so the bytes
 // change; data[size] must exist. The pair passed to OnPair is valid only
-// during the call.
-void ParseLanguageBytes(char* data, uint32_t size, CParseConsumer& consumer);
+// during the call. Gives the consumer's error when it stopped the parse.
+CStatus ParseLanguageBytes(char* data, uint32_t size, CParseConsumer& consumer) noexcept;
 
 }  // namespace tk

@@ -1,11 +1,11 @@
 // The library's two allocators besides the process heap: the general-purpose
 // allocator (slot arrays, node blocks, library-owned buffers) and object
-// allocation on top of it. Exhausted memory makes NewObject and NewArray
-// throw std::bad_alloc; AllocateGeneral returns null.
+// allocation on top of it. Exhausted memory gives null; nothing throws.
 #pragma once
 
 #include <cstddef>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace tk {
@@ -13,16 +13,13 @@ namespace tk {
 void* AllocateGeneral(std::size_t bytes) noexcept;
 void FreeGeneral(void* memory) noexcept;
 
+// A new T in a block of the general allocator, or null.
 template <class T, class... Args>
-T* NewObject(Args&&... args) {
+T* NewObject(Args&&... args) noexcept {
+  static_assert(std::is_nothrow_constructible_v<T, Args...>, "objects are built without failing");
   void* memory = AllocateGeneral(sizeof(T));
-  if (memory == nullptr) throw std::bad_alloc();
-  try {
-    return new (memory) T(std::forward<Args>(args)...);
-  } catch (...) {
-    FreeGeneral(memory);
-    throw;
-  }
+  if (memory == nullptr) return nullptr;
+  return new (memory) T(std::forward<Args>(args)...);
 }
 
 template <class T>
@@ -32,12 +29,14 @@ void DeleteObject(T* object) noexcept {
   FreeGeneral(object);
 }
 
-// Arrays of trivially constructible elements, value-initialised (zeroed).
+// Arrays of trivially constructible elements, value-initialised (zeroed);
+// null when memory ran out or the size does not fit.
 template <class T>
-T* NewArray(std::size_t count) {
-  if (count > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+T* NewArray(std::size_t count) noexcept {
+  static_assert(std::is_trivially_default_constructible_v<T>, "arrays of plain elements");
+  if (count > static_cast<std::size_t>(-1) / sizeof(T)) return nullptr;
   void* memory = AllocateGeneral(count * sizeof(T));
-  if (memory == nullptr) throw std::bad_alloc();
+  if (memory == nullptr) return nullptr;
   T* items = static_cast<T*>(memory);
   for (std::size_t i = 0; i < count; ++i) new (items + i) T();
   return items;

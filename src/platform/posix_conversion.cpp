@@ -1,6 +1,6 @@
 // POSIX stand-in for MultiByteToWideChar and WideCharToMultiByte: UTF-8 and
-// the ANSI code page, which the stand-in fixes at 1252 as Windows has it for
-// Western locales. Flags are not supported; the library passes none.
+// the ANSI code page, both ways, the ANSI code page fixed at 1252 as Windows
+// has it for Western locales. Flags are not supported; the library passes none.
 #include <cstdint>
 #include <cstring>
 
@@ -96,6 +96,12 @@ void PutCodePoint(Sink& sink, uint32_t c) {
 // a surrogate, a code point above U+10FFFF) becomes one U+FFFD for the two.
 // A sequence cut short after a valid start becomes one U+FFFD. It never
 // gives more units than it reads bytes.
+//
+// One case follows Wine, where the library's Windows builds are tested: a
+// 3- or 4-byte lead with fewer bytes after it than its sequence needs makes
+// one U+FFFD of itself and all those bytes, whatever they are, so that a
+// final zero byte after it gives no unit. Windows converts those bytes on
+// their own.
 template <class Sink>
 void DecodeUtf8(const unsigned char* s, int n, Sink& sink) {
   int i = 0;
@@ -131,6 +137,11 @@ void DecodeUtf8(const unsigned char* s, int n, Sink& sink) {
       ++i;
       continue;
     }
+    if (need >= 2 && n - i - 1 < need) {
+      sink.Put(0xFFFD);
+      i = n;
+      continue;
+    }
     if (i + 1 >= n || (s[i + 1] & 0xC0) != 0x80) {
       sink.Put(0xFFFD);
       ++i;
@@ -157,6 +168,44 @@ void DecodeUtf8(const unsigned char* s, int n, Sink& sink) {
     }
     i = j;
   }
+}
+
+// Encodes UTF-16 as Windows does: a surrogate without its partner becomes
+// U+FFFD. Measures when `capacity` is 0; 0 when the output does not fit.
+int EncodeUtf8(const WCHAR* units, int n, char* output, int capacity) {
+  int written = 0;
+  auto put = [&](uint32_t byte) {
+    if (capacity != 0 && written < capacity) output[written] = static_cast<char>(byte);
+    ++written;
+  };
+  for (int i = 0; i < n; ++i) {
+    uint32_t c = units[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00u);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      put(c);
+    } else if (c < 0x800) {
+      put(0xC0 | (c >> 6));
+      put(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      put(0xE0 | (c >> 12));
+      put(0x80 | ((c >> 6) & 0x3F));
+      put(0x80 | (c & 0x3F));
+    } else {
+      put(0xF0 | (c >> 18));
+      put(0x80 | ((c >> 12) & 0x3F));
+      put(0x80 | ((c >> 6) & 0x3F));
+      put(0x80 | (c & 0x3F));
+    }
+  }
+  if (capacity != 0 && written > capacity) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  return written;
 }
 
 }  // namespace
@@ -194,8 +243,11 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const char* source, int sour
 int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* source, int sourceUnits,
                         char* output, int outputBytes, const char* defaultChar,
                         BOOL* usedDefaultChar) {
+  // UTF-8 has no default character: Windows refuses one.
   if (source == nullptr || sourceUnits == 0 || sourceUnits < -1 || outputBytes < 0 ||
-      (output == nullptr && outputBytes != 0) || flags != 0 || codePage != CP_ACP) {
+      (output == nullptr && outputBytes != 0) || flags != 0 ||
+      (codePage != CP_ACP && codePage != CP_UTF8) ||
+      (codePage == CP_UTF8 && (defaultChar != nullptr || usedDefaultChar != nullptr))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -205,6 +257,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* source, int sou
     while (source[length] != 0) ++length;
     ++length;
   }
+  if (codePage == CP_UTF8) return EncodeUtf8(source, length, output, outputBytes);
   char fallback = defaultChar != nullptr ? *defaultChar : '?';
   if (usedDefaultChar != nullptr) *usedDefaultChar = FALSE;
   bool measuring = outputBytes == 0;

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <string>
 
 #include "fault_injection.h"
 
@@ -63,8 +62,16 @@ BOOL HeapFree(HANDLE heap, DWORD /*flags*/, LPVOID memory) {
 
 namespace {
 
-std::string PathToUtf8(const WCHAR* path) {
-  std::string out;
+// The path in UTF-8, zero-terminated, in a block of its own (the system's
+// memory, as Windows uses its own for a path), or null when it cannot be
+// had. Free it with std::free.
+char* PathToUtf8(const WCHAR* path) {
+  size_t units = 0;
+  while (path[units] != 0) ++units;
+  // At most three bytes per unit: a surrogate pair takes four for two.
+  char* out = static_cast<char*>(std::malloc(units * 3 + 1));
+  if (out == nullptr) return nullptr;
+  char* next = out;
   for (const WCHAR* p = path; *p != 0; ++p) {
     uint32_t c = *p;
     if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
@@ -72,22 +79,55 @@ std::string PathToUtf8(const WCHAR* path) {
       ++p;
     }
     if (c < 0x80) {
-      out += static_cast<char>(c);
+      *next++ = static_cast<char>(c);
     } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      *next++ = static_cast<char>(0xC0 | (c >> 6));
+      *next++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      *next++ = static_cast<char>(0xE0 | (c >> 12));
+      *next++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *next++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      *next++ = static_cast<char>(0xF0 | (c >> 18));
+      *next++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *next++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *next++ = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
+  *next = 0;
   return out;
+}
+
+// Opens a regular file for reading without ever waiting. A FIFO without a
+// writer, a terminal or a device can make open or read wait, and Windows
+// has no FIFOs to load from, so anything but a regular file fails at once.
+// Returns the descriptor, or -1 with the Windows error in `error`.
+int OpenRegularFile(const char* path, DWORD& error) {
+  struct stat info;
+  // Looked at before opening, so that opening a device has no effect.
+  if (::stat(path, &info) != 0) {
+    error = errno == ENOENT || errno == ENOTDIR ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
+    return -1;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = ERROR_ACCESS_DENIED;
+    return -1;
+  }
+  // Non-blocking in case the path was replaced by something else since.
+  int descriptor = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (descriptor < 0) {
+    error = errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
+    return -1;
+  }
+  if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(descriptor);
+    error = ERROR_ACCESS_DENIED;
+    return -1;
+  }
+  // Reads of a regular file never wait for a writer; the flag goes again.
+  int flags = ::fcntl(descriptor, F_GETFL);
+  if (flags >= 0) ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+  return descriptor;
 }
 
 PosixFile* AsFile(HANDLE handle) {
@@ -103,24 +143,36 @@ HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD /*shareMode*/, void* /
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  int descriptor = ::open(PathToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  char* utf8 = PathToUtf8(path);
+  if (utf8 == nullptr) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return INVALID_HANDLE_VALUE;
+  }
+  DWORD error = 0;
+  int descriptor = OpenRegularFile(utf8, error);
+  std::free(utf8);
   if (descriptor < 0) {
-    SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+    SetLastError(error);
     return INVALID_HANDLE_VALUE;
   }
-  struct stat info;
-  // Opening a directory as a file fails on Windows.
-  if (::fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(descriptor);
-    SetLastError(ERROR_ACCESS_DENIED);
-    return INVALID_HANDLE_VALUE;
-  }
-  PosixFile* file = new (std::nothrow) PosixFile{descriptor};
+  PosixFile* file = static_cast<PosixFile*>(std::malloc(sizeof(PosixFile)));
   if (file == nullptr) {
     ::close(descriptor);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return INVALID_HANDLE_VALUE;
   }
+  file->descriptor = descriptor;
   return file;
+}
+
+DWORD GetFileType(HANDLE handle) {
+  PosixFile* file = AsFile(handle);
+  struct stat info;
+  if (file == nullptr || ::fstat(file->descriptor, &info) != 0) return FILE_TYPE_UNKNOWN;
+  if (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode)) return FILE_TYPE_DISK;
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return FILE_TYPE_PIPE;
+  if (S_ISCHR(info.st_mode)) return FILE_TYPE_CHAR;
+  return FILE_TYPE_UNKNOWN;
 }
 
 BOOL GetFileSizeEx(HANDLE handle, LARGE_INTEGER* size) {
@@ -148,6 +200,12 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead, 
   } while (got < 0 && errno == EINTR);
   if (got < 0) return FALSE;
   if (bytesRead != nullptr) *bytesRead = static_cast<DWORD>(got);
+  // As Windows reports a message longer than the buffer: bytes delivered,
+  // and failure.
+  if (got > 0 && tk::faults::ShouldFailReadAfterDelivering()) {
+    SetLastError(ERROR_MORE_DATA);
+    return FALSE;
+  }
   return TRUE;
 }
 
@@ -155,6 +213,6 @@ BOOL CloseHandle(HANDLE handle) {
   PosixFile* file = AsFile(handle);
   if (file == nullptr) return FALSE;
   ::close(file->descriptor);
-  delete file;
+  std::free(file);
   return TRUE;
 }

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "../platform/memory.h"
-#include "internal_error.h"
 
 namespace tk {
 
@@ -13,10 +12,11 @@ void DestroyIfLastPin(CDictionary* dictionary) noexcept {
   if (dictionary != nullptr && dictionary->Unpin()) DeleteObject(dictionary);
 }
 
-// Destroys a dictionary that was never published, on every way out.
+// Destroys a dictionary that was never published, on every way out. Holds
+// none when memory ran out.
 class CNewDictionary {
  public:
-  CNewDictionary() : dictionary_(NewObject<CDictionary>()) {}
+  CNewDictionary() noexcept : dictionary_(NewObject<CDictionary>()) {}
   ~CNewDictionary() { DeleteObject(dictionary_); }
   CNewDictionary(const CNewDictionary&) = delete;
   CNewDictionary& operator=(const CNewDictionary&) = delete;
@@ -59,9 +59,9 @@ CDictionaryTable g_registry;
 
 CDictionaryTable& Registry() noexcept { return g_registry; }
 
-CDictionary*& CDictionaryTable::At(uint64_t position) {
-  if (position >= size_) RaiseInternalError(E_INVALIDARG);
-  return items_[position];
+CResult<CDictionary**> CDictionaryTable::At(uint64_t position) noexcept {
+  if (position >= size_) return CStatus(E_INVALIDARG);
+  return &items_[position];
 }
 
 bool CDictionaryTable::SamePath(const WCHAR* a, const WCHAR* b) noexcept {
@@ -80,15 +80,15 @@ uint64_t CDictionaryTable::GrownCapacity(uint64_t capacity, uint64_t needed) noe
   return grown < needed ? needed : grown;
 }
 
-void CDictionaryTable::Append(CDictionary* dictionary) {
+CStatus CDictionaryTable::Append(CDictionary* dictionary) noexcept {
   uint64_t needed = size_ + 1;
   if (needed > capacity_) {
     uint64_t grown = items_ == nullptr
                          ? (needed > static_cast<uint64_t>(growthStep_) ? needed : growthStep_)
                          : GrownCapacity(capacity_, needed);
-    if (grown > SIZE_MAX / sizeof(CDictionary*)) RaiseInternalError(E_OUTOFMEMORY);
+    if (grown > SIZE_MAX / sizeof(CDictionary*)) return CStatus(E_OUTOFMEMORY);
     void* memory = AllocateGeneral(static_cast<size_t>(grown) * sizeof(CDictionary*));
-    if (memory == nullptr) RaiseInternalError(E_OUTOFMEMORY);
+    if (memory == nullptr) return CStatus(E_OUTOFMEMORY);
     CDictionary** fresh = static_cast<CDictionary**>(memory);
     std::memset(fresh, 0, static_cast<size_t>(grown) * sizeof(CDictionary*));
     if (size_ != 0) std::memcpy(fresh, items_, static_cast<size_t>(size_) * sizeof(CDictionary*));
@@ -98,16 +98,19 @@ void CDictionaryTable::Append(CDictionary* dictionary) {
   }
   items_[size_] = dictionary;
   ++size_;
+  return CStatus();
 }
 
-int CDictionaryTable::LoadLang(const WCHAR* path, int* indexOut) {
+CResult<int> CDictionaryTable::LoadLang(const WCHAR* path, int* indexOut) noexcept {
   if (path == nullptr || indexOut == nullptr) return 0;
   CLockGuard guard(*this);
 
   uint64_t n = size_;
   uint64_t remembered = n;
   for (uint64_t slot = 0; slot < n; ++slot) {
-    CDictionary* dictionary = At(slot);
+    CResult<CDictionary**> at = At(slot);
+    if (!at.ok()) return at.status();
+    CDictionary* dictionary = *at.value();
     if (dictionary == nullptr) {
       remembered = slot;
     } else if (SamePath(dictionary->sourcePath(), path)) {
@@ -118,12 +121,18 @@ int CDictionaryTable::LoadLang(const WCHAR* path, int* indexOut) {
   }
 
   CNewDictionary fresh;
-  if (!fresh.get()->LoadFile(path)) return 0;
+  if (fresh.get() == nullptr) return CStatus(E_OUTOFMEMORY);
+  CResult<bool> loaded = fresh.get()->LoadFile(path);
+  if (!loaded.ok()) return loaded.status();
+  if (!loaded.value()) return 0;
   if (remembered == n) {
-    if (n >= 0x7FFFFFFF) RaiseInternalError(E_OUTOFMEMORY);  // no index left
-    Append(fresh.get());
+    if (n >= 0x7FFFFFFF) return CStatus(E_OUTOFMEMORY);  // no index left
+    CStatus appended = Append(fresh.get());
+    if (!appended.ok()) return appended;
   } else {
-    At(remembered) = fresh.get();
+    CResult<CDictionary**> at = At(remembered);
+    if (!at.ok()) return at.status();
+    *at.value() = fresh.get();
   }
   CDictionary* dictionary = fresh.Detach();
   dictionary->referenceCount = 1;
@@ -131,24 +140,28 @@ int CDictionaryTable::LoadLang(const WCHAR* path, int* indexOut) {
   return 1;
 }
 
-int CDictionaryTable::Reset(int index) {
+CResult<int> CDictionaryTable::Reset(int index) noexcept {
   CLockGuard guard(*this);
   uint32_t slot = static_cast<uint32_t>(index);
-  if (slot >= size_ || At(slot) == nullptr) return 0;
-  CDictionary* dictionary = At(slot);
+  if (slot >= size_) return 0;
+  CResult<CDictionary**> at = At(slot);
+  if (!at.ok()) return at.status();
+  CDictionary* dictionary = *at.value();
+  if (dictionary == nullptr) return 0;
   if (--dictionary->referenceCount > 0) return 1;
-  At(slot) = nullptr;
+  *at.value() = nullptr;
   DestroyIfLastPin(dictionary);
   return 1;
 }
 
 int CDictionaryTable::SetMode(int /*value*/, unsigned char /*flag*/) noexcept { return 0; }
 
-CDictionaryPin CDictionaryTable::GetDictionary(int index) {
+CDictionaryPin CDictionaryTable::GetDictionary(int index) noexcept {
   CLockGuard guard(*this);
   uint32_t slot = static_cast<uint32_t>(index);
   if (slot >= size_) return CDictionaryPin();
-  CDictionary* dictionary = At(slot);
+  CResult<CDictionary**> at = At(slot);
+  CDictionary* dictionary = at.ok() ? *at.value() : nullptr;
   if (dictionary == nullptr) return CDictionaryPin();
   dictionary->Pin();
   return CDictionaryPin(dictionary);

@@ -6,6 +6,7 @@
 
 #include "../dictionary/dictionary.h"
 #include "lockable.h"
+#include "status.h"
 
 namespace tk {
 
@@ -41,14 +42,15 @@ class CDictionaryTable : public CLockable {
   CDictionaryTable(const CDictionaryTable&) = delete;
   CDictionaryTable& operator=(const CDictionaryTable&) = delete;
 
-  // The bodies of tkLoadLang, tkReset and tkSetMode. Internal errors pass
-  // through with the lock released and the table unchanged.
-  int LoadLang(const WCHAR* path, int* indexOut);
-  int Reset(int index);
+  // The bodies of tkLoadLang, tkReset and tkSetMode: 1 or 0 as the exports
+  // return them, or an internal error, returned with the lock released and
+  // the table unchanged.
+  CResult<int> LoadLang(const WCHAR* path, int* indexOut) noexcept;
+  CResult<int> Reset(int index) noexcept;
   static int SetMode(int value, unsigned char flag) noexcept;
 
   // The dictionary in slot `index`, pinned, or none.
-  CDictionaryPin GetDictionary(int index);
+  CDictionaryPin GetDictionary(int index) noexcept;
 
   uint64_t size() const noexcept { return size_; }
   uint64_t capacity() const noexcept { return capacity_; }
@@ -57,9 +59,10 @@ class CDictionaryTable : public CLockable {
   static uint64_t GrownCapacity(uint64_t capacity, uint64_t needed) noexcept;
 
  private:
-  CDictionary*& At(uint64_t position);
-  // Appends a slot; raises E_OUTOFMEMORY, table unchanged, when it cannot grow.
-  void Append(CDictionary* dictionary);
+  // The slot at `position`; E_INVALIDARG when it is out of range.
+  CResult<CDictionary**> At(uint64_t position) noexcept;
+  // Appends a slot; E_OUTOFMEMORY, table unchanged, when it cannot grow.
+  CStatus Append(CDictionary* dictionary) noexcept;
   static bool SamePath(const WCHAR* a, const WCHAR* b) noexcept;
 
   CDictionary** items_ = nullptr;

@@ -1,19 +1,18 @@
-// Exports of the language registry.
-#include "boundary.h"
+// Exports of the language registry. Each forwards to its body and turns an
+// internal error into the failure result 0.
+#include <tolka2.h>
+
 #include "dictionary_table.h"
 
-using tk::CallGuarded;
 using tk::Registry;
 
 extern "C" {
 
 TOLKA2_API int WINAPI tkLoadLang(const tkWideChar* path, int* indexOut) {
-  return CallGuarded(0, [&] { return Registry().LoadLang(path, indexOut); });
+  return Registry().LoadLang(path, indexOut).ValueOr(0);
 }
 
-TOLKA2_API int WINAPI tkReset(int index) {
-  return CallGuarded(0, [&] { return Registry().Reset(index); });
-}
+TOLKA2_API int WINAPI tkReset(int index) { return Registry().Reset(index).ValueOr(0); }
 
 TOLKA2_API int WINAPI tkSetMode(int value, unsigned char flag) {
   return tk::CDictionaryTable::SetMode(value, flag);

@@ -1,5 +1,6 @@
 // Exports of string translation and library-owned buffers.
-#include "../registry/boundary.h"
+#include <tolka2.h>
+
 #include "../registry/dictionary_table.h"
 #include "library_buffer.h"
 #include "translate_string.h"
@@ -11,7 +12,7 @@ namespace {
 // Runs a compatibility call: the cap on live buffers, the lookup, and the
 // release of whatever the lookup made when it does not succeed.
 template <class Unit, class Translate>
-Unit* TranslateCompat(int index, Unit** resultOut, Translate translate) {
+Unit* TranslateCompat(int index, Unit** resultOut, Translate translate) noexcept {
   if (LiveBufferCount() > kMaxLiveBuffersForCompat) return nullptr;
   if (resultOut == nullptr) return nullptr;
   Unit* slot = nullptr;
@@ -28,7 +29,7 @@ Unit* TranslateCompat(int index, Unit** resultOut, Translate translate) {
 }
 
 int32_t TranslateExport(int index, WCHAR* output, int outputUnits, const char* sourceText,
-                        int sourceBytes) {
+                        int sourceBytes) noexcept {
   CDictionaryPin dictionary = Registry().GetDictionary(index);
   if (!dictionary) return 0;
   return TranslateString(*dictionary.get(), output, outputUnits, sourceText, sourceBytes);
@@ -37,40 +38,30 @@ int32_t TranslateExport(int index, WCHAR* output, int outputUnits, const char* s
 }  // namespace
 }  // namespace tk
 
-using tk::CallGuarded;
-
 extern "C" {
 
 TOLKA2_API int WINAPI tkTranslateStrW(int index, tkWideChar* output, int outputUnits,
                                       const char* sourceText, int sourceBytes) {
-  return CallGuarded(0, [&] {
-    int32_t count = tk::TranslateExport(index, output, outputUnits, sourceText, sourceBytes);
-    return count < 0 ? -count : count;
-  });
+  int32_t count = tk::TranslateExport(index, output, outputUnits, sourceText, sourceBytes);
+  return count < 0 ? -count : count;
 }
 
 TOLKA2_API int WINAPI tkTryTranslateStrW(int index, tkWideChar* output, int outputUnits,
                                          const char* sourceText, int sourceBytes) {
-  return CallGuarded(0, [&] {
-    int32_t count = tk::TranslateExport(index, output, outputUnits, sourceText, sourceBytes);
-    return count > 0 ? count : 0;
-  });
+  int32_t count = tk::TranslateExport(index, output, outputUnits, sourceText, sourceBytes);
+  return count > 0 ? count : 0;
 }
 
 TOLKA2_API char* WINAPI tkTranslateStrCompat(int index, const char* sourceText, char** resultOut) {
-  return CallGuarded<char*>(nullptr, [&] {
-    return tk::TranslateCompat(index, resultOut, [&](tk::CDictionary& dictionary, char*& slot) {
-      return tk::TranslateToBuffer(dictionary, slot, sourceText, 0);
-    });
+  return tk::TranslateCompat(index, resultOut, [&](tk::CDictionary& dictionary, char*& slot) noexcept {
+    return tk::TranslateToBuffer(dictionary, slot, sourceText, 0);
   });
 }
 
 TOLKA2_API tkWideChar* WINAPI tkTranslateStrCompatW(int index, const tkWideChar* sourceText,
                                                     tkWideChar** resultOut) {
-  return CallGuarded<tkWideChar*>(nullptr, [&] {
-    return tk::TranslateCompat(index, resultOut, [&](tk::CDictionary& dictionary, WCHAR*& slot) {
-      return tk::TranslateToBufferW(dictionary, slot, sourceText, 0);
-    });
+  return tk::TranslateCompat(index, resultOut, [&](tk::CDictionary& dictionary, WCHAR*& slot) noexcept {
+    return tk::TranslateToBufferW(dictionary, slot, sourceText, 0);
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include "key_copy.h"
 #include "library_buffer.h"
+#include "utf8_key.h"
 
 namespace tk {
 
@@ -17,9 +18,10 @@ int32_t TranslateToBuffer(CDictionary& dictionary, char*& resultSlot, const char
                           int32_t sourceBytes) noexcept {
   if (sourceText == nullptr) return 0;
   CKeyCopy key(sourceText, sourceBytes);
+  CUtf8Key utf8;
 
   CLockGuard guard(dictionary);
-  CValueView value = dictionary.FindValue(key.bytes(), key.count());
+  CValueView value = FindBuiltInText(dictionary, key, utf8);
   if (!value) return 0;
   resultSlot = value.count > 0 ? CopyToBuffer(value.bytes, value.count) : nullptr;
   if (resultSlot == nullptr) return 0;
@@ -35,9 +37,10 @@ int32_t TranslateToBufferW(CDictionary& dictionary, WCHAR*& resultSlot, const WC
   if (sourceText == nullptr) return 0;
   CKeyCopy key(sourceText, sourceUnits);
   if (!key.matchable()) return 0;
+  CUtf8Key utf8;
 
   CLockGuard guard(dictionary);
-  CValueView value = dictionary.FindValue(key.bytes(), key.count());
+  CValueView value = FindBuiltInText(dictionary, key, utf8);
   if (!value) return 0;
   resultSlot = nullptr;
   if (value.count <= 0 || value.bytes == nullptr) return 0;
@@ -47,7 +50,21 @@ int32_t TranslateToBufferW(CDictionary& dictionary, WCHAR*& resultSlot, const WC
   void* buffer = nullptr;
   if (!AllocateLibraryBuffer(&buffer, units * static_cast<int32_t>(sizeof(WCHAR)))) return 0;
   resultSlot = static_cast<WCHAR*>(buffer);
-  MultiByteToWideChar(CP_UTF8, 0, value.bytes, value.count, resultSlot, units);
+  int written = MultiByteToWideChar(CP_UTF8, 0, value.bytes, value.count, resultSlot, units);
+  if (written <= 0) {
+    FreeLibraryBuffer(resultSlot);
+    resultSlot = nullptr;
+    return 0;
+  }
+  if (resultSlot[written - 1] != 0) {
+    // The conversion dropped the stored zero together with a cut-off
+    // sequence before it (Wine does): a copy one unit longer ends with it.
+    WCHAR* terminated = CopyToBufferW(resultSlot, written);
+    FreeLibraryBuffer(resultSlot);
+    resultSlot = terminated;
+    if (resultSlot == nullptr) return 0;
+    units = written + 1;
+  }
   if (CountPercentSigns(resultSlot, units) == CountPercentSignsW(sourceText)) return value.count;
 
   FreeLibraryBuffer(resultSlot);

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <cstring>
+
 #include "../platform/memory.h"
 #include "../registry/dictionary_table.h"
 #include "../translate/translate_string.h"
@@ -15,16 +17,16 @@ constexpr int32_t kWorkBufferSize = 4096;
 constexpr int kClassNameSize = 16;
 
 // Owns the context's buffers for the length of one call. The capacities are
-// set only once both buffers exist.
+// set only once both buffers exist; when either cannot be had, neither is
+// kept.
 class CDialogBuffers {
  public:
-  explicit CDialogBuffers(CDialogContext& context) : context_(context) {
+  explicit CDialogBuffers(CDialogContext& context) noexcept : context_(context) {
     context_.ansiBuffer = NewArray<char>(kWorkBufferSize);
-    try {
-      context_.wideBuffer = NewArray<WCHAR>(kWorkBufferSize);
-    } catch (...) {
+    if (context_.ansiBuffer != nullptr) context_.wideBuffer = NewArray<WCHAR>(kWorkBufferSize);
+    if (context_.wideBuffer == nullptr) {
       Release();
-      throw;
+      return;
     }
     context_.ansiCapacity = kWorkBufferSize;
     context_.wideCapacity = kWorkBufferSize;
@@ -32,6 +34,8 @@ class CDialogBuffers {
   ~CDialogBuffers() { Release(); }
   CDialogBuffers(const CDialogBuffers&) = delete;
   CDialogBuffers& operator=(const CDialogBuffers&) = delete;
+
+  bool complete() const noexcept { return context_.wideCapacity != 0; }
 
  private:
   void Release() noexcept {
@@ -54,25 +58,42 @@ bool Translate(const CDialogContext& context) noexcept {
 }
 
 void TranslateWindowText(const CWindowApi& api, const CDialogContext& context, HWND window) noexcept {
-  if (api.GetWindowTextA(window, context.ansiBuffer, context.ansiCapacity) == 0) return;
+  int length = api.GetWindowTextA(window, context.ansiBuffer, context.ansiCapacity);
+  if (length <= 0) return;
+  // The text ends where the read says, and inside the buffer even when a
+  // control filled all of it without a terminator.
+  context.ansiBuffer[length < context.ansiCapacity ? length : context.ansiCapacity - 1] = '\0';
   if (Translate(context)) api.SetWindowTextW(window, context.wideBuffer);
 }
 
+// Messages that carry a pointer are meaningful only to windows of this
+// process: another process would read and write the address in its own
+// memory.
+bool IsOwnWindow(const CWindowApi& api, HWND window) noexcept {
+  DWORD process = 0;
+  return api.GetWindowThreadProcessId(window, &process) != 0 && process == GetCurrentProcessId();
+}
+
 void TranslateTabItems(const CWindowApi& api, const CDialogContext& context, HWND tab) noexcept {
+  if (!IsOwnWindow(api, tab)) return;
   TCITEMA reading{};
   reading.mask = TCIF_TEXT;
-  reading.pszText = context.ansiBuffer;
   TCITEMW writing{};
   writing.mask = TCIF_TEXT;
   writing.pszText = context.wideBuffer;
 
   LRESULT count = api.SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0);
   for (LRESULT i = 0; i < count; ++i) {
+    reading.pszText = context.ansiBuffer;
     reading.cchTextMax = context.ansiCapacity;
-    if (api.SendMessageW(tab, TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&reading)) == 0)
+    // Only what this read writes is looked up, never an earlier item's text.
+    std::memset(context.ansiBuffer, 0, static_cast<size_t>(context.ansiCapacity));
+    if (api.SendMessageW(tab, TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&reading)) == 0 ||
+        reading.pszText != context.ansiBuffer)
       continue;
     // A text that filled the buffer is looked up cut to its capacity.
     context.ansiBuffer[context.ansiCapacity - 1] = '\0';
+    if (context.ansiBuffer[0] == '\0') continue;
     writing.cchTextMax = context.wideCapacity;
     if (Translate(context))
       api.SendMessageW(tab, TCM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&writing));
@@ -102,7 +123,7 @@ BOOL CALLBACK TranslateChildProc(HWND child, LPARAM parameter) noexcept {
   return TRUE;
 }
 
-int TranslateDialog(int index, HWND window) {
+int TranslateDialog(int index, HWND window) noexcept {
   const CWindowApi* api = WindowApi();
   if (api == nullptr || !api->IsWindow(window)) return 0;
   CDictionaryPin dictionary = Registry().GetDictionary(index);
@@ -111,6 +132,7 @@ int TranslateDialog(int index, HWND window) {
   CDialogContext context;
   context.dictionary = dictionary.get();
   CDialogBuffers buffers(context);
+  if (!buffers.complete()) return 0;
 
   TranslateWindowText(*api, context, window);
   api->EnumChildWindows(window, TranslateChildProc, reinterpret_cast<LPARAM>(&context));

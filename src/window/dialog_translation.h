@@ -23,9 +23,8 @@ struct CDialogContext {
 BOOL CALLBACK TranslateChildProc(HWND child, LPARAM context) noexcept;
 
 // The body of tkTranslateDialogW: 1 when the walk was made, 0 when `window`
-// is not a window, `index` names no language or the window manager cannot
-// be bound. Raises std::bad_alloc, nothing touched, when the work buffers
-// cannot be had.
-int TranslateDialog(int index, HWND window);
+// is not a window, `index` names no language, the window manager cannot be
+// bound or the work buffers cannot be had (nothing touched then).
+int TranslateDialog(int index, HWND window) noexcept;
 
 }  // namespace tk

@@ -16,6 +16,6 @@ int TranslateMenuItems(CDictionary* dictionary, HMENU menu) noexcept;
 
 // The body of tkTranslateMenuW: 0 when `index` names no language, else the
 // walk's result.
-int TranslateMenu(int index, HMENU menu);
+int TranslateMenu(int index, HMENU menu) noexcept;
 
 }  // namespace tk

@@ -25,11 +25,14 @@ struct CWindowApi {
   decltype(&::GetMenuItemCount) GetMenuItemCount;
   decltype(&::GetMenuItemInfoA) GetMenuItemInfoA;
   decltype(&::SetMenuItemInfoW) SetMenuItemInfoW;
+  decltype(&::GetWindowThreadProcessId) GetWindowThreadProcessId;
 };
 
 // The bound functions, or null when user32.dll or one of them cannot be
 // had. The first call binds them, once, however many threads make it at the
-// same time; the module stays loaded for the rest of the process.
+// same time (the others wait for it), and allocates nothing to do so; a
+// binding that failed is tried again by the next call. The module stays
+// loaded for the rest of the process.
 const CWindowApi* WindowApi() noexcept;
 
 }  // namespace tk

@@ -18,7 +18,6 @@
 #include "language_file.h"
 #include "platform/fault_injection.h"
 #include "registry/dictionary_table.h"
-#include "registry/internal_error.h"
 #include "translate/library_buffer.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -276,7 +275,7 @@ TEST(GrowthWalk, AFailedGrowthLeavesTheTableAsItWas) {
     auto fill = [&](tk::CDictionaryTable& table) {
       for (size_t i = 0; i < k; ++i) {
         int index = -1;
-        ASSERT_EQ(table.LoadLang(fillers[i].c_str(), &index), 1);
+        ASSERT_EQ(table.LoadLang(fillers[i].c_str(), &index).ValueOr(-1), 1);
       }
       ASSERT_EQ(table.size(), table.capacity());
     };
@@ -286,9 +285,10 @@ TEST(GrowthWalk, AFailedGrowthLeavesTheTableAsItWas) {
       tk::CDictionaryTable table;
       fill(table);
       int index = -1;
-      withGrowth = CountAllocations([&] { EXPECT_EQ(table.LoadLang(path.c_str(), &index), 1); });
-      ASSERT_EQ(table.Reset(index), 1);
-      withoutGrowth = CountAllocations([&] { EXPECT_EQ(table.LoadLang(path.c_str(), &index), 1); });
+      auto load = [&] { EXPECT_EQ(table.LoadLang(path.c_str(), &index).ValueOr(-1), 1); };
+      withGrowth = CountAllocations(load);
+      ASSERT_EQ(table.Reset(index).ValueOr(-1), 1);
+      withoutGrowth = CountAllocations(load);
     }
     ASSERT_EQ(withGrowth, withoutGrowth + 1);
 
@@ -297,16 +297,11 @@ TEST(GrowthWalk, AFailedGrowthLeavesTheTableAsItWas) {
     uint64_t size = table.size();
     uint64_t capacity = table.capacity();
     int index = -5;
-    HRESULT raised = S_OK;
     tk::faults::FailNthAllocation(withGrowth);
-    try {
-      table.LoadLang(path.c_str(), &index);
-    } catch (const tk::CInternalError& error) {
-      raised = error.code();
-    }
+    tk::CResult<int> loaded = table.LoadLang(path.c_str(), &index);
     EXPECT_TRUE(tk::faults::InjectedFailureFired());
     tk::faults::FailNthAllocation(0);
-    EXPECT_EQ(raised, E_OUTOFMEMORY);
+    EXPECT_EQ(loaded.status().code(), E_OUTOFMEMORY);
     EXPECT_EQ(index, -5);
     EXPECT_EQ(table.size(), size);
     EXPECT_EQ(table.capacity(), capacity);
@@ -316,7 +311,7 @@ TEST(GrowthWalk, AFailedGrowthLeavesTheTableAsItWas) {
     // The lock is free for another thread, and the next load grows the table.
     std::thread other([&] {
       int again = -1;
-      EXPECT_EQ(table.LoadLang(path.c_str(), &again), 1);
+      EXPECT_EQ(table.LoadLang(path.c_str(), &again).ValueOr(-1), 1);
       EXPECT_EQ(again, static_cast<int>(size));
     });
     other.join();
@@ -326,8 +321,10 @@ TEST(GrowthWalk, AFailedGrowthLeavesTheTableAsItWas) {
 }
 
 // The files of the call walks: one without and one with an entry for the
-// empty key, which a key copy that failed (count 0) finds.
-const char kPlainFile[] = "\"Open\" = \"\xC3\x96" "ffnen\"\n\"%d rejected\" = \"no placeholder\"\n";
+// empty key, which a key copy that failed (count 0) finds. "Café" is found
+// by the UTF-8 form of its 1252 bytes, the call's second allocation.
+const char kPlainFile[] = "\"Open\" = \"\xC3\x96" "ffnen\"\n\"%d rejected\" = \"no placeholder\"\n"
+                          "\"Caf\xC3\xA9\" = \"Kaffee\"\n";
 const char kEmptyKeyFile[] = "\"Open\" = \"\xC3\x96" "ffnen\"\n\"\" = \"leer\"\n";
 
 enum class Call { kTranslateStrW, kCompat, kCompatW };
@@ -337,9 +334,11 @@ struct CallCase {
   const char* file;
   Call call;
   const char* source;
-  // What the call gives when its first allocation, the key copy, fails; any
+  // What the call gives when its first allocation, the key copy, fails, and
+  // when its second, the UTF-8 form of a key with high bytes, fails; any
   // other failed allocation makes it fail.
   const char* onKeyCopyFailure;  // null: it fails
+  const char* onUtf8KeyFailure = nullptr;
 };
 
 const CallCase kCallCases[] = {
@@ -353,6 +352,12 @@ const CallCase kCallCases[] = {
     {"CompatWFound", kPlainFile, Call::kCompatW, "Open", nullptr},
     {"CompatWGuardRejects", kPlainFile, Call::kCompatW, "%d rejected", nullptr},
     {"CompatWFindsTheEmptyKey", kEmptyKeyFile, Call::kCompatW, "Open", "leer"},
+    // Without the UTF-8 form the lookup misses: the fallback, or no result.
+    {"TranslateFoundAsUtf8", kPlainFile, Call::kTranslateStrW, "Caf\xE9", nullptr, "Caf\xE9"},
+    {"TranslateMissWithHighBytes", kPlainFile, Call::kTranslateStrW, "Caf\xE9 au lait", nullptr, "Caf\xE9 au lait"},
+    {"CompatFoundAsUtf8", kPlainFile, Call::kCompat, "Caf\xE9", nullptr},
+    {"CompatMissWithHighBytes", kPlainFile, Call::kCompat, "Caf\xE9 au lait", nullptr},
+    {"CompatWFoundAsUtf8", kPlainFile, Call::kCompatW, "Caf\xE9", nullptr},
 };
 
 // The call's result as text (UTF-8 for the 8-bit call, ASCII-widened
@@ -381,8 +386,9 @@ CallResult MakeCall(const CallCase& c, int index) {
     if (result != nullptr) r.text = result;
     EXPECT_EQ(FreeBuffer(result), 1);
   } else {
-    std::string ascii = c.source;
-    WString source(ascii.begin(), ascii.end());
+    // The bytes as Latin-1, which 1252 agrees with from 0xA0 on.
+    WString source;
+    for (const char* p = c.source; *p != 0; ++p) source += static_cast<unsigned char>(*p);
     tkWideChar* sentinel = reinterpret_cast<tkWideChar*>(0x1234);
     tkWideChar* slot = sentinel;
     tkWideChar* result = tkTranslateStrCompatW(index, source.c_str(), &slot);
@@ -403,14 +409,14 @@ TEST_P(CallWalk, EveryFailedAllocationGivesTheCallsFailureResult) {
   LoadedLanguage language(c.file, "calls.lang");
   int32_t liveBefore = tk::LiveBufferCount();
   uint64_t total = CountAllocations([&] { MakeCall(c, language.index()); });
-  ASSERT_GE(total, 1u);
+  ASSERT_GE(total, c.onUtf8KeyFailure != nullptr ? 2u : 1u);
 
   for (uint64_t n = 1; n <= total; ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(total));
     auto [result, fired] = WithNthAllocationFailing(n, [&] { return MakeCall(c, language.index()); });
     EXPECT_TRUE(fired);
     EXPECT_EQ(tk::LiveBufferCount(), liveBefore);
-    const char* expected = n == 1 ? c.onKeyCopyFailure : nullptr;
+    const char* expected = n == 1 ? c.onKeyCopyFailure : n == 2 ? c.onUtf8KeyFailure : nullptr;
     if (expected == nullptr) {
       EXPECT_FALSE(result.ok);
       EXPECT_TRUE(result.outputUntouched);
@@ -426,5 +432,27 @@ TEST_P(CallWalk, EveryFailedAllocationGivesTheCallsFailureResult) {
 
 INSTANTIATE_TEST_SUITE_P(Calls, CallWalk, testing::ValuesIn(kCallCases),
                          [](const testing::TestParamInfo<CallCase>& info) { return std::string(info.param.name); });
+
+// The UTF-8 form of a key is made only for a key with high bytes that its
+// own bytes do not find: hits and ASCII misses allocate the key copy alone.
+TEST(LookupAllocations, OnlyAMissWithHighBytesFormsTheUtf8Key) {
+  LoadedLanguage language(kPlainFile, "calls.lang");
+  const struct {
+    const char* source;
+    uint64_t allocations;
+  } cases[] = {
+      {"Open", 1},                  // a hit
+      {"Close", 1},                 // an ASCII miss
+      {"Caf\xC3\xA9", 1},           // high bytes found as they are
+      {"Caf\xE9", 2},               // found by the UTF-8 form
+      {"Caf\xE9 au lait", 2},       // a miss with high bytes
+  };
+  for (const auto& c : cases) {
+    tkWideChar out[64];
+    EXPECT_EQ(CountAllocations([&] { EXPECT_GT(tkTranslateStrW(language.index(), out, 64, c.source, 0), 0); }),
+              c.allocations)
+        << c.source;
+  }
+}
 
 }  // namespace

@@ -50,13 +50,23 @@ const Utf8Case kUtf8Cases[] = {
     {"last_before_surrogates", "\xED\x9F\xBF", {0xD7FF}},
     {"noncharacter_is_kept", "\xEF\xBF\xBF", {0xFFFF}},
     {"invalid_leads", "\xFF" "a\xF5\x80\xC1", {0xFFFD, 0x61, 0xFFFD, 0xFFFD, 0xFFFD}},
+    // As Wine converts: a 3- or 4-byte lead with fewer bytes after it than
+    // its sequence needs takes them all into one U+FFFD, a final zero byte
+    // included (Windows converts them on their own). A 2-byte lead, or a
+    // lead with enough bytes after it, leaves them to convert.
+    {"cut_off_lead_takes_the_final_zero", BYTES("ab\xE0\0"), {0x61, 0x62, 0xFFFD}},
+    {"cut_off_four_byte_lead_takes_the_rest", BYTES("\xF0\x90\0"), {0xFFFD}},
+    {"cut_off_lead_takes_a_final_letter", "\xEF" "a", {0xFFFD}},
+    {"lead_with_room_keeps_the_zero", BYTES("\xE0\0a"), {0xFFFD, 0, 0x61}},
+    {"four_byte_lead_with_room_keeps_the_zero", BYTES("\xF0\x90\x80\0"), {0xFFFD, 0}},
+    {"two_byte_lead_keeps_the_final_zero", BYTES("\xC3\0"), {0xFFFD, 0}},
 };
 
 void PrintTo(const Utf8Case& c, std::ostream* out) { *out << c.name; }
 
 class Utf8ToUtf16 : public testing::TestWithParam<Utf8Case> {};
 
-TEST_P(Utf8ToUtf16, ConvertsAsWindowsDoes) {
+TEST_P(Utf8ToUtf16, ConvertsAsThePlatformDoes) {
   const Utf8Case& c = GetParam();
   EXPECT_EQ(FromUtf8(c.bytes), c.units);
   // Measuring gives the same count.
@@ -102,6 +112,66 @@ TEST(Conversion, UnitsOutside1252BecomeQuestionMarks) {
   EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, text, 5, out, 8, nullptr, nullptr), 5);
   EXPECT_EQ(std::string(out, 5), BYTES("?A??\0"));
   EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, text, 3, out, 2, nullptr, nullptr), 0);
+}
+
+// UTF-16 to UTF-8, the way the second look-up of a key converts it.
+struct Utf16Case {
+  const char* name;
+  std::vector<unsigned> units;
+  std::string bytes;
+};
+
+const Utf16Case kUtf16Cases[] = {
+    {"ascii_with_terminator", {0x41, 0x62, 0}, BYTES("Ab\0")},
+    {"embedded_zero", {0x61, 0, 0x62}, BYTES("a\0b")},
+    {"two_byte", {0xE9, 0xFC, 0xA9}, "\xC3\xA9\xC3\xBC\xC2\xA9"},
+    {"three_byte", {0x2019, 0x2026, 0x2013, 0x20AC}, "\xE2\x80\x99\xE2\x80\xA6\xE2\x80\x93\xE2\x82\xAC"},
+    {"last_of_each_length", {0x7F, 0x7FF, 0xFFFF}, "\x7F\xDF\xBF\xEF\xBF\xBF"},
+    {"surrogate_pair", {0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},
+    {"highest_code_point", {0xDBFF, 0xDFFF}, "\xF4\x8F\xBF\xBF"},
+    {"lone_high_surrogate", {0x61, 0xD800, 0x62}, "a\xEF\xBF\xBD" "b"},
+    {"lone_low_surrogate", {0xDC00, 0x61}, "\xEF\xBF\xBD" "a"},
+    {"high_surrogate_at_the_end", {0x61, 0xDBFF}, "a\xEF\xBF\xBD"},
+    {"two_high_surrogates", {0xD800, 0xD800, 0xDC00}, "\xEF\xBF\xBD\xF0\x90\x80\x80"},
+};
+
+void PrintTo(const Utf16Case& c, std::ostream* out) { *out << c.name; }
+
+class Utf16ToUtf8 : public testing::TestWithParam<Utf16Case> {};
+
+TEST_P(Utf16ToUtf8, ConvertsAsWindowsDoes) {
+  const Utf16Case& c = GetParam();
+  std::vector<WCHAR> units(c.units.begin(), c.units.end());
+  int n = static_cast<int>(units.size());
+  char out[64];
+  int written = WideCharToMultiByte(CP_UTF8, 0, units.data(), n, out, 64, nullptr, nullptr);
+  EXPECT_EQ(std::string(out, static_cast<size_t>(written > 0 ? written : 0)), c.bytes);
+  EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, units.data(), n, nullptr, 0, nullptr, nullptr),
+            static_cast<int>(c.bytes.size()));
+  // Exactly the room needed, and one byte less.
+  int size = static_cast<int>(c.bytes.size());
+  EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, units.data(), n, out, size, nullptr, nullptr), size);
+  EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, units.data(), n, out, size - 1, nullptr, nullptr), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Utf16ToUtf8, testing::ValuesIn(kUtf16Cases),
+                         [](const testing::TestParamInfo<Utf16Case>& info) { return std::string(info.param.name); });
+
+// Every byte of 1252 through UTF-16 to UTF-8 and back: the chain from a
+// host's text to the form of a key in a UTF-8 language file.
+TEST(Conversion, AnsiCodePageReachesUtf8AndBack) {
+  for (unsigned byte = 1; byte < 256; ++byte) {
+    char in = static_cast<char>(byte);
+    WCHAR unit = 0;
+    ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, &in, 1, &unit, 1), 1) << byte;
+    char utf8[4];
+    int n = WideCharToMultiByte(CP_UTF8, 0, &unit, 1, utf8, 4, nullptr, nullptr);
+    ASSERT_EQ(n, byte < 0x80 ? 1 : unit < 0x800 ? 2 : 3) << "byte " << byte;
+    WCHAR back = 0;
+    ASSERT_EQ(MultiByteToWideChar(CP_UTF8, 0, utf8, n, &back, 1), 1) << "byte " << byte;
+    EXPECT_EQ(back, unit) << "byte " << byte;
+  }
 }
 
 }  // namespace

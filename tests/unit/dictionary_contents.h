@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dictionary/dictionary.h"
+#include "dictionary/dictionary_map.h"
 
 namespace tktest {
 
@@ -16,6 +17,13 @@ inline tk::CByteString Text(const std::string& bytes) {
   tk::CByteString text;
   text.Append(bytes.data(), static_cast<uint32_t>(bytes.size()));
   return text;
+}
+
+// Stores the pair in `map`, expecting it stored; the entry, or none.
+inline tk::CMapEntry* Store(tk::CDictionaryMap& map, const tk::CByteString& key, const tk::CByteString& value) {
+  tk::CResult<tk::CMapEntry*> stored = map.SetEntry(key, value);
+  EXPECT_TRUE(stored.ok()) << "error 0x" << std::hex << stored.status().code();
+  return stored.value();
 }
 
 // A stored text as its bytes without the terminator; "" for count 0.

@@ -6,6 +6,7 @@
 
 #include "dictionary/dictionary_map.h"
 #include "dictionary_contents.h"
+#include "map_order_model.h"
 #include "platform/kernel.h"
 
 using tk::CByteString;
@@ -13,6 +14,7 @@ using tk::CDictionaryMap;
 
 namespace {
 
+using tktest::Store;
 using tktest::Text;
 
 std::string ValueOf(const CDictionaryMap& map, const std::string& key) {
@@ -32,17 +34,17 @@ bool IsPrime(uint32_t n) {
 
 TEST(DictionaryMap, LaterValueReplacesEarlierForEqualKeys) {
   CDictionaryMap map;
-  map.SetEntry(Text("Open"), Text("Öffnen"));
-  map.SetEntry(Text("Open"), Text("Aufmachen"));
+  Store(map, Text("Open"), Text("Öffnen"));
+  Store(map, Text("Open"), Text("Aufmachen"));
   EXPECT_EQ(map.entryCount(), 1u);
   EXPECT_EQ(ValueOf(map, "Open"), "Aufmachen");
 }
 
 TEST(DictionaryMap, KeysAreComparedOnEveryByteOfTheirCount) {
   CDictionaryMap map;
-  map.SetEntry(Text(std::string("ab\0x", 4)), Text("first"));
-  map.SetEntry(Text(std::string("ab\0y", 4)), Text("second"));
-  map.SetEntry(Text("AB\0xx"), Text("case"));
+  Store(map, Text(std::string("ab\0x", 4)), Text("first"));
+  Store(map, Text(std::string("ab\0y", 4)), Text("second"));
+  Store(map, Text("AB\0xx"), Text("case"));
   EXPECT_EQ(map.entryCount(), 3u);
   EXPECT_EQ(ValueOf(map, std::string("ab\0x", 4)), "first");
   EXPECT_EQ(ValueOf(map, std::string("ab\0y", 4)), "second");
@@ -56,8 +58,8 @@ TEST(DictionaryMap, NoBytesAndTheEmptyTextAreDifferentKeys) {
   char* one = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, 1));
   one[0] = 0;
   CByteString emptyText = CByteString::Adopt(one, 1);
-  map.SetEntry(none, Text("no bytes"));
-  map.SetEntry(emptyText, Text("empty text"));
+  Store(map, none, Text("no bytes"));
+  Store(map, emptyText, Text("empty text"));
   EXPECT_EQ(map.entryCount(), 2u);
   ASSERT_NE(map.Find(none), nullptr);
   ASSERT_NE(map.Find(emptyText), nullptr);
@@ -79,7 +81,7 @@ TEST(DictionaryMap, GrowsAtTheFixedEntryCountsAndKeepsEveryKey) {
   std::vector<Growth> seen;
   uint32_t bins = map.binCount();
   for (int i = 0; i < 4000; ++i) {
-    map.SetEntry(Text("key " + std::to_string(i)), Text("value " + std::to_string(i)));
+    Store(map, Text("key " + std::to_string(i)), Text("value " + std::to_string(i)));
     if (map.binCount() != bins) {
       bins = map.binCount();
       seen.push_back({map.entryCount(), bins});
@@ -117,10 +119,10 @@ TEST(DictionaryMap, IterationVisitsBinsInOrderAndChainsFromTheirHeads) {
   CDictionaryMap map;
   // Counts 2, 3, 19 (= 2 mod 17), 2: bin 2 holds "b", "a" and the 18-byte
   // key, newest first; bin 3 holds "cc".
-  map.SetEntry(Text("a"), Text("1"));
-  map.SetEntry(Text("cc"), Text("2"));
-  map.SetEntry(Text(std::string(18, 'x')), Text("3"));
-  map.SetEntry(Text("b"), Text("4"));
+  Store(map, Text("a"), Text("1"));
+  Store(map, Text("cc"), Text("2"));
+  Store(map, Text(std::string(18, 'x')), Text("3"));
+  Store(map, Text("b"), Text("4"));
   std::vector<std::string> order;
   for (const tk::CMapEntry* e = map.FirstEntry(); e != nullptr; e = map.NextEntry(e))
     order.push_back(std::string(e->key.bytes(), e->key.length()));
@@ -129,11 +131,32 @@ TEST(DictionaryMap, IterationVisitsBinsInOrderAndChainsFromTheirHeads) {
 
 TEST(DictionaryMap, ClearRemovesEverythingAndTheMapCanBeFilledAgain) {
   CDictionaryMap map;
-  for (int i = 0; i < 100; ++i) map.SetEntry(Text(std::to_string(i)), Text("v"));
+  for (int i = 0; i < 100; ++i) Store(map, Text(std::to_string(i)), Text("v"));
   map.Clear();
   EXPECT_EQ(map.entryCount(), 0u);
   EXPECT_EQ(map.FirstEntry(), nullptr);
   EXPECT_EQ(map.Find(Text("5")), nullptr);
-  map.SetEntry(Text("5"), Text("again"));
+  Store(map, Text("5"), Text("again"));
   EXPECT_EQ(ValueOf(map, "5"), "again");
+}
+
+TEST(DictionaryMap, IterationOrderAfterEachGrowthFollowsTheChainRules) {
+  // Keys of few lengths, so that chains hold many entries and a growth
+  // both splits them and turns their order over.
+  CDictionaryMap map;
+  tktest::MapOrderModel model;
+  uint32_t seed = 12345;
+  for (int i = 0; i < 400; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const std::string key = std::to_string(i) + std::string((seed >> 16) % 40, 'k');
+    map.SetEntry(Text(key), Text("v"));
+    model.Insert(key);
+    if (i == 20) map.SetEntry(Text(key), Text("again"));  // a replacement moves nothing
+    if (i + 1 != 38 && i + 1 != 39 && i + 1 != 120 && i + 1 != 367 && i + 1 != 400) continue;
+    ASSERT_EQ(map.binCount(), model.binCount()) << i + 1 << " entries";
+    std::vector<std::string> order;
+    for (const tk::CMapEntry* e = map.FirstEntry(); e != nullptr; e = map.NextEntry(e))
+      order.push_back(std::string(e->key.bytes(), e->key.length()));
+    EXPECT_EQ(order, model.Order()) << i + 1 << " entries";
+  }
 }

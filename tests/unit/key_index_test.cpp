@@ -12,7 +12,6 @@
 #include "language_file.h"
 #include "platform/kernel.h"
 #include "registry/dictionary_table.h"
-#include "registry/internal_error.h"
 #ifndef _WIN32
 #include "platform/fault_injection.h"
 #endif
@@ -23,6 +22,7 @@ using tk::CMapEntry;
 
 namespace {
 
+using tktest::Store;
 using tktest::Text;
 using namespace std::string_literals;
 
@@ -73,10 +73,10 @@ void ExpectIndexAgreesWithChainWalk(CDictionaryMap& map, const std::vector<Probe
   EXPECT_EQ(map.packed(), map.entryCount() > 0);
   std::vector<const CMapEntry*> packed = FindAll(map, probes);
   ExpectValuesOfTheEntries(map, probes, packed);
-  map.SetChainWalkOnly(true);
+  ASSERT_TRUE(map.SetChainWalkOnly(true).ok());
   EXPECT_FALSE(map.packed());
   std::vector<const CMapEntry*> walked = FindAll(map, probes);
-  map.SetChainWalkOnly(false);
+  ASSERT_TRUE(map.SetChainWalkOnly(false).ok());
   std::vector<const CMapEntry*> rebuilt = FindAll(map, probes);
   for (size_t i = 0; i < probes.size(); ++i) {
     EXPECT_EQ(indexed[i], walked[i]) << "probe " << i;
@@ -147,7 +147,7 @@ TEST_P(IndexAgreement, FindsTheEntryTheChainWalkFinds) {
   CDictionaryMap map;
   std::vector<Probe> probes;
   for (const std::string& key : set.keys) {
-    map.SetEntry(Text(key), Text("v:" + key));
+    Store(map, Text(key), Text("v:" + key));
     probes.push_back(Stored(key));
   }
   ASSERT_EQ(map.entryCount(), set.keys.size());
@@ -176,7 +176,7 @@ TEST_P(IndexAgreement, FindsTheEntryTheChainWalkFinds) {
     EXPECT_EQ(map.packed(), pack);
     const CMapEntry* before = map.Find(middle.bytes.data(), middle.count);
     std::string again = pack ? "packed again" : "again";
-    CMapEntry* replaced = map.SetEntry(Text(set.keys[set.keys.size() / 2]), Text(again));
+    CMapEntry* replaced = Store(map, Text(set.keys[set.keys.size() / 2]), Text(again));
     EXPECT_FALSE(map.packed());
     EXPECT_EQ(replaced, before);
     EXPECT_EQ(map.entryCount(), set.keys.size());
@@ -192,8 +192,8 @@ TEST(KeyIndex, TellsNoBytesFromTheEmptyTextAndRefusesNegativeCounts) {
   CDictionaryMap map;
   char* one = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, 1));
   one[0] = 0;
-  const CMapEntry* none = map.SetEntry(CByteString(), Text("no bytes"));
-  const CMapEntry* empty = map.SetEntry(CByteString::Adopt(one, 1), Text("empty text"));
+  const CMapEntry* none = Store(map, CByteString(), Text("no bytes"));
+  const CMapEntry* empty = Store(map, CByteString::Adopt(one, 1), Text("empty text"));
   ASSERT_NE(none, empty);
   EXPECT_EQ(map.Find(nullptr, 0), none);
   EXPECT_EQ(map.Find("", 1), empty);
@@ -209,7 +209,7 @@ TEST(KeyIndex, KeepsFindingEveryKeyAcrossGrowthOfTheIndexAndTheBins) {
   int growths = 0;
   for (int i = 0; i < 5000; ++i) {
     std::string key = "key " + std::to_string(i);
-    map.SetEntry(Text(key), Text(std::to_string(i)));
+    Store(map, Text(key), Text(std::to_string(i)));
     probes.push_back(Stored(key));
     // Every key stored so far is found right after each step.
     if ((i & (i + 1)) == 0 || i % 997 == 0) {
@@ -228,7 +228,7 @@ TEST(KeyIndex, KeepsFindingEveryKeyAcrossGrowthOfTheIndexAndTheBins) {
   std::vector<CMapEntry> entries(1000);
   for (size_t i = 0; i < entries.size(); ++i) {
     entries[i].key = Text("entry " + std::to_string(i));
-    probeIndex.Reserve(i + 1);
+    ASSERT_TRUE(probeIndex.Reserve(i + 1).ok());
     probeIndex.Insert(&entries[i], probeIndex.HashOf(entries[i].key.bytes(), entries[i].key.count()));
     uint64_t slots = probeIndex.slotCount();
     EXPECT_EQ(slots & (slots - 1), 0u);
@@ -255,12 +255,12 @@ TEST(KeyIndex, ClearForgetsEveryKeyAndTheMapIndexesAgain) {
   CDictionaryMap map;
   std::vector<Probe> probes;
   for (int i = 0; i < 200; ++i) {
-    map.SetEntry(Text(std::string(20, 'x') + Digits(i, 3)), Text("old"));
+    Store(map, Text(std::string(20, 'x') + Digits(i, 3)), Text("old"));
     probes.push_back(Stored(std::string(20, 'x') + Digits(i, 3)));
   }
   map.Clear();
   for (const Probe& probe : probes) EXPECT_EQ(map.Find(probe.bytes.data(), probe.count), nullptr);
-  for (int i = 0; i < 200; i += 2) map.SetEntry(Text(std::string(20, 'x') + Digits(i, 3)), Text("new"));
+  for (int i = 0; i < 200; i += 2) Store(map, Text(std::string(20, 'x') + Digits(i, 3)), Text("new"));
   EXPECT_EQ(map.entryCount(), 100u);
   for (int i = 0; i < 200; ++i) {
     const CMapEntry* entry = map.Find(probes[static_cast<size_t>(i)].bytes.data(),
@@ -280,11 +280,11 @@ TEST(KeyIndex, WalkingTheChainsOnlyLeavesTheMapAsItWouldBe) {
   // the same entries in the same iteration order.
   CDictionaryMap indexed;
   CDictionaryMap walked;
-  walked.SetChainWalkOnly(true);
+  ASSERT_TRUE(walked.SetChainWalkOnly(true).ok());
   for (int i = 0; i < 400; ++i) {
     std::string key = std::string(static_cast<size_t>(i % 7), 'q') + Digits(i % 300, 3);
-    indexed.SetEntry(Text(key), Text(std::to_string(i)));
-    walked.SetEntry(Text(key), Text(std::to_string(i)));
+    Store(indexed, Text(key), Text(std::to_string(i)));
+    Store(walked, Text(key), Text(std::to_string(i)));
   }
   EXPECT_EQ(indexed.entryCount(), walked.entryCount());
   EXPECT_EQ(indexed.binCount(), walked.binCount());
@@ -302,11 +302,11 @@ TEST(PackedIndex, AnEntryAddedAfterPackingIsFoundWithTheOthers) {
   CDictionaryMap map;
   std::vector<Probe> probes;
   for (int i = 0; i < 300; ++i) {
-    map.SetEntry(Text("word " + Digits(i, 3)), Text("Wort " + std::to_string(i)));
+    Store(map, Text("word " + Digits(i, 3)), Text("Wort " + std::to_string(i)));
     probes.push_back(Stored("word " + Digits(i, 3)));
   }
   ASSERT_TRUE(map.Pack());
-  map.SetEntry(Text("added later"), Text("danach"));
+  Store(map, Text("added later"), Text("danach"));
   probes.push_back(Stored("added later"));
   EXPECT_FALSE(map.packed());
   EXPECT_EQ(map.entryCount(), 301u);
@@ -364,7 +364,7 @@ TEST(KeyIndex, AnIndexThatCannotGrowLeavesTheMapUnchanged) {
   // larger one, the first allocation it makes.
   std::vector<Probe> probes;
   for (int i = 0; i < 48; ++i) {
-    map.SetEntry(Text(Digits(i, 8)), Text("v"));
+    Store(map, Text(Digits(i, 8)), Text("v"));
     probes.push_back(Stored(Digits(i, 8)));
   }
   std::vector<std::string> order;
@@ -373,12 +373,7 @@ TEST(KeyIndex, AnIndexThatCannotGrowLeavesTheMapUnchanged) {
   CByteString key = Text(Digits(48, 8));
   CByteString value = Text("v");
   tk::faults::FailNthAllocation(1);
-  try {
-    map.SetEntry(key, value);
-    ADD_FAILURE() << "no error raised";
-  } catch (const tk::CInternalError& error) {
-    EXPECT_EQ(error.code(), E_OUTOFMEMORY);
-  }
+  EXPECT_EQ(map.SetEntry(key, value).status().code(), E_OUTOFMEMORY);
   EXPECT_TRUE(tk::faults::InjectedFailureFired());
   tk::faults::FailNthAllocation(0);
 
@@ -391,15 +386,15 @@ TEST(KeyIndex, AnIndexThatCannotGrowLeavesTheMapUnchanged) {
 
   // Rebuilding the index after a chain walk fails the same way and leaves
   // the chain walk in charge; the lookups stay right.
-  map.SetChainWalkOnly(true);
+  ASSERT_TRUE(map.SetChainWalkOnly(true).ok());
   tk::faults::FailNthAllocation(1);
-  EXPECT_THROW(map.SetChainWalkOnly(false), tk::CInternalError);
+  EXPECT_EQ(map.SetChainWalkOnly(false).code(), E_OUTOFMEMORY);
   tk::faults::FailNthAllocation(0);
   EXPECT_TRUE(map.chainWalkOnly());
   for (const Probe& probe : probes) EXPECT_NE(map.Find(probe.bytes.data(), probe.count), nullptr);
-  map.SetChainWalkOnly(false);
+  ASSERT_TRUE(map.SetChainWalkOnly(false).ok());
 
-  map.SetEntry(key, Text("now"));
+  Store(map, key, Text("now"));
   EXPECT_EQ(map.entryCount(), 49u);
   EXPECT_STREQ(map.Find(Text(Digits(48, 8)))->value.bytes(), "now");
 }
@@ -408,7 +403,7 @@ TEST(PackedIndex, APackedCopyThatCannotBeMadeLeavesTheIndexInCharge) {
   CDictionaryMap map;
   std::vector<Probe> probes;
   for (int i = 0; i < 100; ++i) {
-    map.SetEntry(Text(Digits(i, 5)), Text("v" + std::to_string(i)));
+    Store(map, Text(Digits(i, 5)), Text("v" + std::to_string(i)));
     probes.push_back(Stored(Digits(i, 5)));
   }
   std::vector<const CMapEntry*> before = FindAll(map, probes);
@@ -429,13 +424,13 @@ TEST(PackedIndex, APackedCopyThatCannotBeMadeLeavesTheIndexInCharge) {
   CByteString key = Text("new");
   CByteString value = Text("neu");
   tk::faults::FailNthAllocation(1);
-  EXPECT_THROW(map.SetEntry(key, value), tk::CInternalError);
+  EXPECT_EQ(map.SetEntry(key, value).status().code(), E_OUTOFMEMORY);
   EXPECT_TRUE(tk::faults::InjectedFailureFired());
   tk::faults::FailNthAllocation(0);
   EXPECT_TRUE(map.packed());
   EXPECT_EQ(map.entryCount(), 100u);
   EXPECT_EQ(FindAll(map, probes), before);
-  map.SetEntry(key, value);
+  Store(map, key, value);
   EXPECT_STREQ(map.Find(Text("new"))->value.bytes(), "neu");
   EXPECT_EQ(FindAll(map, probes), before);
 }

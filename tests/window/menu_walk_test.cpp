@@ -31,7 +31,7 @@ TEST(MenuWalk, AnItemThatCannotBeReadIsSkippedWithItsSubmenu) {
                                              "\"Recent\" = \"Zuletzt\"\n\"Open\" = \"Offen\"\n"
                                              "\"Deep\" = \"Tief\"\n\"Save\" = \"Speichern\"\n");
   tk::CDictionary dictionary;
-  ASSERT_TRUE(dictionary.LoadFile(path.c_str()));
+  ASSERT_TRUE(dictionary.LoadFile(path.c_str()).value());
 
   HMENU menu = CreatePopupMenu();
   HMENU first = CreatePopupMenu();

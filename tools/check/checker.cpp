@@ -13,18 +13,20 @@ namespace {
 
 // Keys of the reference missing from the file, at their place in the
 // reference, and keys of the file not in the reference, at theirs.
-void CompareWithReference(CFileReport& report, const CFileReport& reference) {
+void CompareWithReference(CFileReport& report, const CFileReport& reference, const CCheckSettings& settings) {
   std::set<std::string> mine, theirs;
   for (const CKeyPlace& place : report.keys) mine.insert(place.key);
   for (const CKeyPlace& place : reference.keys) theirs.insert(place.key);
   const auto add = [&](const std::string& path, const CPosition& position, const char* check,
                        std::string message) {
+    if (!settings.On(check)) return;
     CDiagnostic d;
     d.path = path;
     d.position = position;
     d.severity = Severity::kWarning;
     d.check = check;
     d.message = std::move(message);
+    d.switchable = true;
     report.diagnostics.push_back(std::move(d));
   };
   for (const CKeyPlace& place : reference.keys) {
@@ -52,19 +54,26 @@ int RunChecker(const std::vector<std::string>& args, std::ostream& out, std::ost
     return kExitUnreadable;
   }
   if (options.help) {
-    out << kHelpText;
+    out << HelpText();
     return kExitClean;
   }
-  CCheckSettings settings;
-  for (int i = 0; i < 4; ++i) settings.quality[i] = options.quality[i];
+  if (options.version) {
+    out << kVersionText;
+    return kExitClean;
+  }
+  const CCheckSettings& settings = options.check;
 
   bool unreadable = false;
   CFileReport reference;
+  std::vector<CDiagnostic> referenceFailures;
   if (!options.against.empty()) {
     reference = CheckLanguageFile(options.against, settings);
     // Only a reference that cannot be read or is empty is worth a word here.
     for (const CDiagnostic& d : reference.diagnostics) {
-      if (d.check == "read") WriteDiagnostic(err, d);
+      if (d.check == "read") {
+        WriteDiagnostic(err, d);
+        referenceFailures.push_back(d);
+      }
     }
     if (!reference.read) unreadable = true;
   }
@@ -74,7 +83,10 @@ int RunChecker(const std::vector<std::string>& args, std::ostream& out, std::ost
     reports.push_back(CheckLanguageFile(path, settings));
     CFileReport& report = reports.back();
     if (!report.read) unreadable = true;
-    if (!options.against.empty() && report.read && reference.read) CompareWithReference(report, reference);
+    if (!options.against.empty() && report.read && reference.read) CompareWithReference(report, reference, settings);
+    // A JSON reader sees why the comparison failed in each file's findings.
+    if (options.format == OutputFormat::kJson)
+      report.diagnostics.insert(report.diagnostics.begin(), referenceFailures.begin(), referenceFailures.end());
   }
 
   bool failed = false;

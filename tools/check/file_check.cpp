@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "diagnostic_sink.h"
+#include "code_page.h"
 #include "dictionary/file_reader.h"
 #include "encoding_detection.h"
 #include "escape.h"
@@ -35,6 +37,26 @@ void ReportUnread(CFileReport& report, ReadFailure failure) {
   report.diagnostics.push_back(std::move(d));
 }
 
+// A file without a byte-order mark that has more bytes outside UTF-8 than
+// characters in it is taken for 8-bit text: named once, as an error,
+// since every translation with such a byte shows U+FFFD in its place.
+bool ReportEightBitFile(const CLoadedFile& file, CDiagnosticSink& out) {
+  CUtf8Census census = TakeUtf8Census(file.bytes, file.firstByte);
+  if (file.firstByte != 0 || census.illFormed <= census.multiByte) return false;
+  std::set<uint32_t> lines;
+  for (size_t i = census.firstIllFormed; i < file.bytes.size();) {
+    size_t length = WellFormedLength(file.bytes, i);
+    if (length == 0) lines.insert(out.map().LineOf(static_cast<uint32_t>(i)));
+    i += length == 0 ? 1 : length;
+  }
+  out.At(static_cast<uint32_t>(census.firstIllFormed), Severity::kError, "encoding",
+         "the file is not UTF-8 but seems saved in an 8-bit code page: " +
+             Counted(lines.size(), "line holds", "lines hold") + " bytes that begin no UTF-8 character, the "
+             "first here (" + DescribeCharacter(file.bytes, census.firstIllFormed) +
+             "); the library shows U+FFFD in place of each in a translation; save the file as UTF-8");
+  return true;
+}
+
 }  // namespace
 
 CFileReport CheckLanguageFile(const std::string& path, const CCheckSettings& settings) {
@@ -49,7 +71,7 @@ CFileReport CheckLanguageFile(const std::string& path, const CCheckSettings& set
   report.entries = file.entries;
   report.aliases = file.aliases;
   report.dictionary = std::move(file.dictionary);
-  CDiagnosticSink out(report, file.bytes, file.firstByte);
+  CDiagnosticSink out(report, file.bytes, file.firstByte, settings.columns);
 
   if (file.fileSize > tk::kMaxLanguageFileBytes) {
     out.At(static_cast<uint32_t>(file.bytes.size()), Severity::kError, "size",
@@ -69,25 +91,19 @@ CFileReport CheckLanguageFile(const std::string& path, const CCheckSettings& set
     for (const tk::CParseError& error : file.errors) {
       out.At(ErrorOffset(error), Severity::kError, "parse", DescribeParseError(error, file.bytes, out.map()));
     }
-    CUtf8Census census = TakeUtf8Census(file.bytes, file.firstByte);
-    bool eightBit = file.firstByte == 0 && census.illFormed > census.multiByte;
-    if (eightBit) {
-      out.At(static_cast<uint32_t>(census.firstIllFormed), Severity::kWarning, "encoding",
-             "the file is not UTF-8 but seems saved in an 8-bit code page: " +
-                 Counted(census.illFormed, "byte", "bytes") +
-                 (census.illFormed == 1 ? " begins" : " begin") + " no UTF-8 character (the first here, " +
-                 DescribeCharacter(file.bytes, census.firstIllFormed) +
-                 "); the library shows U+FFFD for each in a translation and matches keys byte for byte; "
-                 "save it as UTF-8");
-    }
+    bool eightBit = ReportEightBitFile(file, out);
     ReportDuplicates(file, out);
-    for (const CParsedPairRecord& pair : file.pairs) ReportPair(file, pair, !eightBit, settings, out);
+    tktext::CCodePage page(settings.codePage);
+    for (const CParsedPairRecord& pair : file.pairs) ReportPair(file, pair, !eightBit, settings, page, out);
   }
 
   std::map<std::string, bool> seen;
   for (const CParsedPairRecord& pair : file.pairs) {
     if (seen.emplace(pair.key, true).second) report.keys.push_back({pair.key, out.map().PositionOf(pair.keyStart)});
   }
+  report.diagnostics.erase(std::remove_if(report.diagnostics.begin(), report.diagnostics.end(),
+                                          [&](const CDiagnostic& d) { return d.switchable && !settings.On(d.check); }),
+                           report.diagnostics.end());
   std::stable_sort(report.diagnostics.begin(), report.diagnostics.end(),
                    [](const CDiagnostic& a, const CDiagnostic& b) {
                      return a.position.line != b.position.line ? a.position.line < b.position.line

@@ -9,7 +9,7 @@
 
 namespace tkcheck {
 
-enum class Severity { kError, kWarning };
+enum class Severity { kError, kWarning, kNote };
 
 struct CDiagnostic {
   std::string path;        // the file the position is in
@@ -18,7 +18,7 @@ struct CDiagnostic {
   Severity severity = Severity::kError;
   std::string check;       // what kind of finding: "parse", "duplicate", a quality check's name...
   std::string message;
-  bool switchable = false; // a quality check that --no-<check> turns off
+  bool switchable = false; // --no-<check> turns it off
 };
 
 struct CStoredPair {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include "dictionary/dictionary.h"
@@ -64,10 +65,10 @@ CLoadedFile LoadLikeTheLibrary(const std::string& path) {
   {
     tk::CLockGuard guard(dictionary);
     CRecordingConsumer recorder(loaded);
-    dictionary.LoadBytes(file.data(), file.size(), &recorder);
+    if (!dictionary.LoadBytes(file.data(), file.size(), &recorder).ok()) throw std::bad_alloc();
     file.Release();
     loaded.entries = dictionary.map().entryCount();
-    dictionary.AddFirstLineAliases();
+    if (!dictionary.AddFirstLineAliases().ok()) throw std::bad_alloc();
     loaded.aliases = dictionary.map().entryCount() - loaded.entries;
     for (const tk::CMapEntry* entry = dictionary.FirstEntry(); entry != nullptr;
          entry = dictionary.NextEntry(entry)) {

@@ -1,10 +1,15 @@
 #include "options.h"
 
-#include "quality.h"
+#include <tolka2.h>
+
+#include "check_names.h"
+#include "code_page.h"
 
 namespace tkcheck {
 
-const char kHelpText[] =
+namespace {
+
+const char kHelpBeforeChecks[] =
     "Usage: tolka2-check [OPTIONS] FILE...\n"
     "\n"
     "Checks language files with the parser the library loads them with and\n"
@@ -12,26 +17,24 @@ const char kHelpText[] =
     "\n"
     "  FILE:LINE:COLUMN: error: MESSAGE\n"
     "  FILE:LINE:COLUMN: warning: MESSAGE\n"
-    "  FILE: N entries, N first-line aliases, N errors, N warnings\n"
+    "  FILE:LINE:COLUMN: note: MESSAGE\n"
+    "  FILE: N entries, N first-line aliases, N errors, N warnings[, N notes]\n"
     "\n"
     "Lines and columns count from 1; columns count characters of the UTF-8\n"
-    "text. A message ends in [NAME] when --no-NAME turns it off.\n"
+    "text (bytes with --column-unit=byte). A message ends in [NAME] when\n"
+    "--no-NAME turns it off.\n"
     "\n"
     "Errors: every place where the parse fails, with the entry and the lines\n"
     "it loses; a file that ends inside an entry; a file that is empty or\n"
-    "cannot be read; a file saved as UTF-16 or UTF-32, or full of zero bytes;\n"
-    "the part of a file beyond the 16 MiB the library reads.\n"
+    "cannot be read; a file saved as UTF-16 or UTF-32, or full of zero bytes,\n"
+    "or in an 8-bit code page instead of UTF-8; the part of a file beyond the\n"
+    "16 MiB the library reads; and a translation whose placeholders differ in\n"
+    "kind or order from its built-in text's [format], which garbles the text\n"
+    "or crashes the program that fills it in.\n"
     "\n"
-    "Warnings: a key given more than once (the later value is used); a\n"
-    "translation whose number of '%' signs differs from its built-in text's\n"
-    "(never used); a non-ASCII byte in a key other than the en dash; a\n"
-    "translation that is not well-formed UTF-8; an empty translation; a file\n"
-    "in an 8-bit code page instead of UTF-8; and these, each of which\n"
-    "--no-NAME turns off:\n"
-    "  mnemonic     the number of '&' markers differs ('&&' is a literal '&')\n"
-    "  accelerator  an accelerator after a tab on one side only\n"
-    "  whitespace   the leading or trailing whitespace differs\n"
-    "  punctuation  the ending punctuation differs (... : ? ! .)\n"
+    "These findings, every warning among them, are turned off with --no-NAME:\n";
+
+const char kHelpAfterChecks[] =
     "\n"
     "Options:\n"
     "  --dump              print the dictionary the library holds after loading\n"
@@ -42,25 +45,35 @@ const char kHelpText[] =
     "                      \\0, other control bytes and bytes that are not UTF-8\n"
     "                      as \\xHH. With several files each dump follows a\n"
     "                      \"// FILE\" line.\n"
-    "  --against REFERENCE also report the keys of REFERENCE missing from each\n"
+    "  --against REFERENCE\n"
+    "                      also report the keys of REFERENCE missing from each\n"
     "                      file and the keys of each file not in REFERENCE\n"
     "                      (stale), as warnings\n"
+    "  --code-page N       the ANSI code page of the hosts, which decides the\n"
+    "                      characters a key may hold (default 1252). The\n"
+    "                      Windows builds take any code page the system has;\n"
+    "                      the native build knows 1252 only.\n"
+    "  --column-unit=char|byte\n"
+    "                      count columns in characters (the default) or in\n"
+    "                      bytes, as Vim's quickfix list expects\n"
     "  --format text|json  diagnostics as text lines (the default) or as one\n"
     "                      JSON document: {\"files\": [{\"path\", \"read\",\n"
     "                      \"entries\", \"aliases\", \"errors\", \"warnings\",\n"
-    "                      \"diagnostics\": [{\"path\", \"line\", \"column\",\n"
-    "                      \"severity\", \"check\", \"message\"}], and with --dump\n"
-    "                      \"dictionary\": [{\"key\", \"value\"}] in the escaped\n"
-    "                      form}], \"status\": EXIT STATUS}\n"
-    "  --strict            warnings fail the check too\n"
-    "  --no-NAME           turn off the quality check NAME (see above)\n"
+    "                      \"notes\", \"diagnostics\": [{\"path\", \"line\",\n"
+    "                      \"column\", \"severity\", \"check\", \"message\"}], and\n"
+    "                      with --dump \"dictionary\": [{\"key\", \"value\"}] in\n"
+    "                      the escaped form}], \"status\": EXIT STATUS}. A\n"
+    "                      reference that cannot be read is an error of each\n"
+    "                      file.\n"
+    "  --strict            warnings fail the check too (notes do not)\n"
+    "  --no-NAME           turn off the finding NAME (see above)\n"
     "  --help              show this text\n"
+    "  --version           show the version\n"
     "\n"
     "Exit status: 0 when no file has errors, 1 when one has (or has warnings\n"
     "under --strict), 2 when a file cannot be read or the command line is\n"
     "wrong.\n";
 
-namespace {
 bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& name, std::string& value,
                std::string& problem) {
   const std::string& arg = args[i];
@@ -79,7 +92,38 @@ bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::strin
 bool Named(const std::string& arg, const std::string& name) {
   return arg == name || arg.compare(0, name.size() + 1, name + "=") == 0;
 }
+bool ParseCodePage(const std::string& text, unsigned& page, std::string& problem) {
+  unsigned long number = 0;
+  bool digits = !text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string::npos;
+  if (digits) number = std::stoul(text);
+  if (!digits || number > 65535) {
+    problem = "--code-page needs a code page number, such as 1252";
+    return false;
+  }
+  if (!tktext::CCodePage::Supported(static_cast<unsigned>(number))) {
+#ifdef _WIN32
+    problem = "code page " + text + " cannot be used: the system has no such code page, or not one with ASCII";
+#else
+    problem = "code page " + text + " cannot be used: this build knows code page 1252 only";
+#endif
+    return false;
+  }
+  page = static_cast<unsigned>(number);
+  return true;
+}
+
 }  // namespace
+
+const char kVersionText[] = "tolka2-check (tolka2) " TOLKA2_VERSION_STRING "\n";
+
+std::string HelpText() {
+  std::string text = kHelpBeforeChecks;
+  for (size_t i = 0; i < kSwitchableCheckCount; ++i) {
+    std::string name = kSwitchableChecks[i].name;
+    text += "  " + name + std::string(name.size() < 13 ? 13 - name.size() : 1, ' ') + kSwitchableChecks[i].help + "\n";
+  }
+  return text + kHelpAfterChecks;
+}
 
 bool ParseOptions(const std::vector<std::string>& args, COptions& options, std::string& problem) {
   bool onlyFiles = false;
@@ -93,6 +137,8 @@ bool ParseOptions(const std::vector<std::string>& args, COptions& options, std::
       onlyFiles = true;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
     } else if (arg == "--dump") {
       options.dump = true;
     } else if (arg == "--strict") {
@@ -114,21 +160,29 @@ bool ParseOptions(const std::vector<std::string>& args, COptions& options, std::
         problem = "unknown format '" + format + "' (text or json)";
         return false;
       }
-    } else {
-      bool known = false;
-      for (const CQualityCheckName& check : kQualityChecks) {
-        if (arg == std::string("--no-") + check.name) {
-          options.quality[static_cast<int>(check.check)] = false;
-          known = true;
-        }
-      }
-      if (!known) {
-        problem = "unknown option '" + arg + "'";
+    } else if (Named(arg, "--code-page")) {
+      std::string page;
+      if (!TakeValue(args, i, "--code-page", page, problem)) return false;
+      if (!ParseCodePage(page, options.check.codePage, problem)) return false;
+    } else if (Named(arg, "--column-unit")) {
+      std::string unit;
+      if (!TakeValue(args, i, "--column-unit", unit, problem)) return false;
+      if (unit == "char") {
+        options.check.columns = ColumnUnit::kCharacter;
+      } else if (unit == "byte") {
+        options.check.columns = ColumnUnit::kByte;
+      } else {
+        problem = "unknown column unit '" + unit + "' (char or byte)";
         return false;
       }
+    } else if (arg.compare(0, 5, "--no-") == 0 && IsSwitchable(std::string_view(arg).substr(5))) {
+      options.check.off.insert(arg.substr(5));
+    } else {
+      problem = "unknown option '" + arg + "'";
+      return false;
     }
   }
-  if (!options.help && options.files.empty()) {
+  if (!options.help && !options.version && options.files.empty()) {
     problem = "no file to check";
     return false;
   }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "file_check.h"
+
 namespace tkcheck {
 
 enum class OutputFormat { kText, kJson };
@@ -15,13 +17,15 @@ struct COptions {
   bool dump = false;
   bool strict = false;
   bool help = false;
-  bool quality[4] = {true, true, true, true};  // indexed by QualityCheck
+  bool version = false;
+  CCheckSettings check;
 };
 
 // Fills `options` from the arguments after the program name; on a bad
 // command line returns false with the reason in `problem`.
 bool ParseOptions(const std::vector<std::string>& args, COptions& options, std::string& problem);
 
-extern const char kHelpText[];
+std::string HelpText();
+extern const char kVersionText[];
 
 }  // namespace tkcheck

@@ -1,121 +1,74 @@
 #include "pair_checks.h"
 
-#include <algorithm>
 #include <map>
 #include <vector>
 
 #include "escape.h"
+#include "key_checks.h"
+#include "pair_texts.h"
+#include "placeholder_checks.h"
 #include "quality.h"
-#include "text_walk.h"
+#include "unknown_escapes.h"
 #include "utf8.h"
 
 namespace tkcheck {
 
 namespace {
 
-std::string HexBytes(std::string_view bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (char c : bytes) {
-    unsigned char b = static_cast<unsigned char>(c);
-    if (!text.empty()) text += ' ';
-    text += kDigits[b >> 4];
-    text += kDigits[b & 15];
-  }
-  return text;
-}
-
-size_t CountPercents(std::string_view text) {
-  // The library counts up to the first zero on both sides.
-  text = text.substr(0, text.find('\0'));
-  return static_cast<size_t>(std::count(text.begin(), text.end(), '%'));
-}
-
-void ReportKeyBytes(const CLoadedFile& file, const CParsedPairRecord& pair, CDiagnosticSink& out) {
-  CWalkedText walked = WalkText(file.bytes, pair.keyStart, true);
-  bool traced = walked.bytes == pair.key;
-  for (size_t i = 0; i < pair.key.size(); ++i) {
-    unsigned char b = static_cast<unsigned char>(pair.key[i]);
-    if (b < 0x80) continue;
-    if (traced ? walked.convertedDash[i] : b == 0x96) continue;
-    uint32_t offset = traced ? walked.sources[i] : pair.keyStart;
-    std::string_view key(pair.key);
-    if (key.substr(i, 3) == "\xE2\x80\x93") {
-      out.At(offset, Severity::kWarning, "key-bytes",
-             "en dash right after a backslash or a line continuation in a key: the library keeps its "
-             "three bytes instead of the byte 0x96, so only a built-in text with these very bytes matches");
-      return;
-    }
-    size_t length = WellFormedLength(key, i);
-    std::string what = length == 0 ? DescribeCharacter(key, i)
-                                   : "non-ASCII character " + DescribeCharacter(key, i) + " (bytes " +
-                                         HexBytes(key.substr(i, length)) + ")";
-    out.At(offset, Severity::kWarning, "key-bytes",
-           what + " in a key: the library converts only the en dash, so only a built-in text with "
-                  "these very bytes matches this key");
-    return;
-  }
-}
-
-void ReportValueEncoding(const CLoadedFile& file, const CParsedPairRecord& pair, CDiagnosticSink& out) {
-  size_t bad = FirstIllFormed(pair.value);
+void ReportValueEncoding(const CPairTexts& texts, CDiagnosticSink& out) {
+  size_t bad = FirstIllFormed(texts.pair.value);
   if (bad == std::string_view::npos) return;
-  CWalkedText walked = WalkText(file.bytes, pair.valueStart, false);
-  uint32_t offset = walked.bytes == pair.value ? walked.sources[bad] : pair.valueStart;
-  out.At(offset, Severity::kWarning, "utf8",
-         "the translation is not well-formed UTF-8 from here (" + DescribeCharacter(pair.value, bad) +
+  out.At(texts.ValueSource(bad), Severity::kWarning, "utf8",
+         "the translation is not well-formed UTF-8 from here (" + DescribeCharacter(texts.pair.value, bad) +
              "); the library shows U+FFFD in its place");
 }
 
 }  // namespace
 
-// Duplicate keys: each occurrence names its neighbour, and the last one
-// says that its value is the one used.
 void ReportDuplicates(const CLoadedFile& file, CDiagnosticSink& out) {
   std::map<std::string, std::vector<size_t>> occurrences;
   for (size_t i = 0; i < file.pairs.size(); ++i) occurrences[file.pairs[i].key].push_back(i);
   for (const auto& [key, indexes] : occurrences) {
-    if (indexes.size() < 2) continue;
-    for (size_t n = 0; n < indexes.size(); ++n) {
+    for (size_t n = 1; n < indexes.size(); ++n) {
       const CParsedPairRecord& pair = file.pairs[indexes[n]];
-      if (n + 1 < indexes.size()) {
-        uint32_t later = out.map().LineOf(file.pairs[indexes[n + 1]].keyStart);
-        out.At(pair.keyStart, Severity::kWarning, "duplicate",
-               "key " + QuoteText(key) + " is given again at line " + std::to_string(later) +
-                   "; the library uses the later value");
+      const CParsedPairRecord& earlier = file.pairs[indexes[n - 1]];
+      std::string before = "key " + QuoteText(key) + " was given before at line " +
+                           std::to_string(out.map().LineOf(earlier.keyStart));
+      if (pair.value == earlier.value) {
+        out.At(pair.keyStart, Severity::kNote, "duplicate", before + " with the same translation");
+      } else if (n + 1 == indexes.size()) {
+        out.At(pair.keyStart, Severity::kWarning, "duplicate", before + "; the library uses this later value");
       } else {
-        uint32_t earlier = out.map().LineOf(file.pairs[indexes[n - 1]].keyStart);
         out.At(pair.keyStart, Severity::kWarning, "duplicate",
-               "key " + QuoteText(key) + " was given before at line " + std::to_string(earlier) +
-                   "; the library uses this later value");
+               before + "; a later entry at line " +
+                   std::to_string(out.map().LineOf(file.pairs[indexes.back()].keyStart)) + " overrides both");
       }
     }
   }
 }
 
 void ReportPair(const CLoadedFile& file, const CParsedPairRecord& pair, bool checkEncoding,
-                const CCheckSettings& settings, CDiagnosticSink& out) {
+                const CCheckSettings& settings, const tktext::CCodePage& page, CDiagnosticSink& out) {
+  CPairTexts texts(file, pair);
+  ReportUnknownEscapes(file.bytes, texts.key, out);
+  ReportUnknownEscapes(file.bytes, texts.value, out);
   if (checkEncoding) {
-    ReportKeyBytes(file, pair, out);
-    ReportValueEncoding(file, pair, out);
+    ReportKeyCharacters(texts, page, out);
+    ReportValueEncoding(texts, out);
   }
-  size_t keyPercents = CountPercents(pair.key);
   if (pair.value.empty()) {
+    bool keyHasPercent = pair.key.substr(0, pair.key.find('\0')).find('%') != std::string::npos;
     out.At(pair.valueStart, Severity::kWarning, "empty",
-           keyPercents == 0 ? "empty translation: the library finds it and gives no text at all for this "
-                              "built-in text (dialogs and menus keep theirs)"
-                            : "empty translation: the library shows the built-in text instead");
+           !keyHasPercent ? "empty translation: the library finds it and gives no text at all for this "
+                            "built-in text (dialogs and menus keep theirs)"
+                          : "empty translation: the library shows the built-in text instead");
     return;
   }
-  size_t valuePercents = CountPercents(pair.value);
-  if (valuePercents != keyPercents) {
-    out.At(pair.valueStart, Severity::kWarning, "placeholder",
-           "the translation has " + Counted(valuePercents, "'%' sign", "'%' signs") + " and its built-in text " +
-               std::to_string(keyPercents) + ": the library never uses this translation and shows the "
-                                             "built-in text instead");
-  }
-  for (CQualityFinding& finding : CheckQuality(pair.key, pair.value, settings.quality)) {
-    out.At(pair.valueStart, Severity::kWarning, NameOf(finding.check), std::move(finding.message), true);
+  ReportPlaceholders(texts, settings, out);
+  bool quality[4];
+  for (const CQualityCheckName& check : kQualityChecks) quality[static_cast<int>(check.check)] = settings.On(check.name);
+  for (CQualityFinding& finding : CheckQuality(pair.key, pair.value, quality)) {
+    out.At(pair.valueStart, Severity::kWarning, NameOf(finding.check), std::move(finding.message));
   }
 }
 

@@ -5,7 +5,14 @@
 namespace tkcheck {
 
 namespace {
-const char* SeverityName(Severity severity) { return severity == Severity::kError ? "error" : "warning"; }
+const char* SeverityName(Severity severity) {
+  switch (severity) {
+    case Severity::kError: return "error";
+    case Severity::kWarning: return "warning";
+    case Severity::kNote: return "note";
+  }
+  return "error";
+}
 }  // namespace
 
 void WriteDiagnostic(std::ostream& out, const CDiagnostic& d) {
@@ -20,7 +27,9 @@ void WriteSummary(std::ostream& out, const CFileReport& report) {
   out << report.path << ": " << Counted(report.entries, "entry", "entries") << ", "
       << Counted(report.aliases, "first-line alias", "first-line aliases") << ", "
       << Counted(report.Count(Severity::kError), "error", "errors") << ", "
-      << Counted(report.Count(Severity::kWarning), "warning", "warnings") << '\n';
+      << Counted(report.Count(Severity::kWarning), "warning", "warnings");
+  if (report.Count(Severity::kNote) > 0) out << ", " << Counted(report.Count(Severity::kNote), "note", "notes");
+  out << '\n';
 }
 
 void WriteDump(std::ostream& out, const CFileReport& report) {
@@ -36,7 +45,8 @@ void WriteJson(std::ostream& out, const std::vector<CFileReport>& reports, bool 
     out << (f == 0 ? "\n" : ",\n") << "  {\"path\": " << JsonString(r.path)
         << ", \"read\": " << (r.read ? "true" : "false") << ", \"entries\": " << r.entries
         << ", \"aliases\": " << r.aliases << ", \"errors\": " << r.Count(Severity::kError)
-        << ", \"warnings\": " << r.Count(Severity::kWarning) << ",\n   \"diagnostics\": [";
+        << ", \"warnings\": " << r.Count(Severity::kWarning) << ", \"notes\": " << r.Count(Severity::kNote)
+        << ",\n   \"diagnostics\": [";
     for (size_t i = 0; i < r.diagnostics.size(); ++i) {
       const CDiagnostic& d = r.diagnostics[i];
       out << (i == 0 ? "\n" : ",\n") << "    {\"path\": " << JsonString(d.path);

@@ -1,6 +1,6 @@
 // Line and column of a byte offset in a language file: lines end at LF,
 // both count from 1, and columns count the characters of the UTF-8 text
-// (a byte-order mark that the parser skips takes no column).
+// or its bytes (a byte-order mark that the parser skips takes no column).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,8 @@
 
 namespace tkcheck {
 
+enum class ColumnUnit { kCharacter, kByte };
+
 struct CPosition {
   uint32_t line = 1;
   uint32_t column = 1;
@@ -16,7 +18,7 @@ struct CPosition {
 
 class CSourceMap {
  public:
-  CSourceMap(std::string_view bytes, uint32_t firstByte);
+  CSourceMap(std::string_view bytes, uint32_t firstByte, ColumnUnit unit = ColumnUnit::kCharacter);
 
   CPosition PositionOf(uint32_t offset) const;
   uint32_t LineOf(uint32_t offset) const;
@@ -24,6 +26,7 @@ class CSourceMap {
  private:
   std::string_view bytes_;
   uint32_t firstByte_;
+  ColumnUnit unit_;
   std::vector<uint32_t> lineStarts_;
   // The last position found: positions asked for in increasing order along
   // one long line are counted on from it, not from the line's start.

@@ -39,6 +39,7 @@ CWalkedText WalkText(std::string_view file, uint32_t openingQuote, bool isKey) {
         emit(file[q], static_cast<uint32_t>(q), false);
         pos = q + 1;
       } else {
+        text.escapes.push_back(static_cast<uint32_t>(pos));
         emit(DecodeEscape(static_cast<char>(e)), static_cast<uint32_t>(pos), false);
         pos += 2;
       }

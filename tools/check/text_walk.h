@@ -15,6 +15,7 @@ struct CWalkedText {
   std::string bytes;               // the text as the parser stores it
   std::vector<uint32_t> sources;   // file offset each stored byte came from
   std::vector<bool> convertedDash; // true where a key's en dash became 0x96
+  std::vector<uint32_t> escapes;   // the backslash of each escape, line continuations left out
 };
 
 // `openingQuote` is the offset of the text's opening quotation mark.

@@ -34,6 +34,23 @@ size_t WellFormedLength(std::string_view text, size_t at) noexcept {
   return length;
 }
 
+uint32_t CodePointAt(std::string_view text, size_t at) noexcept {
+  size_t length = WellFormedLength(text, at);
+  uint32_t lead = at < text.size() ? static_cast<unsigned char>(text[at]) : 0;
+  if (length <= 1) return lead;
+  uint32_t c = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+  return c;
+}
+
+std::string EncodeUtf8(uint32_t c) {
+  if (c < 0x80) return std::string(1, static_cast<char>(c));
+  const int trail = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;  // continuation bytes
+  std::string out(1, static_cast<char>(((0xFF << (7 - trail)) & 0xFF) | (c >> (6 * trail))));
+  for (int i = trail - 1; i >= 0; --i) out += static_cast<char>(0x80 | ((c >> (6 * i)) & 0x3F));
+  return out;
+}
+
 size_t FirstIllFormed(std::string_view text) noexcept {
   for (size_t i = 0; i < text.size();) {
     size_t length = WellFormedLength(text, i);

@@ -1,9 +1,9 @@
-// UTF-8 helpers for the checker: well-formedness, character counts and the
-// readable form of single characters.
+// UTF-8 helpers: well-formedness, code points and character counts.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tkcheck {
@@ -12,6 +12,13 @@ namespace tkcheck {
 // 0 when the byte there begins none (overlong forms, surrogates and code
 // points above U+10FFFF included).
 size_t WellFormedLength(std::string_view text, size_t at) noexcept;
+
+// The code point of the well-formed sequence starting at text[at], or the
+// byte itself when none starts there.
+uint32_t CodePointAt(std::string_view text, size_t at) noexcept;
+
+// The UTF-8 bytes of a code point up to U+10FFFF.
+std::string EncodeUtf8(uint32_t codePoint);
 
 // Offset of the first byte that begins no well-formed sequence, or npos.
 size_t FirstIllFormed(std::string_view text) noexcept;

@@ -1,0 +1,91 @@
+#include "utf8_key.h"
+
+#include <cstring>
+
+namespace tk {
+
+namespace {
+
+// A UTF-16 unit takes at most 3 bytes of UTF-8; a surrogate pair takes 4.
+constexpr int32_t kMaxUtf8BytesPerUnit = 3;
+constexpr int32_t kMaxKeyBytes = 0x7FFFFFFF / kMaxUtf8BytesPerUnit;  // the UTF-8 room fits an int
+
+// Stores each en dash (E2 80 93) of `bytes` as the one byte 0x96, in place;
+// returns the new count.
+int32_t StoreEnDashesAsKeysHoldThem(char* bytes, int32_t count) noexcept {
+  int32_t out = 0;
+  for (int32_t in = 0; in < count;) {
+    if (in + 2 < count && bytes[in] == '\xE2' && bytes[in + 1] == '\x80' && bytes[in + 2] == '\x93') {
+      bytes[out++] = '\x96';
+      in += 3;
+    } else {
+      bytes[out++] = bytes[in++];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool CUtf8Key::Form(const char* ansi, int32_t count) noexcept {
+  if (block_ != nullptr || ansi == nullptr || count <= 0 || count > kMaxKeyBytes) return false;
+  // No code page gives more UTF-16 units than it reads bytes. One block
+  // holds the UTF-16 form and, after it, room for the UTF-8 form.
+  SIZE_T wideBytes = static_cast<SIZE_T>(count) * sizeof(WCHAR);
+  SIZE_T utf8Capacity = static_cast<SIZE_T>(count) * kMaxUtf8BytesPerUnit;
+  void* block = HeapAlloc(GetProcessHeap(), 0, wideBytes + utf8Capacity);
+  if (block == nullptr) return false;
+  block_ = block;
+  WCHAR* wide = static_cast<WCHAR*>(block);
+  char* utf8 = static_cast<char*>(block) + wideBytes;
+  int units = MultiByteToWideChar(CP_ACP, 0, ansi, count, wide, count);
+  if (units <= 0) return false;
+  int written = WideCharToMultiByte(CP_UTF8, 0, wide, units, utf8, static_cast<int>(utf8Capacity), nullptr, nullptr);
+  if (written <= 0) return false;
+  bytes_ = utf8;
+  count_ = StoreEnDashesAsKeysHoldThem(utf8, written);
+  return true;
+}
+
+namespace {
+
+uint64_t Load8(const char* p) noexcept {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+uint32_t Load4(const char* p) noexcept {
+  uint32_t word;
+  std::memcpy(&word, p, 4);
+  return word;
+}
+
+}  // namespace
+
+bool HasByteAbove7F(const char* bytes, int32_t count) noexcept {
+  // Whole words, the last one overlapping the one before: a miss of an
+  // ASCII text pays only for this scan, so it takes few branches.
+  if (count >= 8) {
+    uint64_t any = Load8(bytes + count - 8);
+    int32_t i = 0;
+    for (; count - i >= 32; i += 32)
+      any |= Load8(bytes + i) | Load8(bytes + i + 8) | Load8(bytes + i + 16) | Load8(bytes + i + 24);
+    for (; count - i >= 8; i += 8) any |= Load8(bytes + i);
+    return (any & 0x8080808080808080ull) != 0;
+  }
+  if (count >= 4) return ((Load4(bytes) | Load4(bytes + count - 4)) & 0x80808080u) != 0;
+  if (count <= 0) return false;
+  return ((static_cast<unsigned char>(bytes[0]) | static_cast<unsigned char>(bytes[count / 2]) |
+           static_cast<unsigned char>(bytes[count - 1])) & 0x80) != 0;
+}
+
+CValueView FindAsUtf8(CDictionary& dictionary, const CKeyCopy& key, CUtf8Key& utf8) noexcept {
+  if (!HasByteAbove7F(key.bytes(), key.count())) return CValueView();
+  dictionary.Unlock();
+  bool formed = utf8.Form(key.bytes(), key.count());
+  dictionary.Lock();
+  return formed ? dictionary.FindValue(utf8.bytes(), utf8.count()) : CValueView();
+}
+
+}  // namespace tk

@@ -1,0 +1,54 @@
+// The second look-up of a built-in string: a key in the ANSI code page that
+// its own bytes do not find is looked up once more in its UTF-8 form, which
+// is how a language file written in UTF-8 holds the same text.
+#pragma once
+
+#include <cstdint>
+
+#include "../dictionary/dictionary.h"
+#include "key_copy.h"
+
+namespace tk {
+
+// The UTF-8 form of an ANSI key, on the process heap. An en dash becomes
+// the byte 0x96, as the loader stores it in keys.
+class CUtf8Key {
+ public:
+  CUtf8Key() noexcept = default;
+  ~CUtf8Key() {
+    if (block_ != nullptr) HeapFree(GetProcessHeap(), 0, block_);
+  }
+  CUtf8Key(const CUtf8Key&) = delete;
+  CUtf8Key& operator=(const CUtf8Key&) = delete;
+
+  // Converts exactly `count` bytes at `ansi`, a terminator or an embedded
+  // zero included, so the form ends with a zero only when the key does.
+  // False, holding nothing, when the conversion fails or memory runs out.
+  bool Form(const char* ansi, int32_t count) noexcept;
+
+  const char* bytes() const noexcept { return bytes_; }
+  int32_t count() const noexcept { return count_; }
+
+ private:
+  void* block_ = nullptr;
+  const char* bytes_ = nullptr;
+  int32_t count_ = 0;
+};
+
+// True when one of the `count` bytes is above 0x7F.
+bool HasByteAbove7F(const char* bytes, int32_t count) noexcept;
+
+// The value of a key that its own bytes did not find, looked up as their
+// UTF-8 form made into `utf8` when they hold a byte above 0x7F.
+CValueView FindAsUtf8(CDictionary& dictionary, const CKeyCopy& key, CUtf8Key& utf8) noexcept;
+
+// The value of `key`, found as its bytes or else as their UTF-8 form. The
+// caller holds the dictionary's lock; it is let go while the form is made
+// (the entries do not change after the load), and `utf8` is to be declared
+// before the caller's guard so that it is freed after the lock is released.
+inline CValueView FindBuiltInText(CDictionary& dictionary, const CKeyCopy& key, CUtf8Key& utf8) noexcept {
+  if (CValueView value = dictionary.FindValue(key.bytes(), key.count())) return value;
+  return FindAsUtf8(dictionary, key, utf8);
+}
+
+}  // namespace tk

@@ -1,0 +1,64 @@
+// The UTF-8 form of an ANSI key: exactly the key's bytes converted, its
+// terminator and embedded zeros included, with each en dash stored as the
+// byte 0x96 as the loader stores keys.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "translate/utf8_key.h"
+
+namespace {
+
+#define BYTES(literal) std::string(literal, sizeof(literal) - 1)
+
+struct FormCase {
+  const char* name;
+  std::string ansi;  // all of it is converted
+  std::string utf8;
+};
+
+const FormCase kForms[] = {
+    {"terminator_kept", BYTES("Caf\xE9\0"), BYTES("Caf\xC3\xA9\0")},
+    {"no_terminator_none_added", BYTES("Caf\xE9"), BYTES("Caf\xC3\xA9")},
+    {"embedded_zero", BYTES("\xE9\0x\0"), BYTES("\xC3\xA9\0x\0")},
+    {"curly_apostrophe_ellipsis_copyright", BYTES("\x92\x85\xA9\0"), BYTES("\xE2\x80\x99\xE2\x80\xA6\xC2\xA9\0")},
+    {"en_dash_as_keys_hold_it", BYTES("a \x96 b\0"), BYTES("a \x96 b\0")},
+    {"en_dash_beside_other_letters", BYTES("Caf\xE9 \x96\x96 men\xFC\0"), BYTES("Caf\xC3\xA9 \x96\x96 men\xC3\xBC\0")},
+    {"em_dash_stays_utf8", BYTES("\x97\0"), BYTES("\xE2\x80\x94\0")},
+};
+
+void PrintTo(const FormCase& c, std::ostream* out) { *out << c.name; }
+
+class Utf8KeyForm : public testing::TestWithParam<FormCase> {};
+
+TEST_P(Utf8KeyForm, HasTheShapeOfTheKey) {
+  const FormCase& c = GetParam();
+  tk::CUtf8Key key;
+  ASSERT_TRUE(key.Form(c.ansi.data(), static_cast<int32_t>(c.ansi.size())));
+  EXPECT_EQ(std::string(key.bytes(), static_cast<size_t>(key.count())), c.utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, Utf8KeyForm, testing::ValuesIn(kForms),
+                         [](const testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
+
+TEST(Utf8Key, RefusesAKeyOfNoBytesAndIsFormedOnce) {
+  tk::CUtf8Key key;
+  EXPECT_FALSE(key.Form("x", 0));
+  EXPECT_FALSE(key.Form(nullptr, 1));
+  EXPECT_FALSE(key.Form("x", -1));
+  EXPECT_EQ(key.bytes(), nullptr);
+  EXPECT_EQ(key.count(), 0);
+  ASSERT_TRUE(key.Form("\xE9", 1));
+  EXPECT_FALSE(key.Form("\xFC", 1));
+  EXPECT_EQ(std::string(key.bytes(), static_cast<size_t>(key.count())), "\xC3\xA9");
+}
+
+TEST(Utf8Key, HighBytesAreFoundAnywhereInTheCount) {
+  EXPECT_FALSE(tk::HasByteAbove7F(nullptr, 0));
+  EXPECT_FALSE(tk::HasByteAbove7F("plain ASCII\x7F", 12));
+  const char late[] = "a\0b\x80";
+  EXPECT_TRUE(tk::HasByteAbove7F(late, 4));
+  EXPECT_FALSE(tk::HasByteAbove7F(late, 3));
+}
+
+}  // namespace
