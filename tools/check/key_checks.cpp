@@ -26,7 +26,7 @@ std::string MeaningIn(const tktext::CCodePage& page, char byte) {
 
 void ReportKeyCharacters(const CPairTexts& texts, const tktext::CCodePage& page, CDiagnosticSink& out) {
   std::string_view key = texts.pair.key;
-  size_t firstDash = kNone, firstOther = kNone, firstRaw = kNone, firstMissing = kNone;
+  size_t firstDash = kNone, firstKeptDash = kNone, firstRaw = kNone, firstMissing = kNone;
   for (size_t i = 0; i < key.size();) {
     unsigned char b = static_cast<unsigned char>(key[i]);
     bool convertedDash = texts.keyTraced ? texts.key.convertedDash[i] : b == 0x96;
@@ -36,8 +36,9 @@ void ReportKeyCharacters(const CPairTexts& texts, const tktext::CCodePage& page,
         if (firstDash == kNone) firstDash = i;
       } else if (length == 0) {
         if (firstRaw == kNone) firstRaw = i;
+      } else if (key.substr(i, length) == kEnDash) {
+        if (firstKeptDash == kNone) firstKeptDash = i;
       } else {
-        if (firstOther == kNone) firstOther = i;
         if (firstMissing == kNone && !page.Has(key.substr(i, length))) firstMissing = i;
       }
     }
@@ -48,15 +49,14 @@ void ReportKeyCharacters(const CPairTexts& texts, const tktext::CCodePage& page,
     out.At(texts.KeySource(firstRaw), Severity::kWarning, "key-bytes",
            DescribeCharacter(key, firstRaw) + " in a key is not UTF-8: the library matches this key only with a "
                "built-in text that has this very byte" + MeaningIn(page, key[firstRaw]) + "; write the key in UTF-8");
-  } else if (firstDash != kNone && firstOther != kNone) {
+  } else if (firstDash != kNone && !page.Has(kEnDash)) {
     out.At(texts.KeySource(firstDash), Severity::kWarning, "key-bytes",
-           "en dash in a key that also holds the non-ASCII character " + DescribeCharacter(key, firstOther) +
-               ": the library stores this en dash as the byte 0x96 and the other character as UTF-8, so no host "
-               "text matches the key; write the en dash as \\\xE2\x80\x93 to keep it UTF-8 too");
-  } else if (firstDash != kNone && page.Decode("\x96") != kEnDash) {
-    out.At(texts.KeySource(firstDash), Severity::kWarning, "key-bytes",
-           "en dash in a key: the library stores it as the byte 0x96, which is not the en dash in " + PageName(page) +
-               "; write it as \\\xE2\x80\x93 to keep it UTF-8");
+           "en dash in a key: " + PageName(page) + " has no en dash, so no host in that code page can pass it");
+  } else if (firstKeptDash != kNone) {
+    out.At(texts.KeySource(firstKeptDash), Severity::kWarning, "key-bytes",
+           "en dash written as \\\xE2\x80\x93 in a key stays UTF-8: the library matches it only with a host "
+           "that passes its texts as UTF-8, while a host in " + PageName(page) +
+               " passes its en dash as one byte; write the en dash without the backslash");
   } else if (firstMissing != kNone) {
     out.At(texts.KeySource(firstMissing), Severity::kWarning, "key-bytes",
            "character " + DescribeCharacter(key, firstMissing) + " (" + CodePointName(CodePointAt(key, firstMissing)) +

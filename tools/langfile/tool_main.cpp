@@ -1,5 +1,7 @@
 #include "tool_main.h"
 
+#include <tolka2.h>
+
 #include "diagnostics.h"
 
 #include <iostream>
@@ -59,7 +61,7 @@ int ToolMain(int argc, char** argv, ToolRun run) {
 }
 #endif
 
-std::string VersionText(const char* program) { return std::string(program) + " " TOLKA2_VERSION "\n"; }
+std::string VersionText(const char* program) { return std::string(program) + " (tolka2) " TOLKA2_VERSION_STRING "\n"; }
 
 bool CArguments::AtOperand() const {
   const std::string& arg = Current();

@@ -17,7 +17,7 @@ int ToolMain(int argc, wchar_t** argv, ToolRun run);
 int ToolMain(int argc, char** argv, ToolRun run);
 #endif
 
-// "tolka2-extract 0.1.0" and a line break.
+// "tolka2-extract (tolka2) 0.2.0" and a line break.
 std::string VersionText(const char* program);
 
 // Walks the arguments, taking options from the front.

@@ -70,9 +70,9 @@ tool(tolka2-pseudo . 0 --rtl -o pseudo-rtl.lang template-v2.lang)
 probe(pseudo-rtl.lang host-v2.txt probe-pseudo-rtl-v2.out)
 
 # Every file written checks without errors; the pseudo-translations without
-# a warning about a translation either (the keys are the program's).
+# warnings too.
 tool(tolka2-check . 0 template-v1.lang template-v2.lang de.lang)
-tool(tolka2-check . 0 --strict --no-key-bytes pseudo.lang pseudo-rtl.lang)
+tool(tolka2-check . 0 --strict pseudo.lang pseudo-rtl.lang)
 same("checking the pseudo-translations" "${out}" check-pseudo.out)
 
 if(failures)

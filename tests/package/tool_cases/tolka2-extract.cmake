@@ -1,0 +1,10 @@
+# tolka2-extract on a small resource script and a source: the template holds
+# the dialog's, the menu's and the call's texts, and a character that code
+# page 1252 lacks is a warning.
+tool_file(script app.rc
+  "IDD_X DIALOG 0, 0, 10, 10\nCAPTION \"Settings\"\nBEGIN\n  LTEXT \"Archive &name:\", -1, 0, 0, 9, 9\nEND\n"
+  "IDR_X MENU\nBEGIN\n  MENUITEM \"&Open...\\tCtrl+O\", 1\nEND\n")
+tool_file(source main.c "void F(void) { Tr(\"Done \xE2\x9C\x93\"); }\n")
+expect_run(tolka2-extract 0
+  "main\\.c:1:[0-9]+: warning: .*U\\+2713.*\n// Texts to translate.*\"Settings\" = \"\".*\"Archive &name:\" = \"\".*\"&Open\\.\\.\\.\\\\tCtrl\\+O\" = \"\".*\"Done \xE2\x9C\x93\" = \"\""
+  --keyword Tr ${script} ${source})
