@@ -117,20 +117,8 @@ struct CExtractOptions {
 };
 
 bool ParseExtractOptions(const std::vector<std::string>& args, CExtractOptions& options, std::string& problem) {
-  tklang::CArguments cursor(args);
-  bool operandsOnly = false;
-  while (!cursor.Done() && problem.empty()) {
-    if (operandsOnly || cursor.AtOperand()) {
-      options.files.push_back(cursor.Current());
-      cursor.Next();
-      continue;
-    }
-    if (cursor.TakeFlag("--")) {
-      operandsOnly = true;
-      continue;
-    }
+  const auto takeOwn = [&](tklang::CArguments& cursor, std::string& problem) {
     std::string value;
-    if (tklang::TakeCommonOption(cursor, options.common, problem)) continue;
     if (cursor.TakeValue("--keyword", value, problem) || cursor.TakeValue("-k", value, problem)) {
       CKeyword keyword;
       if (problem.empty() && !ParseKeyword(value, keyword)) problem = "--keyword " + value + " is not NAME or NAME:ARG";
@@ -141,11 +129,12 @@ bool ParseExtractOptions(const std::vector<std::string>& args, CExtractOptions& 
     } else if (cursor.TakeValue("--code-page", value, problem)) {
       if (problem.empty()) tktext::ParseCodePageNumber(value, options.source.hostCodePage, problem);
     } else {
-      problem = "unknown option " + cursor.Current();
+      return false;
     }
-  }
-  if (problem.empty() && !options.common.help && !options.common.version && options.files.empty())
-    problem = "no input files";
+    return true;
+  };
+  if (!tklang::ParseCommandLine(args, options.common, options.files, problem, takeOwn)) return false;
+  if (!options.common.help && !options.common.version && options.files.empty()) problem = "no input files";
   return problem.empty();
 }
 
@@ -176,14 +165,7 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
     err << "tolka2-extract: " << problem << " (see --help)\n";
     return tklang::kExitCannotRun;
   }
-  if (options.common.help) {
-    out << kExtractHelp;
-    return tklang::kExitDone;
-  }
-  if (options.common.version) {
-    out << tklang::VersionText("tolka2-extract");
-    return tklang::kExitDone;
-  }
+  if (options.common.Answer("tolka2-extract", kExtractHelp, out)) return tklang::kExitDone;
 
   tklang::CDiagnostics diagnostics(err);
   tktext::CCodePage host(options.source.hostCodePage);

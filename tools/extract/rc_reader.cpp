@@ -229,6 +229,21 @@ class CRcReader {
     if (depth > 0) Error(begin, "this BEGIN has no END");
   }
 
+  // From a BEGIN through its END: `statement` reads each statement, from
+  // the token it is given.
+  template <class Statement>
+  void Block(Statement&& statement) {
+    const CRcToken& begin = Take();
+    while (!AtEnd()) {
+      if (IsEnd(Peek())) {
+        Take();
+        return;
+      }
+      statement(Peek());
+    }
+    Error(begin, "this BEGIN has no END");
+  }
+
   void TopLevelStatement() {
     const CRcToken& first = Peek();
     if (IsStatementWord(first) && !IsWord(first, "STRINGTABLE")) {
@@ -294,17 +309,11 @@ class CRcReader {
 
   void Dialog(const CRcToken& type) {
     if (!Header(type, " in the dialog's statements", true)) return;
-    const CRcToken& begin = Take();
-    while (!AtEnd()) {
-      const CRcToken& t = Peek();
-      if (IsEnd(t)) {
-        Take();
-        return;
-      }
+    Block([&](const CRcToken& t) {
       if (t.kind != RcTokenKind::kName) {
         Error(t, "unexpected " + Describe(t) + " where a control should begin");
         SkipRestOfLine();
-        continue;
+        return;
       }
       const CRcToken& keyword = Take();
       std::vector<CArgument> arguments = Arguments();
@@ -314,8 +323,7 @@ class CRcReader {
         Control(arguments);
       }
       if (IsBegin(Peek())) SkipBlock();  // a control's creation data
-    }
-    Error(begin, "this BEGIN has no END");
+    });
   }
 
   // CONTROL text, id, class, style, ...: the text counts for the classes the
@@ -349,23 +357,17 @@ class CRcReader {
 
   // From BEGIN through END: items and popups, popups with items of their own.
   void MenuItems(bool extended) {
-    const CRcToken& begin = Take();
-    while (!AtEnd()) {
-      const CRcToken& t = Peek();
-      if (IsEnd(t)) {
-        Take();
-        return;
-      }
+    Block([&](const CRcToken& t) {
       bool item = IsWord(t, "MENUITEM");
       if (!item && !IsWord(t, "POPUP")) {
         Error(t, "unexpected " + Describe(t) + " where a MENUITEM or POPUP should begin");
         SkipRestOfLine();
-        continue;
+        return;
       }
       Take();
       if (item && IsWord(Peek(), "SEPARATOR")) {
         Take();
-        continue;
+        return;
       }
       std::vector<CArgument> arguments = Arguments();
       // MENUEX: "text", id, type, ...; separators and pictures have no text.
@@ -380,26 +382,19 @@ class CRcReader {
           Error(Peek(), "expected the BEGIN of the popup's items, found " + Describe(Peek()));
         }
       }
-    }
-    Error(begin, "this BEGIN has no END");
+    });
   }
 
   // STRINGTABLE [options] BEGIN id [,] "text" ... END
   void StringTable() {
     const CRcToken& type = tokens_[at_ - 1];
     if (!Header(type, " in the string table's statements", false)) return;
-    const CRcToken& begin = Take();
-    while (!AtEnd()) {
-      const CRcToken& t = Peek();
-      if (IsEnd(t)) {
-        Take();
-        return;
-      }
+    Block([&](const CRcToken& t) {
       if (t.kind == RcTokenKind::kString || !Expression()) {
         Error(t, t.kind == RcTokenKind::kString ? "a string-table string needs an identifier before it"
                                                 : "unexpected " + Describe(t) + " in the string table");
         SkipRestOfLine();
-        continue;
+        return;
       }
       if (IsPunctuation(Peek(), ',')) Take();
       CArgument strings{at_, at_};
@@ -410,11 +405,10 @@ class CRcReader {
       if (strings.first == strings.last) {
         Error(Peek(), "expected the string of the string-table entry, found " + Describe(Peek()));
         SkipRestOfLine();
-        continue;
+        return;
       }
       TakeText(strings);
-    }
-    Error(begin, "this BEGIN has no END");
+    });
   }
 
   const CSourceFile& file_;

@@ -5,23 +5,26 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "text_encoding.h"
 #include "diagnostics.h"
+#include "source_map.h"
+#include "text_encoding.h"
 
 namespace tkextract {
 
 class CSourceFile {
  public:
   CSourceFile(std::string path, std::string bytes);
+  CSourceFile(const CSourceFile&) = delete;
+  CSourceFile& operator=(const CSourceFile&) = delete;
 
   const std::string& path() const { return path_; }
   std::string_view bytes() const { return bytes_; }
   uint32_t size() const { return static_cast<uint32_t>(bytes_.size()); }
 
-  uint32_t LineOf(uint32_t offset) const;
-  // Columns count characters: bytes in 1252, sequences in UTF-8.
+  uint32_t LineOf(uint32_t offset) const { return byteColumns_.LineOf(offset); }
+  // Columns count characters: bytes in 1252, sequences in UTF-8 (a UTF-8
+  // byte-order mark takes none).
   tklang::CSourcePosition PositionOf(uint32_t offset, tklang::Encoding encoding) const;
 
   void Report(tklang::CDiagnostics& out, uint32_t offset, tklang::Encoding encoding, tklang::Severity severity,
@@ -32,7 +35,8 @@ class CSourceFile {
  private:
   std::string path_;
   std::string bytes_;
-  std::vector<uint32_t> lineStarts_;
+  tkcheck::CSourceMap characterColumns_;
+  tkcheck::CSourceMap byteColumns_;
 };
 
 }  // namespace tkextract

@@ -38,10 +38,12 @@ std::string Utf8(const wchar_t* text) {
 }  // namespace
 
 int ToolMain(int argc, wchar_t** argv, ToolRun run) {
-  // The same bytes on every system: UTF-8 with LF line ends.
+  // The same bytes on every system: UTF-8 with LF line ends. A console
+  // shows the UTF-8 as such while the tool runs.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
-  bool console = GetFileType(GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_CHAR;
+  bool console = GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR ||
+                 GetFileType(GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_CHAR;
   UINT consolePage = console ? GetConsoleOutputCP() : 0;
   if (console) SetConsoleOutputCP(CP_UTF8);
   std::vector<std::string> args;

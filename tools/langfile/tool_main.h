@@ -48,10 +48,39 @@ struct CCommonOptions {
   bool strict = false;
   bool help = false;
   bool version = false;
+
+  // Writes the help or the version when asked for one; true then.
+  bool Answer(const char* program, const char* helpText, std::ostream& out) const {
+    if (help) out << helpText;
+    if (!help && version) out << VersionText(program);
+    return help || version;
+  }
 };
 
 // Takes -o/--output, --strict, --help or --version when it is the current
 // argument; false when it is none of them.
 bool TakeCommonOption(CArguments& args, CCommonOptions& options, std::string& problem);
+
+// The whole command line: operands (and every argument after "--") into
+// `operands`, the common options, and the tool's own through
+// `takeOwn(cursor, problem)`, true when it took the current argument. False,
+// with the reason in `problem`, for a wrong command line.
+template <class TakeOwn>
+bool ParseCommandLine(const std::vector<std::string>& args, CCommonOptions& options,
+                      std::vector<std::string>& operands, std::string& problem, TakeOwn&& takeOwn) {
+  CArguments cursor(args);
+  bool operandsOnly = false;
+  while (!cursor.Done() && problem.empty()) {
+    if (operandsOnly || cursor.AtOperand()) {
+      operands.push_back(cursor.Current());
+      cursor.Next();
+    } else if (cursor.TakeFlag("--")) {
+      operandsOnly = true;
+    } else if (!TakeCommonOption(cursor, options, problem) && !takeOwn(cursor, problem)) {
+      problem = "unknown option " + cursor.Current();
+    }
+  }
+  return problem.empty();
+}
 
 }  // namespace tklang

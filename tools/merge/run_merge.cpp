@@ -46,20 +46,9 @@ namespace {
 
 bool ParseMergeOptions(const std::vector<std::string>& args, tklang::CCommonOptions& options,
                        std::vector<std::string>& files, std::string& problem) {
-  tklang::CArguments cursor(args);
-  bool operandsOnly = false;
-  while (!cursor.Done() && problem.empty()) {
-    if (operandsOnly || cursor.AtOperand()) {
-      files.push_back(cursor.Current());
-      cursor.Next();
-    } else if (cursor.TakeFlag("--")) {
-      operandsOnly = true;
-    } else if (!tklang::TakeCommonOption(cursor, options, problem)) {
-      problem = "unknown option " + cursor.Current();
-    }
-  }
-  if (problem.empty() && !options.help && !options.version && files.size() != 2)
-    problem = "give the translation and the template";
+  if (!tklang::ParseCommandLine(args, options, files, problem, [](tklang::CArguments&, std::string&) { return false; }))
+    return false;
+  if (!options.help && !options.version && files.size() != 2) problem = "give the translation and the template";
   return problem.empty();
 }
 
@@ -87,14 +76,7 @@ int RunMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
     err << "tolka2-merge: " << problem << " (see --help)\n";
     return tklang::kExitCannotRun;
   }
-  if (options.help) {
-    out << kMergeHelp;
-    return tklang::kExitDone;
-  }
-  if (options.version) {
-    out << tklang::VersionText("tolka2-merge");
-    return tklang::kExitDone;
-  }
+  if (options.Answer("tolka2-merge", kMergeHelp, out)) return tklang::kExitDone;
   tklang::CDiagnostics diagnostics(err);
   tklang::CLanguageFile translation, templateFile;
   bool read = ReadInput(files[0], translation, diagnostics);

@@ -43,30 +43,17 @@ int RunPseudo(const std::vector<std::string>& args, std::ostream& out, std::ostr
   CPseudoSettings settings;
   std::vector<std::string> files;
   std::string problem;
-  tklang::CArguments cursor(args);
-  while (!cursor.Done() && problem.empty()) {
-    if (cursor.AtOperand()) {
-      files.push_back(cursor.Current());
-      cursor.Next();
-    } else if (cursor.TakeFlag("--rtl")) {
-      settings.rightToLeft = true;
-    } else if (!tklang::TakeCommonOption(cursor, options, problem)) {
-      problem = "unknown option " + cursor.Current();
-    }
-  }
-  if (problem.empty() && !options.help && !options.version && files.size() != 1) problem = "give one template";
+  const auto takeOwn = [&](tklang::CArguments& cursor, std::string&) {
+    return cursor.TakeFlag("--rtl") && (settings.rightToLeft = true);
+  };
+  if (tklang::ParseCommandLine(args, options, files, problem, takeOwn) && !options.help && !options.version &&
+      files.size() != 1)
+    problem = "give one template";
   if (!problem.empty()) {
     err << "tolka2-pseudo: " << problem << " (see --help)\n";
     return tklang::kExitCannotRun;
   }
-  if (options.help) {
-    out << kPseudoHelp;
-    return tklang::kExitDone;
-  }
-  if (options.version) {
-    out << tklang::VersionText("tolka2-pseudo");
-    return tklang::kExitDone;
-  }
+  if (options.Answer("tolka2-pseudo", kPseudoHelp, out)) return tklang::kExitDone;
 
   tklang::CDiagnostics diagnostics(err);
   std::string bytes;
