@@ -4,7 +4,8 @@
 tool_file(script app.rc
   "IDD_X DIALOG 0, 0, 10, 10\nCAPTION \"Settings\"\nBEGIN\n  LTEXT \"Archive &name:\", -1, 0, 0, 9, 9\nEND\n"
   "IDR_X MENU\nBEGIN\n  MENUITEM \"&Open...\\tCtrl+O\", 1\nEND\n")
-tool_file(source main.c "void F(void) { Tr(\"Done \xE2\x9C\x93\"); }\n")
+tool_file(source main.c "void F(void) { Tr(\"Done ✓\"); }\n")
 expect_run(tolka2-extract 0
-  "main\\.c:1:[0-9]+: warning: .*U\\+2713.*\n// Texts to translate.*\"Settings\" = \"\".*\"Archive &name:\" = \"\".*\"&Open\\.\\.\\.\\\\tCtrl\\+O\" = \"\".*\"Done \xE2\x9C\x93\" = \"\""
+  "// Texts to translate.*\"Settings\" = \"\".*\"Archive &name:\" = \"\".*\"&Open\\.\\.\\.\\\\tCtrl\\+O\" = \"\".*\"Done ✓\" = \"\""
   --keyword Tr ${script} ${source})
+expect_run(tolka2-extract 0 "main\\.c:1:[0-9]+: warning: [^\n]*U\\+2713" --keyword Tr ${script} ${source})
