@@ -82,7 +82,7 @@ class CItemCollector final : public tk::CParseConsumer {
 std::string CommentText(std::string_view bytes, const CParsedItem& item) {
   std::string_view text = bytes.substr(item.start + 2, item.end - item.start - 2);
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  while (!text.empty() && text.back() == '\r') text.remove_suffix(1);  // of a CR LF line end, or more
   return std::string(text);
 }
 

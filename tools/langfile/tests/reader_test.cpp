@@ -51,7 +51,7 @@ const CNormalForm kNormalForms[] = {
      "// retired: \"x\" = \"9\"\n\"a\" = \"1\"\n\n// the end\n\n// about y\n// retired: \"y\" = \"8\"\n",
      "\"a\" = \"1\"\n\n// the end\n\n// retired: \"x\" = \"9\"\n// about y\n// retired: \"y\" = \"8\"\n"},
     {"a file of comments is all header", "// one\n\n// two\n", "// one\n\n// two\n"},
-    {"Windows line ends", "// c\r\n\"a\" = \"1\"\r\n", "// c\n\"a\" = \"1\"\n"},
+    {"Windows line ends", "// c\r\n\"a\" = \"1\"\r\n// d\r\r\n", "// c\n\"a\" = \"1\"\n\n// d\n"},
     {"escapes come out in the writer's form", "\"\\q\\\"\\\nx\" = \"\\x\"\n", "\"q\\\"x\" = \"x\"\n"},
 };
 
