@@ -197,6 +197,10 @@ class CLexer {
                    "this string literal is not well-formed UTF-8 (see --source-encoding)");
       token.broken = true;
     }
+    if (builder.NotCharacter() != std::string::npos) {
+      file_.Report(out_, static_cast<uint32_t>(builder.NotCharacter()), settings_.encoding, Severity::kWarning,
+                   "this escape gives no character (a lone surrogate, or above U+10FFFF); U+FFFD stands for it");
+    }
   }
 
   bool Body(CLiteralBuilder& builder, bool wide) {

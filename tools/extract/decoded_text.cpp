@@ -17,8 +17,20 @@ std::string CDecodedText::Utf8() const {
 }
 
 void CLiteralBuilder::Pend(unsigned char byte, uint32_t offset) {
+  DropLoneSurrogate();
   pendingBytes_ += static_cast<char>(byte);
   pendingOffsets_.push_back(offset);
+}
+
+void CLiteralBuilder::NotCharacterAt(uint32_t offset) {
+  if (notCharacter_ == std::string::npos) notCharacter_ = offset;
+  text_.Append(0xFFFD, offset);
+}
+
+void CLiteralBuilder::DropLoneSurrogate() {
+  if (highSurrogate_ == 0) return;
+  highSurrogate_ = 0;
+  NotCharacterAt(highSurrogateOffset_);
 }
 
 void CLiteralBuilder::EscapeByte(unsigned char byte, uint32_t offset) {
@@ -26,13 +38,27 @@ void CLiteralBuilder::EscapeByte(unsigned char byte, uint32_t offset) {
     Pend(byte, offset);
   } else {
     Flush();
+    DropLoneSurrogate();
     text_.Append(tklang::Cp1252ToCodePoint(byte), offset);
   }
 }
 
 void CLiteralBuilder::Character(char32_t c, uint32_t offset) {
   Flush();
-  text_.Append(c, offset);
+  if (highSurrogate_ != 0 && c >= 0xDC00 && c <= 0xDFFF) {
+    text_.Append(0x10000 + ((highSurrogate_ - 0xD800) << 10) + (c - 0xDC00), highSurrogateOffset_);
+    highSurrogate_ = 0;
+    return;
+  }
+  DropLoneSurrogate();
+  if (c >= 0xD800 && c <= 0xDBFF) {
+    highSurrogate_ = c;
+    highSurrogateOffset_ = offset;
+  } else if ((c >= 0xDC00 && c <= 0xDFFF) || c > 0x10FFFF) {
+    NotCharacterAt(offset);
+  } else {
+    text_.Append(c, offset);
+  }
 }
 
 bool CLiteralBuilder::Flush() {
@@ -60,6 +86,7 @@ bool CLiteralBuilder::Flush() {
 
 bool CLiteralBuilder::Finish(CDecodedText& text, uint32_t& badOffset) {
   Flush();
+  DropLoneSurrogate();
   text_.encoding = encoding_;
   text = std::move(text_);
   badOffset = badOffset_;

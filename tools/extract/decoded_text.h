@@ -39,7 +39,12 @@ class CLiteralBuilder {
 
   void SourceByte(unsigned char byte, uint32_t offset) { Pend(byte, offset); }
   void EscapeByte(unsigned char byte, uint32_t offset);
+  // A character from an escape. A UTF-16 surrogate pair given as two
+  // escapes makes one character; a lone surrogate or a number above
+  // U+10FFFF is no character and becomes U+FFFD (see NotCharacter).
   void Character(char32_t c, uint32_t offset);
+  // The offset of the first escape that gave no character, or npos.
+  size_t NotCharacter() const { return notCharacter_; }
 
   // The text; false when source bytes were not well-formed in the encoding,
   // with the first such byte's offset.
@@ -48,6 +53,8 @@ class CLiteralBuilder {
  private:
   void Pend(unsigned char byte, uint32_t offset);
   bool Flush();
+  void NotCharacterAt(uint32_t offset);
+  void DropLoneSurrogate();
 
   tklang::Encoding encoding_;
   EscapeBytes escapeBytes_;
@@ -56,6 +63,9 @@ class CLiteralBuilder {
   CDecodedText text_;
   bool broken_ = false;
   uint32_t badOffset_ = 0;
+  size_t notCharacter_ = std::string::npos;
+  char32_t highSurrogate_ = 0;  // waiting for its low half
+  uint32_t highSurrogateOffset_ = 0;
 };
 
 // Warns, at its place in the source, of each character that the host's

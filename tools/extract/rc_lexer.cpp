@@ -182,6 +182,10 @@ class CRcLexer {
       Report(bad, Severity::kError, "this string is not well-formed UTF-8 (the script's code page is 65001)");
       token.broken = true;
     }
+    if (builder.NotCharacter() != std::string::npos) {
+      Report(static_cast<uint32_t>(builder.NotCharacter()), Severity::kWarning,
+             "this escape gives no character (a lone surrogate, or above U+10FFFF); U+FFFD stands for it");
+    }
   }
 
   // At a backslash inside a string.

@@ -32,6 +32,7 @@ line");
   Tr(Tr("Nested"));
   Tr("");
   Tr("Cut\0here");
+  Tr("Beyond \U00110000 the last character");
   (void)quote;
   (void)million;
   (void)done;
