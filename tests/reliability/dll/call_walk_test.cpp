@@ -3,7 +3,8 @@
 // run gives the call's failure result with nothing written (or, where the
 // failure leaves a lookup to go on, the result it then gives), leaves no
 // library-owned buffer live and the languages as they were, and the same
-// call gives its full result once memory is back.
+// call gives its full result once memory is back. Nothing that a call
+// allocated stays allocated.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -187,10 +188,12 @@ TEST_P(CallWalk, EachFailureGivesTheCallsResultForIt) {
   const auto& [c, mode] = GetParam();
   const CHostSession& session = SharedSession();
   uint64_t points = Walk(mode, [&, &c = c, mode = mode](uint64_t n) {
+    size_t held = HeldBlocks();
     CFailingRun run(mode, n);
     Given given = MakeCall(session.dll(), c);
     bool fired = run.End();
     ExpectGiven(c, fired ? ExpectedAt(c, mode, n) : c.full, given);
+    EXPECT_EQ(HeldBlocks(), held) << "the call kept memory";
     if (IsCompat(c)) {
       EXPECT_EQ(session.LiveBuffers(), 0);
     }
@@ -215,6 +218,7 @@ TEST_P(BufferWalk, AllocateBufferFailsWithNothingWritten) {
   const CHostSession& session = SharedSession();
   const CLoadedDll& dll = session.dll();
   uint64_t points = Walk(mode, [&](uint64_t n) {
+    size_t held = HeldBlocks();
     void* untouched = reinterpret_cast<void*>(0x1234);
     void* buffer = untouched;
     CFailingRun run(mode, n);
@@ -228,6 +232,7 @@ TEST_P(BufferWalk, AllocateBufferFailsWithNothingWritten) {
     if (allocated != 0) {
       EXPECT_EQ(dll.FreeBuffer(buffer), 1);
     }
+    EXPECT_EQ(HeldBlocks(), held);
     session.ExpectUnchanged();
     return fired;
   });
@@ -240,12 +245,14 @@ TEST_P(BufferWalk, FreeBufferNeedsNoMemory) {
   const CHostSession& session = SharedSession();
   const CLoadedDll& dll = session.dll();
   uint64_t points = Walk(mode, [&](uint64_t n) {
+    size_t held = HeldBlocks();
     void* buffer = nullptr;
     EXPECT_EQ(dll.AllocateBuffer(&buffer, 100), 1);
     CFailingRun run(mode, n);
     EXPECT_EQ(dll.FreeBuffer(buffer), 1);
     EXPECT_EQ(dll.FreeBuffer(nullptr), 1);
     bool fired = run.End();
+    EXPECT_EQ(HeldBlocks(), held);
     EXPECT_EQ(session.LiveBuffers(), 0);
     session.ExpectUnchanged();
     return fired;

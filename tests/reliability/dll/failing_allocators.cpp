@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
+#include <unordered_set>
 
 namespace tkfault {
 namespace {
@@ -22,7 +24,30 @@ bool ShouldFail() {
   return fail;
 }
 
+// Blocks allocated through the routed functions and not yet freed.
+std::mutex g_heldLock;
+std::unordered_set<void*>& Held() {
+  static auto* held = new std::unordered_set<void*>();
+  return *held;
+}
+
+void* Hold(void* block) {
+  if (block != nullptr) {
+    std::lock_guard<std::mutex> guard(g_heldLock);
+    Held().insert(block);
+  }
+  return block;
+}
+
+void Release(void* block) {
+  if (block == nullptr) return;
+  std::lock_guard<std::mutex> guard(g_heldLock);
+  Held().erase(block);
+}
+
 using HeapAllocCall = LPVOID(WINAPI*)(HANDLE, DWORD, SIZE_T);
+using HeapFreeCall = BOOL(WINAPI*)(HANDLE, DWORD, LPVOID);
+using FreeCall = void(__cdecl*)(void*);
 using MallocCall = void*(__cdecl*)(size_t);
 using CallocCall = void*(__cdecl*)(size_t, size_t);
 using ReallocCall = void*(__cdecl*)(void*, size_t);
@@ -31,6 +56,8 @@ using WcsdupCall = wchar_t*(__cdecl*)(const wchar_t*);
 
 // The functions the routed slots held, the same for every module.
 std::atomic<HeapAllocCall> g_heapAlloc{nullptr};
+std::atomic<HeapFreeCall> g_heapFree{nullptr};
+std::atomic<FreeCall> g_free{nullptr};
 std::atomic<MallocCall> g_malloc{nullptr};
 std::atomic<CallocCall> g_calloc{nullptr};
 std::atomic<ReallocCall> g_realloc{nullptr};
@@ -39,33 +66,45 @@ std::atomic<WcsdupCall> g_wcsdup{nullptr};
 
 LPVOID WINAPI FailingHeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) {
   if (ShouldFail()) return nullptr;
-  return g_heapAlloc.load()(heap, flags, bytes);
+  return Hold(g_heapAlloc.load()(heap, flags, bytes));
+}
+
+BOOL WINAPI CountingHeapFree(HANDLE heap, DWORD flags, LPVOID block) {
+  Release(block);
+  return g_heapFree.load()(heap, flags, block);
+}
+
+void __cdecl CountingFree(void* block) {
+  Release(block);
+  g_free.load()(block);
 }
 
 void* __cdecl FailingMalloc(size_t bytes) {
   if (ShouldFail()) return nullptr;
-  return g_malloc.load()(bytes);
+  return Hold(g_malloc.load()(bytes));
 }
 
 void* __cdecl FailingCalloc(size_t count, size_t size) {
   if (ShouldFail()) return nullptr;
-  return g_calloc.load()(count, size);
+  return Hold(g_calloc.load()(count, size));
 }
 
 // A resize to 0 bytes frees the block: it is not an allocation.
 void* __cdecl FailingRealloc(void* block, size_t bytes) {
   if (bytes != 0 && ShouldFail()) return nullptr;
-  return g_realloc.load()(block, bytes);
+  void* moved = g_realloc.load()(block, bytes);
+  if (moved != nullptr || bytes == 0) Release(block);
+  return Hold(moved);
 }
 
 char* __cdecl FailingStrdup(const char* text) {
   if (ShouldFail()) return nullptr;
-  return g_strdup.load()(text);
+  return static_cast<char*>(Hold(g_strdup.load()(text)));
 }
 
 wchar_t* __cdecl FailingWcsdup(const wchar_t* text) {
   if (ShouldFail()) return nullptr;
-  return g_wcsdup.load()(text);
+  return static_cast<wchar_t*>(Hold(g_wcsdup.load()(text)));
 }
 
 struct Routed {
@@ -83,6 +122,9 @@ void Keep(std::atomic<Call>& kept, void* original) {
 const Routed kRouted[] = {
     {"KERNEL32.dll", "HeapAlloc", reinterpret_cast<void*>(&FailingHeapAlloc),
      [](void* original) { Keep(g_heapAlloc, original); }},
+    {"KERNEL32.dll", "HeapFree", reinterpret_cast<void*>(&CountingHeapFree),
+     [](void* original) { Keep(g_heapFree, original); }},
+    {"msvcrt.dll", "free", reinterpret_cast<void*>(&CountingFree), [](void* original) { Keep(g_free, original); }},
     {"msvcrt.dll", "malloc", reinterpret_cast<void*>(&FailingMalloc),
      [](void* original) { Keep(g_malloc, original); }},
     {"msvcrt.dll", "calloc", reinterpret_cast<void*>(&FailingCalloc),
@@ -109,6 +151,11 @@ CFailingAllocators::CFailingAllocators(HMODULE module) {
     redirects_.push_back(std::move(redirect));
     routed_.push_back(std::string(r.dll) + "!" + r.function);
   }
+}
+
+size_t HeldBlocks() {
+  std::lock_guard<std::mutex> guard(g_heldLock);
+  return Held().size();
 }
 
 CFailingRun::CFailingRun(FailureMode mode, uint64_t n) {

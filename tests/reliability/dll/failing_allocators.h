@@ -1,7 +1,8 @@
 // Allocation failures injected into a DLL from outside: its imports of the
 // process heap's HeapAlloc and of the runtime's malloc, calloc, realloc,
-// _strdup and _wcsdup are routed through counters that fail the Nth call once, or every call
-// from the Nth on. The DLL itself is not changed.
+// _strdup and _wcsdup are routed through counters that fail the Nth call
+// once, or every call from the Nth on; its frees are routed too, to count
+// the blocks it holds. The DLL itself is not changed.
 #pragma once
 
 #include <windows.h>
@@ -32,6 +33,9 @@ class CFailingAllocators {
   std::vector<std::unique_ptr<CImportRedirect>> redirects_;
   std::vector<std::string> routed_;
 };
+
+// Blocks that routed modules allocated while routed and have not freed.
+size_t HeldBlocks();
 
 // One stretch of calls with failing allocations: from construction to End,
 // the `n`th allocation (counted from 1) fails, or, from then on, every one.

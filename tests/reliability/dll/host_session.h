@@ -39,6 +39,8 @@ const CHostFiles& Files();
 class CHostSession {
  public:
   CHostSession(const std::wstring& dllPath, bool leaveEmptySlot);
+  // Unloads the DLL while its frees are still counted.
+  ~CHostSession() { dll_.Unload(); }
   CHostSession(const CHostSession&) = delete;
   CHostSession& operator=(const CHostSession&) = delete;
 

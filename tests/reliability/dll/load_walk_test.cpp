@@ -92,8 +92,11 @@ struct LoadTally {
 };
 
 // A load of the rich file with allocation `n` failing. True when one did.
+// Once the load has failed, or its language is released, the DLL holds the
+// blocks it held before.
 bool LoadAttempt(const CHostSession& session, FailureMode mode, uint64_t n, LoadTally& tally) {
   const CLoadedDll& dll = session.dll();
+  size_t held = HeldBlocks();
   int index = -5;
   CFailingRun run(mode, n);
   int loaded = dll.tkLoadLang(RichPath().c_str(), &index);
@@ -126,6 +129,7 @@ bool LoadAttempt(const CHostSession& session, FailureMode mode, uint64_t n, Load
     EXPECT_EQ(dll.tkReset(index), 1);
     EXPECT_EQ(dll.tkReset(index), 0) << "a load under exhaustion took more than one reference";
   }
+  EXPECT_EQ(HeldBlocks(), held) << "memory kept after the load failed or was released";
   session.ExpectUnchanged();
 
   // Memory is back: the next load works and takes the slot the failed one
@@ -135,6 +139,7 @@ bool LoadAttempt(const CHostSession& session, FailureMode mode, uint64_t n, Load
   EXPECT_EQ(again, session.nextSlot());
   EXPECT_EQ(LostEntries(dll, again), 0);
   EXPECT_EQ(dll.tkReset(again), 1);
+  EXPECT_EQ(HeldBlocks(), held);
   return true;
 }
 

@@ -21,11 +21,15 @@ class CLoadedDll {
              Bind("FreeBuffer", FreeBuffer) && Bind("tkTranslateDialogW", tkTranslateDialogW) &&
              Bind("tkTranslateMenuW", tkTranslateMenuW);
   }
-  ~CLoadedDll() {
-    if (module_ != nullptr) FreeLibrary(module_);
-  }
+  ~CLoadedDll() { Unload(); }
   CLoadedDll(const CLoadedDll&) = delete;
   CLoadedDll& operator=(const CLoadedDll&) = delete;
+
+  void Unload() {
+    if (module_ != nullptr) FreeLibrary(module_);
+    module_ = nullptr;
+    bound_ = false;
+  }
 
   // Loaded, with every export found.
   bool ready() const { return bound_; }

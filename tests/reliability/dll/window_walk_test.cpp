@@ -3,7 +3,8 @@
 // the first window call of a freshly loaded copy of the DLL (which binds the
 // window manager then). A failed call leaves every text as it was; a walk
 // that goes on without one lookup leaves that text alone and translates the
-// others; the next call translates everything.
+// others; nothing the call allocated stays allocated; the next call
+// translates everything.
 #include <gtest/gtest.h>
 
 #include <bitset>
@@ -149,9 +150,11 @@ bool WindowAttempt(const CHostSession& session, FailureMode mode, uint64_t n, Wi
   Target target;
   const std::vector<Text>& texts = target.texts();
   Translated all = AllTranslatable(texts);
+  size_t held = HeldBlocks();
   CFailingRun run(mode, n);
   int result = target.Translate(dll, CHostSession::kCalls);
   bool fired = run.End();
+  EXPECT_EQ(HeldBlocks(), held) << "the call kept memory";
   Translated translated = ReadTexts(texts);
   if (!fired) {
     EXPECT_EQ(result, 1);
