@@ -2,8 +2,12 @@
 // empty slot of a session, and appended to a full registry in a freshly
 // loaded copy of the DLL, where the grown slot array is the load's last
 // allocation. A failed load leaves no slot behind and writes no index; a
-// load that goes on without one text keeps every other entry as the file has
-// it; the next load works once memory is back.
+// load that goes on after a text could not be copied keeps every entry it
+// holds as the file has it, or as pieces of it, and when one allocation
+// failed, loses no more than that text and its alias. (When every
+// allocation fails from then on, a load can still succeed with every later
+// text lost: the walk reports the most texts such a load lost.) The next
+// load works once memory is back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
