@@ -36,7 +36,9 @@ using WString = std::basic_string<tkWideChar>;
 
 constexpr int kOutputUnits = 1024;
 constexpr size_t kMaxEntriesChecked = 256;
-constexpr size_t kMaxLinesChecked = 64;
+// Lines past the 16th look up more random keys on the same paths: they are
+// left out, so that a long input costs little more than a short one.
+constexpr size_t kMaxLinesChecked = 16;
 
 using tkfuzz::CExactBuffer;
 using tkfuzz::CScratchFile;
