@@ -1,12 +1,13 @@
 # The two commands of the README, and the steps they are made of.
-#   make test   install what is missing, build every preset, run every test
+#   make test   install what is missing, build every preset and the release
+#               files, run every test
 #   make demo   install what is missing, build, run the sample host under Wine
 JOBS ?= $(shell nproc)
 NATIVE_PRESETS := native native-asan native-tsan native-fuzz
 WINDOWS_PRESETS := windows-x64 windows-x86
 PRESETS := $(NATIVE_PRESETS) $(WINDOWS_PRESETS)
 
-.PHONY: all deps build test demo package bench fuzz $(addprefix build-,$(PRESETS)) $(addprefix test-,$(PRESETS)) clean
+.PHONY: all deps build test demo package test-package bench fuzz $(addprefix build-,$(PRESETS)) $(addprefix test-,$(PRESETS)) clean
 
 all: build
 
@@ -20,7 +21,7 @@ $(addprefix build-,$(PRESETS)): build-%:
 	cmake --build --preset $* -j $(JOBS)
 
 test: deps
-	@bash scripts/run-tests.sh $(PRESETS)
+	@bash scripts/run-tests.sh $(PRESETS) package
 
 $(addprefix test-,$(PRESETS)): test-%: deps
 	@bash scripts/run-tests.sh $*
@@ -30,6 +31,9 @@ demo: deps
 
 package: deps
 	@bash scripts/package.sh
+
+test-package: deps
+	@bash scripts/run-tests.sh package
 
 bench: deps
 	@bash scripts/bench.sh

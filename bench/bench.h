@@ -14,7 +14,25 @@ bool RegisterLookupBenchmarks(const BenchFiles& files, std::string& problem);
 // Releases the languages loaded for the lookups.
 void FinishLookupBenchmarks();
 
+// Thread scaling, lookups during loads and memory per file byte. The
+// Register calls return false, with the reason in `problem`, when the
+// setup fails; the Finish calls release the languages they loaded.
+bool RegisterScalingBenchmarks(const BenchFiles& files, std::string& problem);
+void FinishScalingBenchmarks();
+bool RegisterLatencyBenchmarks(const BenchFiles& files, std::string& problem);
+void FinishLatencyBenchmarks();
+void RegisterMemoryBenchmarks(const BenchFiles& files);
+// The memory benchmarks measure in a fresh process: this program started
+// again with the probe's arguments.
+bool IsMemoryProbe(int argc, char** argv);
+int RunMemoryProbe(int argc, char** argv);
+
 void PrintSummary(const BenchFiles& files, const CResultsReporter& results);
+void PrintScaling(const CResultsReporter& results);
+void PrintDuringLoads(const CResultsReporter& results);
+void PrintMemory(const BenchFiles& files, const CResultsReporter& results);
+// Verdicts on thread scaling, lookups during loads, memory and load time.
+void PrintPerformanceTargets(const BenchFiles& files, const CResultsReporter& results);
 
 // Thread counts of the scaling benchmarks.
 constexpr int kThreadCounts[] = {1, 2, 4, 8};

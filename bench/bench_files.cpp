@@ -272,6 +272,31 @@ std::string EqualLengthFile(uint64_t maxBytes, uint64_t& entries) {
   return file;
 }
 
+// Distinct keys of one to four letters and digits, each with a one-letter
+// value: about as many entries as a file of this size can hold.
+std::string TinyEntriesFile(uint64_t maxBytes, uint64_t& entries) {
+  static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  constexpr uint64_t kLetters = sizeof kAlphabet - 1;
+  std::string file;
+  entries = 0;
+  uint64_t keys = 1;
+  for (int length = 1; length <= 4; ++length) {
+    keys *= kLetters;
+    for (uint64_t n = 0; n < keys; ++n) {
+      std::string line = "\"";
+      uint64_t rest = n;
+      for (int i = 0; i < length; ++i, rest /= kLetters) line += kAlphabet[rest % kLetters];
+      line += "\"=\"";
+      line += kAlphabet[entries % kLetters];
+      line += "\"\n";
+      if (file.size() + line.size() > maxBytes) return file;
+      file += line;
+      ++entries;
+    }
+  }
+  return file;
+}
+
 }  // namespace
 
 WidePath Widen(const std::filesystem::path& path) {
@@ -279,7 +304,7 @@ WidePath Widen(const std::filesystem::path& path) {
   return WidePath(wide.begin(), wide.end());
 }
 
-BenchFiles::BenchFiles(bool small) {
+BenchFiles::BenchFiles(bool small) : small_(small) {
   std::string pattern = (std::filesystem::temp_directory_path() / "tolka2-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
   folder_ = pattern;
@@ -302,6 +327,7 @@ BenchFiles::BenchFiles(bool small) {
   uint64_t largeBytes = small ? 64 * 1024 : kFileLimit;
   uint64_t equalSmallBytes = small ? 16 * 1024 : kMiB;
   uint64_t equalLargeBytes = small ? 256 * 1024 : kFileLimit;
+  uint64_t tinyBytes = small ? 64 * 1024 : kFileLimit;
 
   std::string realistic = RealisticFile(1, realisticEntries, kFileLimit, realisticPairs_);
   add("realistic", "realistic", realistic, realisticPairs_.size(), true);
@@ -314,8 +340,13 @@ BenchFiles::BenchFiles(bool small) {
   std::string equalLarge = EqualLengthFile(equalLargeBytes, entries);
   // Small runs walk the chains of this file too; at full size that takes hours.
   add("equal_large", "equal-length keys, large", equalLarge, entries, small);
+  // Keys of a few lengths make the chains as long as for equal lengths.
+  std::string tiny = TinyEntriesFile(tinyBytes, entries);
+  add("tiny_entries", "tiny entries", tiny, entries, small);
 
-  CompileCatalogue();
+  gettextProblem_ = CompileCatalogue(realisticPairs_, kDomain);
+  if (gettextProblem_.empty()) gettextProblem_ = CompileCatalogue(largePairs, kLargeDomain);
+  if (gettextProblem_.empty()) catalogueRoot_ = folder_ / "locale";
 }
 
 BenchFiles::~BenchFiles() {
@@ -323,10 +354,22 @@ BenchFiles::~BenchFiles() {
   std::filesystem::remove_all(folder_, ignored);
 }
 
-WidePath BenchFiles::CopyOfRealistic(int copy) const {
-  std::filesystem::path path = folder_ / ("realistic_copy" + std::to_string(copy) + ".lang");
-  if (!std::filesystem::exists(path)) std::filesystem::copy_file(realistic().path, path);
+WidePath BenchFiles::CopyOf(const LanguageFile& file, int copy) const {
+  std::filesystem::path path = folder_ / (file.name + "_copy" + std::to_string(copy) + ".lang");
+  if (!std::filesystem::exists(path)) std::filesystem::copy_file(file.path, path);
   return Widen(path);
+}
+
+std::filesystem::path BenchFiles::CatalogueFile(const std::string& domain) const {
+  return folder_ / "locale" / kCatalogueLanguage / "LC_MESSAGES" / (domain + ".mo");
+}
+
+std::string BenchFiles::CatalogueCopy(int copy) const {
+  if (catalogueRoot_.empty()) return std::string();
+  std::string domain = std::string(kDomain) + "_" + std::to_string(copy);
+  std::filesystem::path path = CatalogueFile(domain);
+  if (!std::filesystem::exists(path)) std::filesystem::copy_file(CatalogueFile(kDomain), path);
+  return domain;
 }
 
 WidePath BenchFiles::WriteLanguage(const std::string& name, const std::vector<Pair>& pairs) const {
@@ -337,25 +380,21 @@ WidePath BenchFiles::WriteLanguage(const std::string& name, const std::vector<Pa
   return Widen(path);
 }
 
-void BenchFiles::CompileCatalogue() {
+std::string BenchFiles::CompileCatalogue(const std::vector<Pair>& pairs, const std::string& domain) {
   std::string po =
       "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
       "\"Content-Transfer-Encoding: 8bit\\n\"\n\n";
-  for (const Pair& pair : realisticPairs_) po += "msgid " + PoQuoted(pair.key) + "\nmsgstr " + PoQuoted(pair.value) + "\n\n";
-  std::filesystem::path poPath = folder_ / "realistic.po";
+  for (const Pair& pair : pairs) po += "msgid " + PoQuoted(pair.key) + "\nmsgstr " + PoQuoted(pair.value) + "\n\n";
+  std::filesystem::path poPath = folder_ / (domain + ".po");
   WriteBytes(poPath, po);
 
-  std::filesystem::path root = folder_ / "locale";
-  std::filesystem::path messages = root / kCatalogueLanguage / "LC_MESSAGES";
-  std::filesystem::create_directories(messages);
-  std::filesystem::path mo = messages / (std::string(kDomain) + ".mo");
+  std::filesystem::path mo = CatalogueFile(domain);
+  std::filesystem::create_directories(mo.parent_path());
   std::string command = std::string("'") + TOLKA2_MSGFMT + "' -o '" + mo.string() + "' '" + poPath.string() + "'";
   int status = std::system(command.c_str());
-  if (status != 0 || !std::filesystem::exists(mo)) {
-    gettextProblem_ = "msgfmt failed (" + command + ", status " + std::to_string(status) + ")";
-    return;
-  }
-  catalogueRoot_ = root;
+  if (status != 0 || !std::filesystem::exists(mo))
+    return "msgfmt failed (" + command + ", status " + std::to_string(status) + ")";
+  return std::string();
 }
 
 }  // namespace tkbench

@@ -1,7 +1,8 @@
 // The language files the benchmarks load, generated at run time into a
 // temporary folder that goes with the object: realistic files of mixed
-// entries, files of keys that all have one length and one long prefix, and
-// the realistic pairs as a gettext catalogue compiled by msgfmt.
+// entries, files of keys that all have one length and one long prefix, a
+// file of tiny entries, and the realistic pairs as gettext catalogues
+// compiled by msgfmt.
 #pragma once
 
 #include <tolka2.h>
@@ -38,6 +39,7 @@ class BenchFiles {
  public:
   // `small` makes small files for a quick run that checks the benchmarks work.
   explicit BenchFiles(bool small);
+  bool small() const { return small_; }
   ~BenchFiles();
   BenchFiles(const BenchFiles&) = delete;
   BenchFiles& operator=(const BenchFiles&) = delete;
@@ -46,14 +48,15 @@ class BenchFiles {
   const LanguageFile& realisticLarge() const { return files_[1]; }
   const LanguageFile& equalSmall() const { return files_[2]; }
   const LanguageFile& equalLarge() const { return files_[3]; }
+  const LanguageFile& tinyEntries() const { return files_[4]; }
   const std::vector<LanguageFile>& files() const { return files_; }
 
   // The pairs of the realistic file, in file order.
   const std::vector<Pair>& realisticPairs() const { return realisticPairs_; }
 
-  // A copy of the realistic file under another name, for loading it as
-  // another language.
-  WidePath CopyOfRealistic(int copy) const;
+  // A copy of a file under another name, for loading it as another language.
+  WidePath CopyOf(const LanguageFile& file, int copy) const;
+  WidePath CopyOfRealistic(int copy) const { return CopyOf(realistic(), copy); }
   // A language file of `pairs`, one entry a line, named `name`.
   WidePath WriteLanguage(const std::string& name, const std::vector<Pair>& pairs) const;
 
@@ -63,10 +66,20 @@ class BenchFiles {
   const std::string& gettextProblem() const { return gettextProblem_; }
   static constexpr const char* kDomain = "tolka2bench";
   static constexpr const char* kCatalogueLanguage = "bench";
+  // The domain of the large realistic file's pairs.
+  static constexpr const char* kLargeDomain = "tolka2bench_large";
+  // The domain of a copy of the realistic catalogue, for a catalogue of its
+  // own; empty when there is no catalogue.
+  std::string CatalogueCopy(int copy) const;
+  // The catalogue file of `domain`.
+  std::filesystem::path CatalogueFile(const std::string& domain) const;
 
  private:
-  void CompileCatalogue();
+  // Compiles `pairs` as the catalogue of `domain`; returns the problem, or
+  // empty on success.
+  std::string CompileCatalogue(const std::vector<Pair>& pairs, const std::string& domain);
 
+  bool small_;
   std::filesystem::path folder_;
   std::vector<LanguageFile> files_;
   std::vector<Pair> realisticPairs_;

@@ -1,11 +1,8 @@
 // Loading: each file read alone (the floor), and loaded into a new
 // dictionary through the byte index and through the plain chain walk. Only
-// the read or the load is timed; the dictionary's destruction is not.
-#include <malloc.h>
-#include <unistd.h>
-
+// the read or the load is timed; the dictionary's destruction is not. What a
+// loaded language holds in memory is measured in memory_bench.cpp.
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -21,20 +18,6 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point start, Clock::time_point end) {
   return std::chrono::duration<double>(end - start).count();
-}
-
-uint64_t ResidentBytes() {
-  FILE* statm = std::fopen("/proc/self/statm", "r");
-  if (statm == nullptr) return 0;
-  unsigned long long size = 0, resident = 0;
-  int read = std::fscanf(statm, "%llu %llu", &size, &resident);
-  std::fclose(statm);
-  return read == 2 ? resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) : 0;
-}
-
-uint64_t HeapBytesInUse() {
-  struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
 }
 
 std::unique_ptr<tk::CDictionary> NewDictionary(bool chainWalkOnly) {
@@ -78,25 +61,6 @@ void LoadFile(benchmark::State& state, const LanguageFile* file, bool chainWalkO
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file->bytes));
   state.counters["entries"] = static_cast<double>(file->entries);
   state.counters["stored"] = static_cast<double>(stored);
-
-  // Memory held by one loaded dictionary, per byte of its file: the heap in
-  // use, and the resident set, each with freed memory handed back first.
-  malloc_trim(0);
-  uint64_t heapBefore = HeapBytesInUse();
-  uint64_t residentBefore = ResidentBytes();
-  std::unique_ptr<tk::CDictionary> held = NewDictionary(chainWalkOnly);
-  if (!held->LoadFile(file->widePath.c_str()).ValueOr(false)) {
-    state.SkipWithError("the file did not load again");
-    return;
-  }
-  malloc_trim(0);
-  uint64_t heapAfter = HeapBytesInUse();
-  uint64_t residentAfter = ResidentBytes();
-  auto perFileByte = [&](uint64_t before, uint64_t after) {
-    return after > before ? static_cast<double>(after - before) / static_cast<double>(file->bytes) : 0.0;
-  };
-  state.counters["heap_per_byte"] = perFileByte(heapBefore, heapAfter);
-  state.counters["rss_per_byte"] = perFileByte(residentBefore, residentAfter);
 }
 
 }  // namespace

@@ -30,13 +30,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kOutputUnits = 4096;
-constexpr int kLanguageCount = 8;
 
 struct LookupSetup {
   int packed = -1;       // the realistic file, as loaded: packed
   int unpacked = -1;     // a copy, looked up through the byte index alone
   int chainWalk = -1;    // a copy, looked up by walking the chains
-  int languages[kLanguageCount];  // copies, one per thread
   std::vector<std::string> hits;
   std::vector<std::string> misses;
   std::vector<std::string> hotHits;  // a few hits, repeated: lookups from the cache
@@ -52,16 +50,9 @@ std::unique_ptr<LookupSetup> g_setup;
 
 bool Load(const WidePath& path, int& index) { return tkLoadLang(path.c_str(), &index) == 1; }
 
-// Each thread starts at its own place in the key list.
-size_t StartFor(const benchmark::State& state, size_t keys) {
-  return keys * static_cast<size_t>(state.thread_index()) / static_cast<size_t>(state.threads());
-}
-
-void LookupOurs(benchmark::State& state, const std::vector<std::string>* keys, bool perThreadLanguage,
-                int index) {
-  if (perThreadLanguage) index = g_setup->languages[state.thread_index()];
+void LookupOurs(benchmark::State& state, const std::vector<std::string>* keys, int index) {
   tkWideChar output[kOutputUnits];
-  size_t i = StartFor(state, keys->size());
+  size_t i = 0;
   for (auto _ : state) {
     int units = tkTranslateStrW(index, output, kOutputUnits, (*keys)[i].c_str(), 0);
     benchmark::DoNotOptimize(units);
@@ -76,7 +67,7 @@ void LookupGettext(benchmark::State& state, const std::vector<std::string>* keys
     state.SkipWithError(g_setup->gettextProblem.c_str());
     return;
   }
-  size_t i = StartFor(state, keys->size());
+  size_t i = 0;
   for (auto _ : state) {
     const char* text = dcgettext(BenchFiles::kDomain, (*keys)[i].c_str(), LC_MESSAGES);
     benchmark::DoNotOptimize(text);
@@ -175,7 +166,7 @@ std::string CheckTranslated(int index, const std::vector<std::string>& hits, con
 }
 
 std::string CheckKeys(const LookupSetup& setup) {
-  for (int index : {setup.packed, setup.unpacked, setup.chainWalk, setup.languages[kLanguageCount - 1]}) {
+  for (int index : {setup.packed, setup.unpacked, setup.chainWalk}) {
     std::string problem = CheckTranslated(index, setup.hits, setup.misses);
     if (problem.empty()) problem = CheckTranslated(index, {}, setup.highMisses);
     if (!problem.empty()) return problem;
@@ -233,12 +224,6 @@ bool RegisterLookupBenchmarks(const BenchFiles& files, std::string& problem) {
       !Load(files.CopyOfRealistic(101), setup->unpacked)) {
     problem = "cannot load the realistic file";
     return false;
-  }
-  for (int i = 0; i < kLanguageCount; ++i) {
-    if (!Load(files.CopyOfRealistic(i), setup->languages[i])) {
-      problem = "cannot load a copy of the realistic file";
-      return false;
-    }
   }
   {
     tk::CDictionaryPin pin = tk::Registry().GetDictionary(setup->chainWalk);
@@ -301,23 +286,23 @@ bool RegisterLookupBenchmarks(const BenchFiles& files, std::string& problem) {
   g_setup = std::move(setup);
   LookupSetup& s = *g_setup;
 
-  benchmark::RegisterBenchmark("lookup/hit/packed", LookupOurs, &s.hits, false, s.packed);
-  benchmark::RegisterBenchmark("lookup/hit/index", LookupOurs, &s.hits, false, s.unpacked);
-  benchmark::RegisterBenchmark("lookup/hit/chain", LookupOurs, &s.hits, false, s.chainWalk);
+  benchmark::RegisterBenchmark("lookup/hit/packed", LookupOurs, &s.hits, s.packed);
+  benchmark::RegisterBenchmark("lookup/hit/index", LookupOurs, &s.hits, s.unpacked);
+  benchmark::RegisterBenchmark("lookup/hit/chain", LookupOurs, &s.hits, s.chainWalk);
   benchmark::RegisterBenchmark("lookup/hit/gettext", LookupGettext, &s.hits);
-  benchmark::RegisterBenchmark("lookup/miss/packed", LookupOurs, &s.misses, false, s.packed);
-  benchmark::RegisterBenchmark("lookup/miss/index", LookupOurs, &s.misses, false, s.unpacked);
-  benchmark::RegisterBenchmark("lookup/miss/chain", LookupOurs, &s.misses, false, s.chainWalk);
+  benchmark::RegisterBenchmark("lookup/miss/packed", LookupOurs, &s.misses, s.packed);
+  benchmark::RegisterBenchmark("lookup/miss/index", LookupOurs, &s.misses, s.unpacked);
+  benchmark::RegisterBenchmark("lookup/miss/chain", LookupOurs, &s.misses, s.chainWalk);
   benchmark::RegisterBenchmark("lookup/miss/gettext", LookupGettext, &s.misses);
-  benchmark::RegisterBenchmark("lookup/hot/packed", LookupOurs, &s.hotHits, false, s.packed);
-  benchmark::RegisterBenchmark("lookup/hot/index", LookupOurs, &s.hotHits, false, s.unpacked);
-  benchmark::RegisterBenchmark("lookup/hot/chain", LookupOurs, &s.hotHits, false, s.chainWalk);
+  benchmark::RegisterBenchmark("lookup/hot/packed", LookupOurs, &s.hotHits, s.packed);
+  benchmark::RegisterBenchmark("lookup/hot/index", LookupOurs, &s.hotHits, s.unpacked);
+  benchmark::RegisterBenchmark("lookup/hot/chain", LookupOurs, &s.hotHits, s.chainWalk);
   benchmark::RegisterBenchmark("lookup/hot/gettext", LookupGettext, &s.hotHits);
   benchmark::RegisterBenchmark("lookup/hit/interleaved", LookupInterleaved, &s.hits, s.packed);
   benchmark::RegisterBenchmark("lookup/miss/interleaved", LookupInterleaved, &s.misses, s.packed);
-  benchmark::RegisterBenchmark("lookup/high_hit/packed", LookupOurs, &s.accentedUtf8, false, s.accented);
-  benchmark::RegisterBenchmark("lookup/second_hit/packed", LookupOurs, &s.accentedAnsi, false, s.accented);
-  benchmark::RegisterBenchmark("lookup/high_miss/packed", LookupOurs, &s.highMisses, false, s.packed);
+  benchmark::RegisterBenchmark("lookup/high_hit/packed", LookupOurs, &s.accentedUtf8, s.accented);
+  benchmark::RegisterBenchmark("lookup/second_hit/packed", LookupOurs, &s.accentedAnsi, s.accented);
+  benchmark::RegisterBenchmark("lookup/high_miss/packed", LookupOurs, &s.highMisses, s.packed);
   // Each beside the lookup it is measured against, in alternating blocks.
   benchmark::RegisterBenchmark("beside/high_hit/hit", LookupBeside, &s.accentedUtf8, s.accented, &s.hits, s.packed);
   benchmark::RegisterBenchmark("beside/second_hit/high_hit", LookupBeside, &s.accentedAnsi, s.accented,
@@ -325,15 +310,6 @@ bool RegisterLookupBenchmarks(const BenchFiles& files, std::string& problem) {
   benchmark::RegisterBenchmark("beside/second_hit/hit", LookupBeside, &s.accentedAnsi, s.accented, &s.hits,
                                s.packed);
   benchmark::RegisterBenchmark("beside/high_miss/miss", LookupBeside, &s.highMisses, s.packed, &s.misses, s.packed);
-  for (int threads : kThreadCounts) {
-    benchmark::RegisterBenchmark("threads/one_language", LookupOurs, &s.hits, false, s.packed)
-        ->Threads(threads)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("threads/different_languages", LookupOurs, &s.hits, true, -1)
-        ->Threads(threads)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("threads/gettext", LookupGettext, &s.hits)->Threads(threads)->UseRealTime();
-  }
   return true;
 }
 
@@ -343,7 +319,6 @@ void FinishLookupBenchmarks() {
   tkReset(g_setup->chainWalk);
   tkReset(g_setup->unpacked);
   tkReset(g_setup->accented);
-  for (int index : g_setup->languages) tkReset(index);
   g_setup.reset();
 }
 

@@ -2,6 +2,8 @@
 // benchmarks (Google Benchmark flags apply), then prints a summary in which
 // every figure stands beside its peer from the same run.
 //   --small   small files, for a quick check that every benchmark works
+// Started with --memory-probe first, it is the fresh process in which a
+// memory benchmark measures one load (memory_bench.cpp).
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -9,6 +11,7 @@
 #include "bench.h"
 
 int main(int argc, char** argv) {
+  if (tkbench::IsMemoryProbe(argc, argv)) return tkbench::RunMemoryProbe(argc, argv);
   bool small = false;
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
@@ -37,10 +40,17 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "lookup benchmarks cannot run: %s\n", problem.c_str());
       return 1;
     }
+    if (!tkbench::RegisterScalingBenchmarks(files, problem) || !tkbench::RegisterLatencyBenchmarks(files, problem)) {
+      std::fprintf(stderr, "thread benchmarks cannot run: %s\n", problem.c_str());
+      return 1;
+    }
+    tkbench::RegisterMemoryBenchmarks(files);
     tkbench::CResultsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     tkbench::PrintSummary(files, reporter);
     tkbench::FinishLookupBenchmarks();
+    tkbench::FinishScalingBenchmarks();
+    tkbench::FinishLatencyBenchmarks();
     benchmark::Shutdown();
     return reporter.errors().empty() ? 0 : 1;
   } catch (const std::exception& error) {

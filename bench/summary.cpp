@@ -3,54 +3,17 @@
 #include <string>
 
 #include "bench.h"
+#include "summary_format.h"
 
 namespace tkbench {
 
 namespace {
 
-std::string Figure(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-std::string Ratio(std::optional<Measurement> a, std::optional<Measurement> b) {
-  if (!a || !b || b->nanosecondsPerIteration <= 0) return "n/a";
-  return Figure("%.2fx", a->nanosecondsPerIteration / b->nanosecondsPerIteration);
-}
-
-std::string Milliseconds(std::optional<Measurement> m) {
-  return m ? Figure("%.2f", m->nanosecondsPerIteration / 1e6) : "n/a";
-}
-
-std::string Nanoseconds(std::optional<Measurement> m) {
-  return m ? Figure("%.1f", m->nanosecondsPerIteration) : "n/a";
-}
-
-double Counter(const std::optional<Measurement>& m, const char* name) {
-  if (!m) return 0;
-  auto it = m->counters.find(name);
-  return it == m->counters.end() ? 0 : it->second;
-}
-
-void Verdict(const char* what, std::optional<double> ratio, double limit) {
-  if (!ratio) {
-    std::printf("  %-62s n/a (not measured)\n", what);
-    return;
-  }
-  std::printf("  %-62s %7.2fx  limit %.0fx  %s\n", what, *ratio, limit, *ratio <= limit ? "met" : "NOT MET");
-}
-
-std::optional<double> Divide(std::optional<double> a, std::optional<double> b) {
-  if (!a || !b || *b <= 0) return std::nullopt;
-  return *a / *b;
-}
-
 void PrintLoads(const BenchFiles& files, const CResultsReporter& results) {
   std::printf("\nLoading: each file into a new dictionary (CDictionary::LoadFile), timed alone;\n"
               "the floor is the plain read of the same file (CFileBytes::Read). MB = 10^6 bytes.\n");
-  std::printf("%-26s %9s %8s %8s %9s %9s %8s %9s %9s %9s %11s %11s\n", "file", "bytes", "entries", "read ms",
-              "load ms", "load/read", "MB/s", "ns/entry", "heap B/B", "RSS B/B", "chain ms", "chain/index");
+  std::printf("%-26s %9s %8s %8s %9s %9s %8s %9s %11s %11s\n", "file", "bytes", "entries", "read ms", "load ms",
+              "load/read", "MB/s", "ns/entry", "chain ms", "chain/index");
   for (const LanguageFile& file : files.files()) {
     auto read = results.Find("read/" + file.name);
     auto load = results.Find("load/" + file.name + "/index");
@@ -59,12 +22,11 @@ void PrintLoads(const BenchFiles& files, const CResultsReporter& results) {
         load ? Figure("%.1f", static_cast<double>(file.bytes) / (load->nanosecondsPerIteration / 1e9) / 1e6) : "n/a";
     std::string perEntry =
         load ? Figure("%.0f", load->nanosecondsPerIteration / static_cast<double>(file.entries)) : "n/a";
-    std::printf("%-26s %9llu %8llu %8s %9s %9s %8s %9s %9.2f %9.2f %11s %11s\n", file.label.c_str(),
+    std::printf("%-26s %9llu %8llu %8s %9s %9s %8s %9s %11s %11s\n", file.label.c_str(),
                 static_cast<unsigned long long>(file.bytes), static_cast<unsigned long long>(file.entries),
                 Milliseconds(read).c_str(), Milliseconds(load).c_str(), Ratio(load, read).c_str(),
-                megabytesPerSecond.c_str(), perEntry.c_str(), Counter(load, "heap_per_byte"),
-                Counter(load, "rss_per_byte"), file.chainWalkFeasible ? Milliseconds(chain).c_str() : "not run",
-                Ratio(chain, load).c_str());
+                megabytesPerSecond.c_str(), perEntry.c_str(),
+                file.chainWalkFeasible ? Milliseconds(chain).c_str() : "not run", Ratio(chain, load).c_str());
   }
   const LanguageFile& small = files.equalSmall();
   const LanguageFile& large = files.equalLarge();
@@ -132,31 +94,6 @@ void PrintNonAsciiLookups(const CResultsReporter& results) {
   }
 }
 
-void PrintThreads(const CResultsReporter& results) {
-  std::printf("\nThreads: hits through tkTranslateStrW, calls per second of all threads together (millions),\n"
-              "each figure beside the one-thread figure of its kind.\n");
-  std::printf("%-8s %14s %8s %20s %8s %14s %8s\n", "threads", "one language", "x 1", "different languages", "x 1",
-              "gettext", "x 1");
-  auto rate = [&](const char* name, int threads) -> std::optional<double> {
-    auto m = results.Find(name, threads);
-    if (!m) return std::nullopt;
-    return Counter(m, "items_per_second");
-  };
-  auto cell = [](std::optional<double> value, const char* format, double scale) {
-    return value ? Figure(format, *value / scale) : std::string("n/a");
-  };
-  for (int threads : kThreadCounts) {
-    std::optional<double> same = rate("threads/one_language", threads);
-    std::optional<double> different = rate("threads/different_languages", threads);
-    std::optional<double> gettext = rate("threads/gettext", threads);
-    std::printf("%-8d %14s %8s %20s %8s %14s %8s\n", threads, cell(same, "%.2f", 1e6).c_str(),
-                cell(Divide(same, rate("threads/one_language", 1)), "%.2fx", 1).c_str(),
-                cell(different, "%.2f", 1e6).c_str(),
-                cell(Divide(different, rate("threads/different_languages", 1)), "%.2fx", 1).c_str(),
-                cell(gettext, "%.2f", 1e6).c_str(), cell(Divide(gettext, rate("threads/gettext", 1)), "%.2fx", 1).c_str());
-  }
-}
-
 }  // namespace
 
 void PrintSummary(const BenchFiles& files, const CResultsReporter& results) {
@@ -164,7 +101,9 @@ void PrintSummary(const BenchFiles& files, const CResultsReporter& results) {
   PrintLoads(files, results);
   PrintLookups(files, results);
   PrintNonAsciiLookups(results);
-  PrintThreads(results);
+  PrintScaling(results);
+  PrintDuringLoads(results);
+  PrintMemory(files, results);
 
   auto time = [&](const std::string& name) -> std::optional<double> {
     auto m = results.Find(name);
@@ -190,6 +129,7 @@ void PrintSummary(const BenchFiles& files, const CResultsReporter& results) {
           interleaved ? std::optional<double>(Counter(interleaved, "ratio")) : std::nullopt, 1);
   Verdict("hit: tkTranslateStrW / dcgettext, separate runs", Divide(time("lookup/hit/packed"), time("lookup/hit/gettext")),
           1);
+  PrintPerformanceTargets(files, results);
 
   if (!results.errors().empty()) {
     std::printf("\nErrors:\n");

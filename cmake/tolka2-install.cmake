@@ -1,5 +1,7 @@
-# Install layout: bin/ (tolka2.dll, the checker), lib/ (the import libraries),
-# include/tolka2.h and lib/cmake/tolka2/ (the package configuration).
+# Install layout: bin/ (tolka2.dll, the tools), lib/ (the import libraries),
+# include/tolka2.h, lib/cmake/tolka2/ (the package configuration) and, in
+# the Windows packages, the licence, the README and the changelog at the top.
+# The tools install themselves (tolka2_add_tool).
 include(CMakePackageConfigHelpers)
 
 set(tolka2_config_dir lib/cmake/tolka2)
@@ -8,7 +10,7 @@ install(TARGETS tolka2 EXPORT tolka2Targets
   RUNTIME DESTINATION bin
   LIBRARY DESTINATION lib
   ARCHIVE DESTINATION lib)
-install(FILES ${PROJECT_SOURCE_DIR}/include/tolka2.h DESTINATION include)
+install(FILES ${TOLKA2_INCLUDE_DIR}/tolka2.h DESTINATION include)
 install(EXPORT tolka2Targets NAMESPACE tolka2:: DESTINATION ${tolka2_config_dir})
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/tolka2Config.cmake.in
@@ -37,13 +39,12 @@ if(TOLKA2_WINDOWS)
     VERBATIM)
   add_custom_target(tolka2_msvc_import_library ALL DEPENDS ${tolka2_msvc_lib})
   install(FILES ${tolka2_msvc_lib} DESTINATION lib)
-endif()
 
-# The language-file checker is defined later, in tools/; install it once the
-# whole tree has been read, if it is there.
-function(tolka2_install_checker)
-  if(TARGET tolka2-check)
-    install(TARGETS tolka2-check RUNTIME DESTINATION bin)
-  endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL tolka2_install_checker)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+          DESTINATION .)
+  # The pictures the README shows, and the language files it names.
+  file(GLOB tolka2_readme_pictures ${PROJECT_SOURCE_DIR}/docs/*.png)
+  install(FILES ${tolka2_readme_pictures} DESTINATION docs)
+  file(GLOB tolka2_sample_languages ${PROJECT_SOURCE_DIR}/samples/lang/*.lang)
+  install(FILES ${tolka2_sample_languages} DESTINATION samples/lang)
+endif()

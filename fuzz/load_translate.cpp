@@ -99,6 +99,9 @@ WString Utf16(const char* bytes, int count, unsigned codePage) {
   int units = MultiByteToWideChar(codePage, 0, bytes, count, nullptr, 0);
   WString out(static_cast<size_t>(units), 0);
   MultiByteToWideChar(codePage, 0, bytes, count, out.data(), units);
+  // The library ends a translation with a zero unit also where the
+  // conversion drops the stored one after a cut-off sequence (Wine does).
+  if (!out.empty() && out.back() != 0) out.push_back(0);
   return out;
 }
 

@@ -134,9 +134,6 @@ LanguageResults ApplyLanguage(HWND dialog, const Tolka2Api& api, const Language&
     results.dialog = api.TranslateDialogW(language.Index(), dialog);
     HMENU menu = GetMenu(dialog);
     results.menu = api.TranslateMenuW(language.Index(), menu);
-    // A translated item becomes a plain string item: tick the radio items
-    // again so that they keep their round marks.
-    CheckMenuRadioItem(menu, IDM_SIZE_SMALL, IDM_SIZE_LARGE, IDM_SIZE_MEDIUM, MF_BYCOMMAND);
     DrawMenuBar(dialog);
   }
   ShowFormattedTexts(dialog, language);

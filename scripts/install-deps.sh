@@ -12,8 +12,9 @@ packages=(
   xvfb xauth
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  gettext zip
-  llvm
+  gettext zip unzip
+  llvm lld
+  help2man dpkg-dev file
   netpbm fonts-dejavu-core fonts-wine
 )
 

@@ -31,35 +31,44 @@ void CFileBytes::Release() noexcept {
 
 bool CFileBytes::Read(const WCHAR* path) noexcept {
   Release();
+  fileSize_ = 0;
   if (path == nullptr) return false;
   CFileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return false;
 
-  // The full 64-bit size, so that a file of over 4 GiB is capped and not
-  // taken by the low half of its size.
+  // A file on disk is read for its size: the full 64-bit size, so that a
+  // file of over 4 GiB is capped and not taken by the low half of its size.
+  // A pipe or a device has no size to ask for, and neither has a file whose
+  // size cannot be queried: those are read up to the cap until they end.
+  uint32_t wanted = kMaxLanguageFileBytes;
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0) return false;
-  fileSize_ = static_cast<uint64_t>(size.QuadPart);
-  uint32_t wanted = fileSize_ > kMaxLanguageFileBytes ? kMaxLanguageFileBytes : static_cast<uint32_t>(fileSize_);
+  const bool sized = GetFileType(file.get()) == FILE_TYPE_DISK && GetFileSizeEx(file.get(), &size);
+  if (sized) {
+    if (size.QuadPart <= 0) return false;
+    fileSize_ = static_cast<uint64_t>(size.QuadPart);
+    if (fileSize_ < kMaxLanguageFileBytes) wanted = static_cast<uint32_t>(fileSize_);
+  }
 
   char* buffer = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, static_cast<SIZE_T>(wanted) + 1));
   if (buffer == nullptr) return false;
   data_ = buffer;
 
-  // Read until the capped size is in or a read yields nothing.
+  // Read until the capped size is in or a read yields nothing. A read that
+  // reports failure after delivering bytes keeps them, and ends the reading.
   uint32_t got = 0;
   while (got < wanted) {
     DWORD chunk = 0;
     BOOL ok = ReadFile(file.get(), data_ + got, wanted - got, &chunk, nullptr);
+    got += chunk < wanted - got ? chunk : wanted - got;
     if (!ok || chunk == 0) break;
-    got += chunk;
   }
   file.Close();
   if (got == 0) {
     Release();
     return false;
   }
+  if (!sized) fileSize_ = got;
   size_ = got;
   data_[got] = 0;
   return true;

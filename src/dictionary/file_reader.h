@@ -20,14 +20,17 @@ class CFileBytes {
   CFileBytes& operator=(const CFileBytes&) = delete;
 
   // Opens `path` for reading (sharing it for reading only) and reads its
-  // first min(size, 16 MiB) bytes. False when the file cannot be opened, is
-  // empty, the buffer cannot be allocated, or nothing could be read.
+  // first min(size, 16 MiB) bytes; a pipe, a device or a file whose size
+  // cannot be queried is read until it ends, up to 16 MiB. False when the
+  // file cannot be opened, is empty, the buffer cannot be allocated, or
+  // nothing could be read.
   bool Read(const WCHAR* path) noexcept;
   void Release() noexcept;
 
   char* data() noexcept { return data_; }
   uint32_t size() const noexcept { return size_; }
-  // The file's full size as the system reported it.
+  // The file's full size as the system reported it; for a source without a
+  // size, the bytes read.
   uint64_t fileSize() const noexcept { return fileSize_; }
 
  private:

@@ -7,6 +7,7 @@ namespace {
 std::atomic<std::uint64_t> g_failAt{0};
 std::atomic<std::uint64_t> g_counted{0};
 std::atomic<bool> g_fired{false};
+std::atomic<bool> g_failNextRead{false};
 }  // namespace
 
 void FailNthAllocation(std::uint64_t n) noexcept {
@@ -28,5 +29,9 @@ bool ShouldFailAllocation() noexcept {
   }
   return false;
 }
+
+void FailNextReadAfterDelivering() noexcept { g_failNextRead.store(true); }
+
+bool ShouldFailReadAfterDelivering() noexcept { return g_failNextRead.exchange(false); }
 
 }  // namespace tk::faults

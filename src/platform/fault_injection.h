@@ -1,5 +1,6 @@
 // Test control of the POSIX stand-in: make the Nth allocation from now on
-// (process heap or general allocator) fail. Used by tests only.
+// (process heap or general allocator) fail, or a file read report failure
+// after delivering its bytes. Used by tests only.
 #pragma once
 
 #include <cstdint>
@@ -15,5 +16,10 @@ bool InjectedFailureFired() noexcept;
 
 // Called by the allocators: true when this allocation must fail.
 bool ShouldFailAllocation() noexcept;
+
+// Make the next file read that delivers bytes report failure all the same.
+void FailNextReadAfterDelivering() noexcept;
+// Called by ReadFile after it delivered bytes: true (once) when armed.
+bool ShouldFailReadAfterDelivering() noexcept;
 
 }  // namespace tk::faults

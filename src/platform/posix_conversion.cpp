@@ -96,6 +96,12 @@ void PutCodePoint(Sink& sink, uint32_t c) {
 // a surrogate, a code point above U+10FFFF) becomes one U+FFFD for the two.
 // A sequence cut short after a valid start becomes one U+FFFD. It never
 // gives more units than it reads bytes.
+//
+// One case follows Wine, where the library's Windows builds are tested: a
+// 3- or 4-byte lead with fewer bytes after it than its sequence needs makes
+// one U+FFFD of itself and all those bytes, whatever they are, so that a
+// final zero byte after it gives no unit. Windows converts those bytes on
+// their own.
 template <class Sink>
 void DecodeUtf8(const unsigned char* s, int n, Sink& sink) {
   int i = 0;
@@ -129,6 +135,11 @@ void DecodeUtf8(const unsigned char* s, int n, Sink& sink) {
     } else {
       sink.Put(0xFFFD);
       ++i;
+      continue;
+    }
+    if (need >= 2 && n - i - 1 < need) {
+      sink.Put(0xFFFD);
+      i = n;
       continue;
     }
     if (i + 1 >= n || (s[i + 1] & 0xC0) != 0x80) {

@@ -165,6 +165,16 @@ HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD /*shareMode*/, void* /
   return file;
 }
 
+DWORD GetFileType(HANDLE handle) {
+  PosixFile* file = AsFile(handle);
+  struct stat info;
+  if (file == nullptr || ::fstat(file->descriptor, &info) != 0) return FILE_TYPE_UNKNOWN;
+  if (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode)) return FILE_TYPE_DISK;
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return FILE_TYPE_PIPE;
+  if (S_ISCHR(info.st_mode)) return FILE_TYPE_CHAR;
+  return FILE_TYPE_UNKNOWN;
+}
+
 BOOL GetFileSizeEx(HANDLE handle, LARGE_INTEGER* size) {
   PosixFile* file = AsFile(handle);
   struct stat info;
@@ -190,6 +200,12 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead, 
   } while (got < 0 && errno == EINTR);
   if (got < 0) return FALSE;
   if (bytesRead != nullptr) *bytesRead = static_cast<DWORD>(got);
+  // As Windows reports a message longer than the buffer: bytes delivered,
+  // and failure.
+  if (got > 0 && tk::faults::ShouldFailReadAfterDelivering()) {
+    SetLastError(ERROR_MORE_DATA);
+    return FALSE;
+  }
   return TRUE;
 }
 

@@ -40,6 +40,10 @@ union LARGE_INTEGER {
 #define OPEN_EXISTING 3u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
 #define INVALID_FILE_SIZE 0xFFFFFFFFu
+#define FILE_TYPE_UNKNOWN 0u
+#define FILE_TYPE_DISK 1u
+#define FILE_TYPE_CHAR 2u
+#define FILE_TYPE_PIPE 3u
 
 #define CP_ACP 0u
 #define CP_UTF8 65001u
@@ -54,6 +58,7 @@ union LARGE_INTEGER {
 #define ERROR_NO_UNICODE_TRANSLATION 1113u
 #define ERROR_FILE_NOT_FOUND 2u
 #define ERROR_ACCESS_DENIED 5u
+#define ERROR_MORE_DATA 234u
 #define ERROR_NOT_ENOUGH_MEMORY 8u
 
 struct CRITICAL_SECTION {
@@ -73,6 +78,9 @@ BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID memory);
 // regular files are opened, and opening never waits.
 HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD shareMode, void* security,
                    DWORD disposition, DWORD flags, HANDLE templateFile);
+// A regular file or a block device is a disk file, a FIFO or a socket a
+// pipe, a character device a character file.
+DWORD GetFileType(HANDLE file);
 DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);
 BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
 BOOL ReadFile(HANDLE file, void* buffer, DWORD bytesToRead, DWORD* bytesRead, void* overlapped);

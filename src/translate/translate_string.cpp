@@ -16,14 +16,25 @@ int32_t TranslateString(CDictionary& dictionary, WCHAR* output, int32_t outputUn
   CLockGuard guard(dictionary);
   if (CValueView value = FindBuiltInText(dictionary, key, utf8)) {
     int n = value.count > 0 ? MultiByteToWideChar(CP_UTF8, 0, value.bytes, value.count, output, outputUnits) : 0;
+    // A conversion may drop the stored zero together with a cut-off sequence
+    // before it (Wine does): the translation then gets its terminator here,
+    // or does not fit.
+    const bool unterminated = n > 0 && output[n - 1] != 0;
+    if (unterminated) {
+      if (n < outputUnits) {
+        output[n++] = 0;
+      } else {
+        n = 0;
+      }
+    }
     // The translation is used only when it has as many % signs as the
     // built-in string, counted in `output` up to its first zero. After a
-    // successful conversion `output` holds the whole value with its
-    // terminator, and the conversion turns each 0x25 byte into U+0025 and
-    // each zero byte into a zero unit and makes neither from other bytes, so
-    // the value's bytes up to their first zero are counted instead.
+    // conversion that kept the terminator `output` holds the whole value,
+    // and the conversion turns each 0x25 byte into U+0025 and each zero byte
+    // into a zero unit and makes neither from other bytes, so the value's
+    // bytes up to their first zero are counted instead.
     int32_t translated;
-    if (n > 0) {
+    if (n > 0 && !unterminated) {
       const void* zero = std::memchr(value.bytes, 0, static_cast<size_t>(value.count));
       size_t text = zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - value.bytes)
                                     : static_cast<size_t>(value.count);

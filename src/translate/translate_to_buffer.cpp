@@ -50,7 +50,21 @@ int32_t TranslateToBufferW(CDictionary& dictionary, WCHAR*& resultSlot, const WC
   void* buffer = nullptr;
   if (!AllocateLibraryBuffer(&buffer, units * static_cast<int32_t>(sizeof(WCHAR)))) return 0;
   resultSlot = static_cast<WCHAR*>(buffer);
-  MultiByteToWideChar(CP_UTF8, 0, value.bytes, value.count, resultSlot, units);
+  int written = MultiByteToWideChar(CP_UTF8, 0, value.bytes, value.count, resultSlot, units);
+  if (written <= 0) {
+    FreeLibraryBuffer(resultSlot);
+    resultSlot = nullptr;
+    return 0;
+  }
+  if (resultSlot[written - 1] != 0) {
+    // The conversion dropped the stored zero together with a cut-off
+    // sequence before it (Wine does): a copy one unit longer ends with it.
+    WCHAR* terminated = CopyToBufferW(resultSlot, written);
+    FreeLibraryBuffer(resultSlot);
+    resultSlot = terminated;
+    if (resultSlot == nullptr) return 0;
+    units = written + 1;
+  }
   if (CountPercentSigns(resultSlot, units) == CountPercentSignsW(sourceText)) return value.count;
 
   FreeLibraryBuffer(resultSlot);

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <cstring>
+
 #include "../platform/memory.h"
 #include "../registry/dictionary_table.h"
 #include "../translate/translate_string.h"
@@ -56,25 +58,42 @@ bool Translate(const CDialogContext& context) noexcept {
 }
 
 void TranslateWindowText(const CWindowApi& api, const CDialogContext& context, HWND window) noexcept {
-  if (api.GetWindowTextA(window, context.ansiBuffer, context.ansiCapacity) == 0) return;
+  int length = api.GetWindowTextA(window, context.ansiBuffer, context.ansiCapacity);
+  if (length <= 0) return;
+  // The text ends where the read says, and inside the buffer even when a
+  // control filled all of it without a terminator.
+  context.ansiBuffer[length < context.ansiCapacity ? length : context.ansiCapacity - 1] = '\0';
   if (Translate(context)) api.SetWindowTextW(window, context.wideBuffer);
 }
 
+// Messages that carry a pointer are meaningful only to windows of this
+// process: another process would read and write the address in its own
+// memory.
+bool IsOwnWindow(const CWindowApi& api, HWND window) noexcept {
+  DWORD process = 0;
+  return api.GetWindowThreadProcessId(window, &process) != 0 && process == GetCurrentProcessId();
+}
+
 void TranslateTabItems(const CWindowApi& api, const CDialogContext& context, HWND tab) noexcept {
+  if (!IsOwnWindow(api, tab)) return;
   TCITEMA reading{};
   reading.mask = TCIF_TEXT;
-  reading.pszText = context.ansiBuffer;
   TCITEMW writing{};
   writing.mask = TCIF_TEXT;
   writing.pszText = context.wideBuffer;
 
   LRESULT count = api.SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0);
   for (LRESULT i = 0; i < count; ++i) {
+    reading.pszText = context.ansiBuffer;
     reading.cchTextMax = context.ansiCapacity;
-    if (api.SendMessageW(tab, TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&reading)) == 0)
+    // Only what this read writes is looked up, never an earlier item's text.
+    std::memset(context.ansiBuffer, 0, static_cast<size_t>(context.ansiCapacity));
+    if (api.SendMessageW(tab, TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&reading)) == 0 ||
+        reading.pszText != context.ansiBuffer)
       continue;
     // A text that filled the buffer is looked up cut to its capacity.
     context.ansiBuffer[context.ansiCapacity - 1] = '\0';
+    if (context.ansiBuffer[0] == '\0') continue;
     writing.cchTextMax = context.wideCapacity;
     if (Translate(context))
       api.SendMessageW(tab, TCM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&writing));

@@ -1,6 +1,7 @@
 #include "menu_translation.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "../registry/dictionary_table.h"
 #include "../translate/translate_string.h"
@@ -22,19 +23,26 @@ int TranslateMenuItems(const CWindowApi& api, CDictionary* dictionary, HMENU men
   WCHAR wideText[kItemTextSize];
   for (int i = 0; i < count; ++i) {
     const UINT position = static_cast<UINT>(i);
+    // The string itself, not the item's type: a string item that also shows
+    // a bitmap reports its text this way, where an item-type read reports
+    // the bitmap and writes nothing into the buffer.
     MENUITEMINFOA reading{};
     reading.cbSize = sizeof(reading);
-    reading.fMask = MIIM_SUBMENU | MIIM_TYPE;
+    reading.fMask = MIIM_SUBMENU | MIIM_FTYPE | MIIM_STRING;
     reading.dwTypeData = ansiText;
     reading.cch = kItemTextSize;
+    // Only what this read writes is looked up, never an earlier item's text.
+    std::memset(ansiText, 0, sizeof(ansiText));
     // An item that cannot be read is neither looked up nor entered.
     if (!api.GetMenuItemInfoA(menu, position, TRUE, &reading)) continue;
 
-    if (reading.cch != 0 && reading.dwTypeData != nullptr) {
-      // A text as long as the buffer may come back without a terminator.
+    // Separators and owner-drawn items show no text of the menu's own.
+    const bool shown = (reading.fType & (MFT_SEPARATOR | MFT_OWNERDRAW)) == 0;
+    if (shown && reading.cch != 0 && reading.dwTypeData == ansiText) {
+      // A text as long as the buffer comes back without a terminator.
       ansiText[kItemTextSize - 1] = '\0';
-      if (TranslateString(*dictionary, wideText, kItemTextSize, ansiText, 0) > 0) {
-        // Only the text: the item keeps its type flags.
+      if (ansiText[0] != '\0' && TranslateString(*dictionary, wideText, kItemTextSize, ansiText, 0) > 0) {
+        // Only the text: the item keeps its type flags and its bitmap.
         MENUITEMINFOW writing{};
         writing.cbSize = sizeof(writing);
         writing.fMask = MIIM_STRING;

@@ -39,7 +39,8 @@ struct CBoundApi {
                Bind(user32, "IsMenu", api.IsMenu) &&
                Bind(user32, "GetMenuItemCount", api.GetMenuItemCount) &&
                Bind(user32, "GetMenuItemInfoA", api.GetMenuItemInfoA) &&
-               Bind(user32, "SetMenuItemInfoW", api.SetMenuItemInfoW);
+               Bind(user32, "SetMenuItemInfoW", api.SetMenuItemInfoW) &&
+               Bind(user32, "GetWindowThreadProcessId", api.GetWindowThreadProcessId);
     if (!complete) FreeLibrary(user32);
   }
 };

@@ -25,6 +25,7 @@ struct CWindowApi {
   decltype(&::GetMenuItemCount) GetMenuItemCount;
   decltype(&::GetMenuItemInfoA) GetMenuItemInfoA;
   decltype(&::SetMenuItemInfoW) SetMenuItemInfoW;
+  decltype(&::GetWindowThreadProcessId) GetWindowThreadProcessId;
 };
 
 // The bound functions, or null when user32.dll or one of them cannot be

@@ -167,3 +167,26 @@ TEST_F(TranslateString, TextsAreConvertedFromUtf8) {
   EXPECT_EQ(TranslateW(index(), "Smile"), WString(TKW("\xD83D\xDE00!")));
   EXPECT_EQ(TranslateW(index(), "Broken"), TKW("a\xFFFD" "b"));
 }
+
+// A value that ends in a cut-off sequence converts without its stored zero
+// under Wine (and on the stand-in, which converts as Wine does); what the
+// caller gets still ends with a zero unit, and the guard counts the percent
+// signs that the conversion left.
+TEST(TranslateStringTerminator, ATranslationEndsWithAZeroUnitInsideTheCount) {
+  LoadedLanguage language("\"k\" = \"ab\xE0\"\n\"p%\" = \"\xF0%\"\n");
+  Output out;
+  EXPECT_EQ(tkTranslateStrW(language.index(), out.units, 64, "k", 0), 4);
+  EXPECT_EQ(out.Text(5), WString(TKW("ab\xFFFD\0\x7777"), 5));
+  Output exact;
+  EXPECT_EQ(tkTryTranslateStrW(language.index(), exact.units, 4, "k", 0), 4);
+  EXPECT_EQ(exact.Text(4), WString(TKW("ab\xFFFD\0"), 4));
+  // Without room for the zero the translation does not fit.
+  Output small;
+  EXPECT_EQ(tkTryTranslateStrW(language.index(), small.units, 3, "k", 0), 0);
+  EXPECT_EQ(tkTranslateStrW(language.index(), small.units, 3, "k", 0), 0);
+  // The cut-off sequence took the percent sign with it.
+  Output guarded;
+  EXPECT_EQ(tkTranslateStrW(language.index(), guarded.units, 64, "p%", 0), 3);
+  EXPECT_EQ(guarded.Text(3), WString(TKW("p%\0"), 3));
+  EXPECT_EQ(tkTryTranslateStrW(language.index(), guarded.units, 64, "p%", 0), 0);
+}

@@ -118,6 +118,23 @@ TEST_F(Buffers, CompatTranslationsAndTheirEncodings) {
   EXPECT_EQ(LiveBufferCount(), start_);
 }
 
+// A value that ends in a cut-off sequence converts without its stored zero
+// under Wine (and on the stand-in, which converts as Wine does); the buffer
+// still ends with a zero unit inside its payload.
+TEST_F(Buffers, AWideTranslationEndsWithAZeroUnitInsideItsPayload) {
+  LoadedLanguage cut("\"k\" = \"ab\xE0\"\n", "cut.lang");
+  tkWideChar* wide = nullptr;
+  tkWideChar* got = tkTranslateStrCompatW(cut.index(), TKW("k"), &wide);
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(got, wide);
+  const auto* header =
+      reinterpret_cast<const tk::CBufferHeader*>(reinterpret_cast<const char*>(got) - sizeof(tk::CBufferHeader));
+  ASSERT_EQ(header->payloadSize, static_cast<int32_t>(4 * sizeof(tkWideChar)));
+  EXPECT_EQ(WString(got, 4), WString(TKW("ab\xFFFD\0"), 4));
+  EXPECT_EQ(LiveBufferCount(), start_ + 1);
+  EXPECT_EQ(FreeBuffer(got), 1);
+}
+
 TEST_F(Buffers, GuardRejectionReturnsACopyOfTheBuiltInString) {
   char* narrow = nullptr;
   char* got = tkTranslateStrCompat(language_.index(), "%s to %s", &narrow);

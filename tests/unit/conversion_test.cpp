@@ -50,13 +50,23 @@ const Utf8Case kUtf8Cases[] = {
     {"last_before_surrogates", "\xED\x9F\xBF", {0xD7FF}},
     {"noncharacter_is_kept", "\xEF\xBF\xBF", {0xFFFF}},
     {"invalid_leads", "\xFF" "a\xF5\x80\xC1", {0xFFFD, 0x61, 0xFFFD, 0xFFFD, 0xFFFD}},
+    // As Wine converts: a 3- or 4-byte lead with fewer bytes after it than
+    // its sequence needs takes them all into one U+FFFD, a final zero byte
+    // included (Windows converts them on their own). A 2-byte lead, or a
+    // lead with enough bytes after it, leaves them to convert.
+    {"cut_off_lead_takes_the_final_zero", BYTES("ab\xE0\0"), {0x61, 0x62, 0xFFFD}},
+    {"cut_off_four_byte_lead_takes_the_rest", BYTES("\xF0\x90\0"), {0xFFFD}},
+    {"cut_off_lead_takes_a_final_letter", "\xEF" "a", {0xFFFD}},
+    {"lead_with_room_keeps_the_zero", BYTES("\xE0\0a"), {0xFFFD, 0, 0x61}},
+    {"four_byte_lead_with_room_keeps_the_zero", BYTES("\xF0\x90\x80\0"), {0xFFFD, 0}},
+    {"two_byte_lead_keeps_the_final_zero", BYTES("\xC3\0"), {0xFFFD, 0}},
 };
 
 void PrintTo(const Utf8Case& c, std::ostream* out) { *out << c.name; }
 
 class Utf8ToUtf16 : public testing::TestWithParam<Utf8Case> {};
 
-TEST_P(Utf8ToUtf16, ConvertsAsWindowsDoes) {
+TEST_P(Utf8ToUtf16, ConvertsAsThePlatformDoes) {
   const Utf8Case& c = GetParam();
   EXPECT_EQ(FromUtf8(c.bytes), c.units);
   // Measuring gives the same count.

@@ -6,6 +6,7 @@
 
 #include "dictionary/dictionary_map.h"
 #include "dictionary_contents.h"
+#include "map_order_model.h"
 #include "platform/kernel.h"
 
 using tk::CByteString;
@@ -137,4 +138,25 @@ TEST(DictionaryMap, ClearRemovesEverythingAndTheMapCanBeFilledAgain) {
   EXPECT_EQ(map.Find(Text("5")), nullptr);
   Store(map, Text("5"), Text("again"));
   EXPECT_EQ(ValueOf(map, "5"), "again");
+}
+
+TEST(DictionaryMap, IterationOrderAfterEachGrowthFollowsTheChainRules) {
+  // Keys of few lengths, so that chains hold many entries and a growth
+  // both splits them and turns their order over.
+  CDictionaryMap map;
+  tktest::MapOrderModel model;
+  uint32_t seed = 12345;
+  for (int i = 0; i < 400; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const std::string key = std::to_string(i) + std::string((seed >> 16) % 40, 'k');
+    map.SetEntry(Text(key), Text("v"));
+    model.Insert(key);
+    if (i == 20) map.SetEntry(Text(key), Text("again"));  // a replacement moves nothing
+    if (i + 1 != 38 && i + 1 != 39 && i + 1 != 120 && i + 1 != 367 && i + 1 != 400) continue;
+    ASSERT_EQ(map.binCount(), model.binCount()) << i + 1 << " entries";
+    std::vector<std::string> order;
+    for (const tk::CMapEntry* e = map.FirstEntry(); e != nullptr; e = map.NextEntry(e))
+      order.push_back(std::string(e->key.bytes(), e->key.length()));
+    EXPECT_EQ(order, model.Order()) << i + 1 << " entries";
+  }
 }

@@ -6,6 +6,7 @@
 
 #include "dictionary/dictionary.h"
 #include "dictionary_contents.h"
+#include "map_order_model.h"
 
 using tktest::Contents;
 
@@ -110,3 +111,74 @@ TEST(FileFormatOrder, AliasesFollowTheIterationOrderOfTheEntriesPresentAtTheStar
   EXPECT_EQ(contents.size(), 120u);
   for (int i = 0; i < 60; ++i) EXPECT_EQ(contents["k" + std::to_string(i)], "v" + std::to_string(i));
 }
+
+namespace {
+
+struct AliasOrderCase {
+  const char* name;
+  int entries;      // multi-line entries in the file
+  int firstLines;   // distinct first lines among their keys
+  int tailLengths;  // the keys' second lines vary over this many lengths
+};
+
+void PrintTo(const AliasOrderCase& c, std::ostream* out) { *out << c.name; }
+
+// Multi-line entries whose keys share first lines, so that which entry gives
+// an alias its value depends on the iteration order.
+const AliasOrderCase kAliasOrderCases[] = {
+    // 30 entries in 17 bins; the 10 aliases take the map to 53 bins while
+    // the pass adds them.
+    {"aliases_grow_the_map", 30, 10, 30},
+    // The file itself grows the map twice, so chains were rebuilt (and
+    // turned over) before the pass; few lengths put group members in one
+    // chain.
+    {"file_grew_the_map", 130, 40, 4},
+    // The aliases take the map over its second growth point.
+    {"aliases_cross_the_second_growth", 110, 30, 12},
+};
+
+class AliasOrder : public testing::TestWithParam<AliasOrderCase> {};
+
+TEST_P(AliasOrder, TheFirstEntryInIterationOrderWhenThePassBeginsGivesTheValue) {
+  const AliasOrderCase& c = GetParam();
+  std::string file;
+  std::vector<std::pair<std::string, std::string>> pairs;
+  uint32_t seed = 77;
+  for (int i = 0; i < c.entries; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const std::string n = std::to_string(i);
+    const std::string key = "line " + std::to_string(i % c.firstLines) + "\n" +
+                            std::string((seed >> 16) % static_cast<uint32_t>(c.tailLengths), '.') + n;
+    const std::string value = "value " + n + "\nrest";
+    pairs.emplace_back(key, value);
+    std::string escapedKey = key;
+    escapedKey.replace(escapedKey.find('\n'), 1, "\\n");
+    file += "\"" + escapedKey + "\" = \"value " + n + "\\nrest\"\n";
+  }
+
+  // The order the pass meets the entries in, and from it each alias.
+  tktest::MapOrderModel model;
+  Contents expected;
+  for (const auto& [key, value] : pairs) {
+    model.Insert(key);
+    expected[key] = value;
+  }
+  Contents firstInFile;
+  for (const auto& [key, value] : pairs) firstInFile.emplace(key.substr(0, key.find('\n')), value.substr(0, value.find('\n')));
+  const size_t fileEntries = expected.size();
+  for (const std::string& key : model.Order()) {
+    const std::string& value = expected[key];
+    expected.emplace(key.substr(0, key.find('\n')), value.substr(0, value.find('\n')));
+  }
+  ASSERT_EQ(expected.size(), fileEntries + static_cast<size_t>(c.firstLines));
+  size_t differFromFileOrder = 0;
+  for (const auto& [line, value] : firstInFile) differFromFileOrder += expected[line] != value ? 1 : 0;
+  ASSERT_GT(differFromFileOrder, 0u) << "the case must be one where the order decides";
+
+  EXPECT_EQ(Parse(file), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AliasOrder, testing::ValuesIn(kAliasOrderCases),
+                         [](const testing::TestParamInfo<AliasOrderCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

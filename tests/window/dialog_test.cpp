@@ -2,6 +2,7 @@
 // window manager.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -257,6 +258,28 @@ TEST_F(DialogTranslation, ASecondPassTranslatesOnlyWhatReadsBackAsABuiltInString
   EXPECT_EQ(accentedWrites.counts().texts, 1);
 }
 
+// Reports the read of item 1 done without writing its text, as a control of
+// another process does for an address that is not its own.
+LRESULT CALLBACK SilentItemReadProc(HWND tab, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  if (message == TCM_GETITEMA && wParam == 1) return TRUE;
+  return DefSubclassProc(tab, message, wParam, lParam);
+}
+
+TEST_F(DialogTranslation, ATabItemWhoseReadWritesNothingIsNotLookedUp) {
+  DialogTemplate dialog(L"", kDialogStyle, 0, 200, 60);
+  dialog.Add(L"SysTabControl32", L"", 10, 0, 4, 4, 150, 40);
+  ScopedWindow window(tkwin::CreateDialogFrom(dialog));
+  ASSERT_NE(window.get(), nullptr);
+  HWND tab = GetDlgItem(window.get(), 10);
+  for (const wchar_t* text : {L"First tab", L"Unknown", L"Second tab"}) tkwin::AddTabItem(tab, text);
+  SetWindowSubclass(tab, SilentItemReadProc, 1, 0);
+  ASSERT_EQ(tkTranslateDialogW(language_.index(), window.get()), 1);
+  RemoveWindowSubclass(tab, SilentItemReadProc, 1);
+  EXPECT_EQ(tkwin::TabItemText(tab, 0), L"Erste Karte");
+  EXPECT_EQ(tkwin::TabItemText(tab, 1), L"Unknown");
+  EXPECT_EQ(tkwin::TabItemText(tab, 2), L"Zweite Karte");
+}
+
 TEST(DialogTextLength, TextsAreLookedUpCutToTheWorkBuffer) {
   const std::string kept(4095, 'x');
   LoadedLanguage language("\"" + kept + "\" = \"Cut\"\n");
@@ -274,6 +297,38 @@ TEST(DialogTextLength, TextsAreLookedUpCutToTheWorkBuffer) {
   EXPECT_EQ(WindowText(window.get()), L"Cut");
   EXPECT_EQ(WindowText(GetDlgItem(window.get(), 10)), L"Cut");
   EXPECT_EQ(tkwin::TabItemText(GetDlgItem(window.get(), 11), 0), L"Cut");
+}
+
+// A window whose WM_GETTEXT fills the whole buffer with no terminator and
+// reports it full, as a control that breaks the message's contract does.
+std::string g_textWritten;
+
+LRESULT CALLBACK UnterminatedTextProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_GETTEXT) {
+    std::memset(reinterpret_cast<char*>(lParam), 'x', wParam);
+    return static_cast<LRESULT>(wParam);
+  }
+  if (message == WM_GETTEXTLENGTH) return 5000;
+  if (message == WM_SETTEXT) g_textWritten = reinterpret_cast<const char*>(lParam);
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST(DialogTextLength, ATextThatFillsTheBufferWithoutATerminatorEndsAtItsLastByte) {
+  static const char* const kClass = [] {
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = UnterminatedTextProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = "tolka2TestUnterminated";
+    RegisterClassExA(&windowClass);
+    return windowClass.lpszClassName;
+  }();
+  LoadedLanguage language("\"" + std::string(4095, 'x') + "\" = \"Cut\"\n");
+  ScopedWindow window(CreateWindowExA(0, kClass, "", WS_POPUP, 0, 0, 100, 40, nullptr, nullptr, nullptr, nullptr));
+  ASSERT_NE(window.get(), nullptr);
+  g_textWritten.clear();
+  ASSERT_EQ(tkTranslateDialogW(language.index(), window.get()), 1);
+  EXPECT_EQ(g_textWritten, "Cut");
 }
 
 }  // namespace

@@ -27,7 +27,11 @@ const char kLanguage[] =
     "\"One\" = \"Two\"\n"
     "\"Two\" = \"Three\"\n";
 
-enum class Kind { kString, kSeparator, kOwnerDraw, kBitmap, kPopup };
+// kBitmap is an item that is only a bitmap; kBitmapString and kBitmapPopup
+// show a bitmap beside their text (hbmpItem).
+enum class Kind { kString, kSeparator, kOwnerDraw, kBitmap, kPopup, kBitmapString, kBitmapPopup };
+
+bool IsPopup(Kind kind) { return kind == Kind::kPopup || kind == Kind::kBitmapPopup; }
 
 struct Item {
   Kind kind;
@@ -44,6 +48,7 @@ struct ItemState {
   UINT state;
   UINT id;
   HMENU submenu;
+  HBITMAP bitmap;
   std::wstring text;
 };
 
@@ -51,11 +56,11 @@ ItemState ReadItem(HMENU menu, int position) {
   wchar_t text[2048] = {};
   MENUITEMINFOW info{};
   info.cbSize = sizeof(info);
-  info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
+  info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING | MIIM_BITMAP;
   info.dwTypeData = text;
   info.cch = 2048;
   EXPECT_TRUE(GetMenuItemInfoW(menu, static_cast<UINT>(position), TRUE, &info));
-  return ItemState{info.fType, info.fState, info.wID, info.hSubMenu, info.dwTypeData ? text : L""};
+  return ItemState{info.fType, info.fState, info.wID, info.hSubMenu, info.hbmpItem, info.dwTypeData ? text : L""};
 }
 
 class MenuBuilder {
@@ -68,6 +73,7 @@ class MenuBuilder {
     for (const Item& item : items) {
       switch (item.kind) {
         case Kind::kString:
+        case Kind::kBitmapString:
           AppendMenuW(menu, MF_STRING | item.state, nextId_++, item.text);
           break;
         case Kind::kSeparator:
@@ -76,15 +82,20 @@ class MenuBuilder {
         case Kind::kOwnerDraw:
           AppendMenuW(menu, MF_OWNERDRAW, nextId_++, reinterpret_cast<const wchar_t*>(item.text));
           break;
-        case Kind::kBitmap: {
-          HBITMAP bitmap = CreateBitmap(8, 8, 1, 1, nullptr);
-          bitmaps_.push_back(bitmap);
-          AppendMenuW(menu, MF_BITMAP, nextId_++, reinterpret_cast<const wchar_t*>(bitmap));
+        case Kind::kBitmap:
+          AppendMenuW(menu, MF_BITMAP, nextId_++, reinterpret_cast<const wchar_t*>(NewBitmap()));
           break;
-        }
         case Kind::kPopup:
+        case Kind::kBitmapPopup:
           AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(Build(item.children, false)), item.text);
           break;
+      }
+      if (item.kind == Kind::kBitmapString || item.kind == Kind::kBitmapPopup) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_BITMAP;
+        info.hbmpItem = NewBitmap();
+        SetMenuItemInfoW(menu, static_cast<UINT>(GetMenuItemCount(menu) - 1), TRUE, &info);
       }
       if (item.extraType != 0) {
         MENUITEMINFOW info{};
@@ -98,6 +109,10 @@ class MenuBuilder {
   }
 
  private:
+  HBITMAP NewBitmap() {
+    bitmaps_.push_back(CreateBitmap(16, 16, 1, 32, nullptr));
+    return bitmaps_.back();
+  }
   UINT nextId_ = 1;
   std::vector<HBITMAP> bitmaps_;
 };
@@ -144,8 +159,9 @@ void ExpectTreeTranslated(HMENU menu, const std::vector<Item>& items, const Tree
     EXPECT_EQ(after.state, old.state) << at;
     EXPECT_EQ(after.id, old.id) << at;
     EXPECT_EQ(after.submenu, old.submenu) << at;
+    EXPECT_EQ(after.bitmap, old.bitmap) << at;
     EXPECT_EQ(after.text, items[i].expected != nullptr ? items[i].expected : old.text) << at;
-    if (items[i].kind == Kind::kPopup) ExpectTreeTranslated(after.submenu, items[i].children, before.children[i], at);
+    if (IsPopup(items[i].kind)) ExpectTreeTranslated(after.submenu, items[i].children, before.children[i], at);
   }
 }
 
@@ -185,6 +201,33 @@ TEST_F(MenuTranslation, TranslatesTextsAtEveryDepthAndKeepsEverythingElse) {
 
   ASSERT_EQ(tkTranslateMenuW(language_.index(), menu.get()), 1);
   ExpectTreeTranslated(menu.get(), kMenuBar, before, "bar");
+}
+
+// An item that shows a bitmap beside its text is translated like any other
+// string item and keeps its bitmap; an item read after it, or first in a
+// menu walked after another, is looked up from its own text only.
+TEST_F(MenuTranslation, ItemsWithABitmapBesideTheirTextAreStringItems) {
+  const std::vector<Item> bar = {
+      {Kind::kPopup, L"&File", L"&Datei", 0, 0, {
+          {Kind::kString, L"Open", L"\u00d6ffnen"},
+          {Kind::kBitmapString, L"Unknown", nullptr},
+          {Kind::kBitmapString, L"About", L"Info", MFT_RADIOCHECK},
+          {Kind::kString, L"Open", L"\u00d6ffnen"},
+      }},
+      {Kind::kBitmapPopup, L"Recent", L"Zuletzt", 0, 0, {
+          {Kind::kBitmapString, L"Untitled", nullptr},
+          {Kind::kBitmapString, L"Save", L"Speichern"},
+          {Kind::kBitmap, nullptr, nullptr},
+          {Kind::kBitmapString, L"Unknown", nullptr},
+      }},
+  };
+  MenuBuilder builder;
+  ScopedMenu menu(builder.Build(bar, true));
+  const TreeSnapshot before = SnapshotTree(menu.get());
+  ASSERT_NE(before.children[1].items[0].bitmap, nullptr);
+
+  ASSERT_EQ(tkTranslateMenuW(language_.index(), menu.get()), 1);
+  ExpectTreeTranslated(menu.get(), bar, before, "bar");
 }
 
 // Writes a menu template: each item's option word, its identifier (not for

@@ -57,6 +57,10 @@ int RunChecker(const std::vector<std::string>& args, std::ostream& out, std::ost
     out << HelpText();
     return kExitClean;
   }
+  if (options.version) {
+    out << kVersionText;
+    return kExitClean;
+  }
   const CCheckSettings& settings = options.check;
 
   bool unreadable = false;

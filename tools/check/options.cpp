@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <tolka2.h>
+
 #include "check_names.h"
 #include "code_page.h"
 
@@ -43,7 +45,8 @@ const char kHelpAfterChecks[] =
     "                      \\0, other control bytes and bytes that are not UTF-8\n"
     "                      as \\xHH. With several files each dump follows a\n"
     "                      \"// FILE\" line.\n"
-    "  --against REFERENCE also report the keys of REFERENCE missing from each\n"
+    "  --against REFERENCE\n"
+    "                      also report the keys of REFERENCE missing from each\n"
     "                      file and the keys of each file not in REFERENCE\n"
     "                      (stale), as warnings\n"
     "  --code-page N       the ANSI code page of the hosts, which decides the\n"
@@ -65,6 +68,7 @@ const char kHelpAfterChecks[] =
     "  --strict            warnings fail the check too (notes do not)\n"
     "  --no-NAME           turn off the finding NAME (see above)\n"
     "  --help              show this text\n"
+    "  --version           show the version\n"
     "\n"
     "Exit status: 0 when no file has errors, 1 when one has (or has warnings\n"
     "under --strict), 2 when a file cannot be read or the command line is\n"
@@ -110,6 +114,8 @@ bool ParseCodePage(const std::string& text, unsigned& page, std::string& problem
 
 }  // namespace
 
+const char kVersionText[] = "tolka2-check (tolka2) " TOLKA2_VERSION_STRING "\n";
+
 std::string HelpText() {
   std::string text = kHelpBeforeChecks;
   for (size_t i = 0; i < kSwitchableCheckCount; ++i) {
@@ -131,6 +137,8 @@ bool ParseOptions(const std::vector<std::string>& args, COptions& options, std::
       onlyFiles = true;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
     } else if (arg == "--dump") {
       options.dump = true;
     } else if (arg == "--strict") {
@@ -174,7 +182,7 @@ bool ParseOptions(const std::vector<std::string>& args, COptions& options, std::
       return false;
     }
   }
-  if (!options.help && options.files.empty()) {
+  if (!options.help && !options.version && options.files.empty()) {
     problem = "no file to check";
     return false;
   }

@@ -17,6 +17,7 @@ struct COptions {
   bool dump = false;
   bool strict = false;
   bool help = false;
+  bool version = false;
   CCheckSettings check;
 };
 
@@ -25,5 +26,6 @@ struct COptions {
 bool ParseOptions(const std::vector<std::string>& args, COptions& options, std::string& problem);
 
 std::string HelpText();
+extern const char kVersionText[];
 
 }  // namespace tkcheck

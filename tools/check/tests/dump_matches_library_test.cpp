@@ -74,6 +74,9 @@ tktest::WString Utf16(const std::string& utf8WithTerminator) {
   tkWideChar units[512];
   int n = MultiByteToWideChar(CP_UTF8, 0, utf8WithTerminator.data(), static_cast<int>(utf8WithTerminator.size()),
                               units, 512);
+  // The library ends a translation with a zero unit also where the
+  // conversion drops the stored one after a cut-off sequence (Wine does).
+  if (n > 0 && n < 512 && units[n - 1] != 0) units[n++] = 0;
   return tktest::WString(units, n > 0 ? static_cast<size_t>(n) : 0);
 }
 

@@ -1,0 +1,1 @@
+#define IDS_RESOURCE_TITLE 100
