@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the native-fuzz preset and fuzzes each target for FUZZ_SECONDS with
 # FUZZ_JOBS processes at once. A target's processes share one corpus, grown
-# in the build tree from the seeds in fuzz/corpus/<target>/. At the end it
+# in the build tree from the seeds in fuzz/corpus/<target>/ and cut down
+# after each run to the inputs that add coverage. At the end it
 # prints, for each target, the executions, the executions per second of one
 # process and the coverage of the whole grown corpus (libFuzzer's cov and
 # ft), and the executions of all targets together. Fails if any target finds
@@ -73,6 +74,14 @@ for target in "${targets[@]}"; do
   if [ -n "$faults" ]; then
     for log in $faults; do tail -40 "$log"; done
     failed+=("$target")
+  fi
+  # The processes keep every input that was new to one of them: only those
+  # that add coverage to the whole stay, so that the next run starts fast.
+  rm -rf "$work/corpus.merged"
+  mkdir -p "$work/corpus.merged"
+  if "$build/bin/$target" -merge=1 "$work/corpus.merged" "$work/corpus" >"$logs/merge.log" 2>&1; then
+    rm -rf "$work/corpus"
+    mv "$work/corpus.merged" "$work/corpus"
   fi
   read -r runs rate <<<"$(worker_stats "$logs"/fuzz-*.log)"
   read -r cov ft inputs <<<"$(corpus_coverage "$target")"
