@@ -1,6 +1,7 @@
 // Runs the language-file checker over arbitrary bytes. Besides what the
 // sanitizers see, checks that the dictionary it reports is the one the
-// library loads from the same file, and writes every report form.
+// library loads from the same file, writes every report form, and runs the
+// whole program over the file.
 #include <tolka2.h>
 
 #include <fcntl.h>
@@ -74,18 +75,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tkcheck::WriteDump(out, report);
   tkcheck::WriteJson(out, {report}, true, 0);
 
-  // The whole program, as text, as JSON with the dictionary, and against
-  // itself as the reference.
-  const std::vector<std::vector<std::string>> commands = {
+  // The whole program, as text, as JSON with the dictionary, or against
+  // itself as the reference: one of the three for each input, picked by
+  // its size, so that every input pays for one run of the program.
+  const std::vector<std::string> commands[] = {
       {file.path()},
       {"--format", "json", "--dump", file.path()},
       {"--strict", "--against", file.path(), file.path()},
   };
-  for (const std::vector<std::string>& args : commands) {
-    std::ostringstream text;
-    std::ostringstream errors;
-    int status = tkcheck::RunChecker(args, text, errors);
-    Require(status == tkcheck::kExitClean || status == tkcheck::kExitFindings, "a readable file is unreadable");
-  }
+  std::ostringstream text;
+  std::ostringstream errors;
+  int status = tkcheck::RunChecker(commands[size % 3], text, errors);
+  Require(status == tkcheck::kExitClean || status == tkcheck::kExitFindings, "a readable file is unreadable");
   return 0;
 }

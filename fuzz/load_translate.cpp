@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,10 +36,20 @@ using WString = std::basic_string<tkWideChar>;
 
 constexpr int kOutputUnits = 1024;
 constexpr size_t kMaxEntriesChecked = 256;
-constexpr size_t kMaxLinesChecked = 64;
+// Lines past the 16th look up more random keys on the same paths: they are
+// left out, so that a long input costs little more than a short one.
+constexpr size_t kMaxLinesChecked = 16;
 
+using tkfuzz::CExactBuffer;
 using tkfuzz::CScratchFile;
 using tkfuzz::Require;
+
+// Every output of the string calls goes into a window of this buffer of
+// exactly the size the call is given.
+CExactBuffer<tkWideChar, kOutputUnits>& Output() {
+  static CExactBuffer<tkWideChar, kOutputUnits> buffer;
+  return buffer;
+}
 
 // Checks that events come in scan order and lie inside the data, and files
 // each pair in a map that searches by walking its chains, for comparison
@@ -97,12 +108,23 @@ WString Utf16(const char* bytes, int count, unsigned codePage) {
 int32_t Percents(const WString& text) { return tk::CountPercentSigns(text.c_str(), 0x7FFFFFFF); }
 
 // tkTranslateStrW into a buffer of exactly `units` units: the result must
-// fit, and a translation written must be `expected`.
-int TranslateInto(int index, int units, const char* source, int sourceBytes) {
-  std::vector<tkWideChar> out(static_cast<size_t>(units));
-  int n = tkTranslateStrW(index, out.data(), units, source, sourceBytes);
+// fit. The buffer starts with a zero unit, so that an empty translation,
+// which leaves the buffer as it was for the placeholder guard to count,
+// gives the same result whatever the call before wrote.
+int Translate(int index, int units, const char* source, int sourceBytes) {
+  tkWideChar* out = Output().Open(static_cast<size_t>(units));
+  out[0] = 0;
+  int n = tkTranslateStrW(index, out, units, source, sourceBytes);
   Require(n >= 0 && n <= units, "tkTranslateStrW count outside the buffer");
-  int tried = tkTryTranslateStrW(index, out.data(), units, source, sourceBytes);
+  return n;
+}
+
+// The same with tkTryTranslateStrW after it, into what the first call
+// wrote: it must agree.
+int TranslateAndTry(int index, int units, const char* source, int sourceBytes) {
+  int n = Translate(index, units, source, sourceBytes);
+  tkWideChar* out = Output().Open(static_cast<size_t>(units));
+  int tried = tkTryTranslateStrW(index, out, units, source, sourceBytes);
   Require(tried == 0 || tried == n, "tkTryTranslateStrW disagrees with tkTranslateStrW");
   return n;
 }
@@ -119,11 +141,12 @@ void CheckStoredEntry(int index, const tk::CMapEntry& entry) {
   bool usable = value.count() > 0 && translation.size() <= static_cast<size_t>(kOutputUnits) &&
                 Percents(translation) == sourcePercents;
 
-  std::vector<tkWideChar> out(kOutputUnits);
-  int n = tkTryTranslateStrW(index, out.data(), kOutputUnits, source.data(), key.count());
+  tkWideChar* out = Output().Open(kOutputUnits);
+  out[0] = 0;
+  int n = tkTryTranslateStrW(index, out, kOutputUnits, source.data(), key.count());
   if (usable) {
     Require(n == static_cast<int>(translation.size()), "usable translation not found");
-    Require(WString(out.data(), translation.size()) == translation, "wrong translation");
+    Require(std::equal(translation.begin(), translation.end(), out), "wrong translation");
   } else {
     Require(n == 0, "unusable translation used");
   }
@@ -161,17 +184,30 @@ void CheckStoredEntry(int index, const tk::CMapEntry& entry) {
   Require(FreeBuffer(wideReturned) == 1, "FreeBuffer refused a wide compat result");
 }
 
-// An arbitrary key: one line of the input.
+// An arbitrary key: one line of the input, passed in each way a host can.
 void CheckArbitraryKey(int index, const tk::CDictionary& expected, const uint8_t* line, size_t length) {
   std::string text(reinterpret_cast<const char*>(line), length);
-  int measured = static_cast<int>(std::strlen(text.c_str())) + 1;
+  size_t textLength = std::strlen(text.c_str());
+  int measured = static_cast<int>(textLength) + 1;
+  int n = TranslateAndTry(index, kOutputUnits, text.c_str(), 0);
   // Natively every byte converts to one unit, so a built-in string without
   // an entry always fits a roomy buffer.
   if (measured <= kOutputUnits && expected.Find(text.c_str(), measured) == nullptr)
-    Require(TranslateInto(index, kOutputUnits, text.c_str(), 0) > 0, "built-in string not converted");
-  int sourceBytes[] = {static_cast<int>(length), static_cast<int>(length) + 1, -1};
-  for (int bytes : sourceBytes) TranslateInto(index, kOutputUnits, text.c_str(), bytes);
-  TranslateInto(index, static_cast<int>(length % 7) + 1, text.c_str(), 0);
+    Require(n > 0, "built-in string not converted");
+  // A count through the terminator is the measured key, unless the line
+  // holds a zero byte.
+  int throughTerminator = static_cast<int>(length) + 1;
+  if (textLength == length) {
+    Require(Translate(index, kOutputUnits, text.c_str(), throughTerminator) == n,
+            "a count through the terminator differs from the measured key");
+  } else {
+    TranslateAndTry(index, kOutputUnits, text.c_str(), throughTerminator);
+  }
+  // Without the terminator, with a count that cannot be copied, and into a
+  // buffer of 1 to 7 units.
+  Translate(index, kOutputUnits, text.c_str(), static_cast<int>(length));
+  Translate(index, kOutputUnits, text.c_str(), -1);
+  TranslateAndTry(index, static_cast<int>(length % 7) + 1, text.c_str(), 0);
 
   char* result = nullptr;
   char* returned = tkTranslateStrCompat(index, text.c_str(), &result);
