@@ -16,16 +16,33 @@ namespace {
 
 std::string Stored(const tk::CByteString& text) { return std::string(text.bytes(), text.length()); }
 
+// Records what the parse meets. The parser calls it from code that must not
+// throw, so running out of memory here is only noted, and raised once the
+// parse has returned.
 class CRecordingConsumer final : public tk::CParseConsumer {
  public:
   explicit CRecordingConsumer(CLoadedFile& file) : file_(file) {}
   void OnPair(const tk::CParsedPair& pair) override {
-    file_.pairs.push_back({Stored(pair.key), Stored(pair.value), pair.keyStart, pair.valueStart});
+    Record([&] { file_.pairs.push_back({Stored(pair.key), Stored(pair.value), pair.keyStart, pair.valueStart}); });
   }
-  void OnError(const tk::CParseError& error) override { file_.errors.push_back(error); }
+  void OnError(const tk::CParseError& error) override {
+    Record([&] { file_.errors.push_back(error); });
+  }
+  bool outOfMemory() const { return outOfMemory_; }
 
  private:
+  template <class Body>
+  void Record(Body body) noexcept {
+    if (outOfMemory_) return;
+    try {
+      body();
+    } catch (const std::bad_alloc&) {
+      outOfMemory_ = true;
+    }
+  }
+
   CLoadedFile& file_;
+  bool outOfMemory_ = false;
 };
 
 std::basic_string<WCHAR> WidePath(const std::string& path) {
@@ -65,7 +82,8 @@ CLoadedFile LoadLikeTheLibrary(const std::string& path) {
   {
     tk::CLockGuard guard(dictionary);
     CRecordingConsumer recorder(loaded);
-    if (!dictionary.LoadBytes(file.data(), file.size(), &recorder).ok()) throw std::bad_alloc();
+    if (!dictionary.LoadBytes(file.data(), file.size(), &recorder).ok() || recorder.outOfMemory())
+      throw std::bad_alloc();
     file.Release();
     loaded.entries = dictionary.map().entryCount();
     if (!dictionary.AddFirstLineAliases().ok()) throw std::bad_alloc();
