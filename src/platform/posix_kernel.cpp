@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 
+#ifdef TOLKA2_FAULT_INJECTION
 #include "fault_injection.h"
+#endif
 
 namespace {
 
@@ -48,7 +50,9 @@ LPVOID HeapAlloc(HANDLE heap, DWORD /*flags*/, SIZE_T bytes) {
   if (heap != &g_processHeapToken) return nullptr;
   // Windows refuses sizes no heap can hold (a negative count widened with its sign).
   if (bytes > static_cast<SIZE_T>(PTRDIFF_MAX) / 2) return nullptr;
+#ifdef TOLKA2_FAULT_INJECTION
   if (tk::faults::ShouldFailAllocation()) return nullptr;
+#endif
   return std::malloc(bytes == 0 ? 1 : bytes);
 }
 
@@ -200,12 +204,14 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead, 
   } while (got < 0 && errno == EINTR);
   if (got < 0) return FALSE;
   if (bytesRead != nullptr) *bytesRead = static_cast<DWORD>(got);
+#ifdef TOLKA2_FAULT_INJECTION
   // As Windows reports a message longer than the buffer: bytes delivered,
   // and failure.
   if (got > 0 && tk::faults::ShouldFailReadAfterDelivering()) {
     SetLastError(ERROR_MORE_DATA);
     return FALSE;
   }
+#endif
   return TRUE;
 }
 
