@@ -1,12 +1,14 @@
-// CDictionary: one loaded language. Its lock guards the map and the source
-// path; the registry keeps its reference count under the registry lock.
+// CDictionary: one loaded language. The loader fills it under its lock
+// before anyone else can reach it; from then on it never changes, and
+// lookups read it without taking the lock. The registry keeps its
+// reference count under the registry lock, and its pins.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "../platform/kernel.h"
 #include "../registry/lockable.h"
+#include "../registry/pin_count.h"
 #include "../registry/status.h"
 #include "dictionary_map.h"
 
@@ -61,16 +63,14 @@ class CDictionary : public CLockable {
   // Counted by the registry under its lock.
   int32_t referenceCount = 0;
 
-  // Calls in progress that use this dictionary, plus one while a registry
-  // slot holds it. Whoever drops the last pin destroys the dictionary.
-  void Pin() noexcept { pins_.fetch_add(1, std::memory_order_relaxed); }
-  // Returns true when this was the last pin; the caller then destroys it.
-  bool Unpin() noexcept { return pins_.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+  // Calls in progress that use this dictionary, and whether a registry slot
+  // still holds it; whoever lets go last destroys it (CPinCount).
+  CPinCount& pins() noexcept { return pins_; }
 
  private:
   WCHAR* sourcePath_ = nullptr;
   CDictionaryMap map_;
-  std::atomic<int32_t> pins_{1};
+  CPinCount pins_;
 };
 
 }  // namespace tk

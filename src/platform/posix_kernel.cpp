@@ -2,6 +2,7 @@
 #include "posix_kernel.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +42,15 @@ void InitializeCriticalSection(CRITICAL_SECTION* section) {
 void DeleteCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_destroy(&section->mutex); }
 void EnterCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_lock(&section->mutex); }
 void LeaveCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_unlock(&section->mutex); }
+
+// ---------------------------------------------------------------- threads
+
+DWORD GetCurrentProcessorNumber() {
+  int cpu = sched_getcpu();
+  return cpu < 0 ? 0 : static_cast<DWORD>(cpu);
+}
+
+BOOL SwitchToThread() { return sched_yield() == 0 ? TRUE : FALSE; }
 
 // ---------------------------------------------------------------- heap
 
