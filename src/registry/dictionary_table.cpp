@@ -26,12 +26,16 @@ struct CDictionaryTable::CSlotArray {
 
 namespace {
 
-// Destroys a dictionary that was never published, on every way out. Holds
-// none when memory ran out.
+// Destroys a dictionary that was never published, on every way out.
 class CNewDictionary {
  public:
-  CNewDictionary() noexcept : dictionary_(NewObject<CDictionary>()) {}
+  CNewDictionary() noexcept = default;
   ~CNewDictionary() { DeleteObject(dictionary_); }
+  // False when memory ran out.
+  bool Create() noexcept {
+    dictionary_ = NewObject<CDictionary>();
+    return dictionary_ != nullptr;
+  }
   CNewDictionary(const CNewDictionary&) = delete;
   CNewDictionary& operator=(const CNewDictionary&) = delete;
   CDictionary* get() const noexcept { return dictionary_; }
@@ -42,7 +46,7 @@ class CNewDictionary {
   }
 
  private:
-  CDictionary* dictionary_;
+  CDictionary* dictionary_ = nullptr;
 };
 
 }  // namespace
@@ -53,6 +57,7 @@ void CDictionaryPin::Release() noexcept {
 }
 
 CDictionaryTable::~CDictionaryTable() {
+  CLockGuard loading(loads_);
   CLockGuard guard(*this);
   CSlotArray* array = slots_.load(std::memory_order_relaxed);
   for (uint64_t slot = 0; slot < size_.load(std::memory_order_relaxed); ++slot) {
@@ -132,40 +137,56 @@ void CDictionaryTable::LetGo(CDictionary* dictionary) noexcept {
 
 CResult<int> CDictionaryTable::LoadLang(const WCHAR* path, int* indexOut) noexcept {
   if (path == nullptr || indexOut == nullptr) return 0;
-  CLockGuard guard(*this);
-
-  uint64_t n = size_.load(std::memory_order_relaxed);
-  uint64_t remembered = n;
-  for (uint64_t slot = 0; slot < n; ++slot) {
-    CResult<CSlot*> at = At(slot);
-    if (!at.ok()) return at.status();
-    CDictionary* dictionary = at.value()->load(std::memory_order_relaxed);
-    if (dictionary == nullptr) {
-      remembered = slot;
-    } else if (SamePath(dictionary->sourcePath(), path)) {
-      ++dictionary->referenceCount;
-      *indexOut = static_cast<int>(slot);
-      return 1;
+  // Declared first, so that a dictionary whose load failed goes after both
+  // locks are released.
+  CNewDictionary fresh;
+  // Loads take turns: two loads of one path share one dictionary.
+  CLockGuard loading(loads_);
+  {
+    CLockGuard guard(*this);
+    uint64_t n = size_.load(std::memory_order_relaxed);
+    for (uint64_t slot = 0; slot < n; ++slot) {
+      CResult<CSlot*> at = At(slot);
+      if (!at.ok()) return at.status();
+      CDictionary* dictionary = at.value()->load(std::memory_order_relaxed);
+      if (dictionary != nullptr && SamePath(dictionary->sourcePath(), path)) {
+        ++dictionary->referenceCount;
+        *indexOut = static_cast<int>(slot);
+        return 1;
+      }
     }
   }
 
-  CNewDictionary fresh;
-  if (fresh.get() == nullptr) return CStatus(E_OUTOFMEMORY);
+  // The file is read and parsed with the registry free for other calls.
+  if (!fresh.Create()) return CStatus(E_OUTOFMEMORY);
   CResult<bool> loaded = fresh.get()->LoadFile(path);
   if (!loaded.ok()) return loaded.status();
   if (!loaded.value()) return 0;
-  if (remembered == n) {
+
+  // Published in the highest-numbered empty slot as the table is now.
+  CLockGuard guard(*this);
+  uint64_t n = size_.load(std::memory_order_relaxed);
+  uint64_t taken = n;
+  for (uint64_t slot = n; slot-- > 0;) {
+    CResult<CSlot*> at = At(slot);
+    if (!at.ok()) return at.status();
+    if (at.value()->load(std::memory_order_relaxed) == nullptr) {
+      taken = slot;
+      break;
+    }
+  }
+  if (taken == n) {
     if (n >= 0x7FFFFFFF) return CStatus(E_OUTOFMEMORY);  // no index left
     CStatus appended = Append(fresh.get());
     if (!appended.ok()) return appended;
   } else {
-    CResult<CSlot*> at = At(remembered);
+    CResult<CSlot*> at = At(taken);
     if (!at.ok()) return at.status();
     at.value()->store(fresh.get(), std::memory_order_seq_cst);
   }
   CDictionary* dictionary = fresh.Detach();
   dictionary->referenceCount = 1;
-  *indexOut = static_cast<int>(remembered);
+  *indexOut = static_cast<int>(taken);
   return 1;
 }
 

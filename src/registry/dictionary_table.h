@@ -10,6 +10,12 @@
 // every lock. A grown slot array is published in place of the old one, which
 // is kept until the registry goes, so that a reader still on it reads memory
 // that stays valid (and, until the slot lets go, the dictionary it held).
+//
+// Loads take turns under a lock of their own and read and parse the file
+// with the registry lock free: it is taken only to look the path up and to
+// publish the new dictionary. The load lock comes before the registry lock
+// and before the new dictionary's own lock, which the loader takes while
+// the registry lock is free.
 #pragma once
 
 #include <atomic>
@@ -89,6 +95,7 @@ class CDictionaryTable : public CLockable {
   void LetGo(CDictionary* dictionary) noexcept;
   static bool SamePath(const WCHAR* a, const WCHAR* b) noexcept;
 
+  CLockable loads_;
   std::atomic<CSlotArray*> slots_{nullptr};
   std::atomic<uint32_t> size_{0};
   uint64_t capacity_ = 0;
