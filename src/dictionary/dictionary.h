@@ -36,15 +36,12 @@ class CDictionary : public CLockable {
   CValueView FindValue(const char* keyBytes, int32_t keyCount) const noexcept {
     return map_.FindValue(keyBytes, keyCount);
   }
-  // Lays the finished map out for lookups (CDictionaryMap::Pack); lookups
-  // stay right, only slower, when that cannot be done.
-  void PackForLookups() noexcept { map_.Pack(); }
   const CMapEntry* FirstEntry() const noexcept { return map_.FirstEntry(); }
   const CMapEntry* NextEntry(const CMapEntry* entry) const noexcept { return map_.NextEntry(entry); }
   const CDictionaryMap& map() const noexcept { return map_; }
 
   // Reads the language file at `path` and parses it into this (new)
-  // dictionary, adds the first-line aliases and packs it for lookups.
+  // dictionary and adds the first-line aliases.
   // Gives false when the file cannot be read or is empty, or when its path
   // cannot be stored; E_OUTOFMEMORY when an entry cannot be stored (the
   // entries stored so far stay, and the caller destroys the dictionary).

@@ -120,15 +120,13 @@ uint64_t CKeyIndex::HashOf(const char* bytes, int32_t count) const noexcept {
 
 CMapEntry* CKeyIndex::Find(const char* bytes, int32_t count, uint64_t hash) const noexcept {
   if (slots_ == nullptr || count < 0) return nullptr;
-  uint32_t folded = Folded(hash);
+  uint32_t tag = static_cast<uint32_t>(hash);
   uint64_t mask = slotCount_ - 1;
-  for (uint64_t i = folded & mask;; i = (i + 1) & mask) {
+  for (uint64_t i = tag & mask;; i = (i + 1) & mask) {
     const CSlot& slot = slots_[i];
     if (slot.entry == nullptr) return nullptr;
-    if (slot.hash != folded || slot.count != count) continue;
-    __builtin_prefetch(slot.entry);
-    __builtin_prefetch(slot.valueHint);
-    if (count == 0 || std::memcmp(slot.bytes, bytes, static_cast<size_t>(count)) == 0) return slot.entry;
+    if (slot.hash != tag || slot.count != count) continue;
+    if (count == 0 || std::memcmp(slot.entry->key.bytes(), bytes, static_cast<size_t>(count)) == 0) return slot.entry;
   }
 }
 
@@ -158,23 +156,12 @@ CStatus CKeyIndex::Reserve(uint64_t entries) noexcept {
 }
 
 void CKeyIndex::Insert(CMapEntry* entry, uint64_t hash) noexcept {
-  uint32_t folded = Folded(hash);
+  uint32_t tag = static_cast<uint32_t>(hash);
   uint64_t mask = slotCount_ - 1;
-  uint64_t i = folded & mask;
+  uint64_t i = tag & mask;
   while (slots_[i].entry != nullptr) i = (i + 1) & mask;
-  slots_[i] = CSlot{folded, entry->key.count(), entry->key.bytes(), entry, entry->value.bytes()};
+  slots_[i] = CSlot{entry, tag, entry->key.count()};
   ++size_;
-}
-
-void CKeyIndex::NoteValue(const CMapEntry* entry, uint64_t hash) noexcept {
-  if (slots_ == nullptr) return;
-  uint64_t mask = slotCount_ - 1;
-  for (uint64_t i = Folded(hash) & mask; slots_[i].entry != nullptr; i = (i + 1) & mask) {
-    if (slots_[i].entry == entry) {
-      slots_[i].valueHint = entry->value.bytes();
-      return;
-    }
-  }
 }
 
 void CKeyIndex::Clear() noexcept {

@@ -2,7 +2,7 @@
 // keyed on all bytes of an entry's key. It lets the map find a key in
 // expected constant time whatever the keys' lengths and prefixes, and finds
 // the very entry the map's chain walk would, since the map holds each key
-// once.
+// once. Lookups are served from it while the map is filled and after.
 //
 // Open addressing with linear probing over a power-of-two table of at most
 // 2^32 slots, filled to at most three quarters. Keys are hashed with
@@ -54,9 +54,6 @@ class CKeyIndex {
   // Files `entry` under `hash` (HashOf its key). Its key must not be in the
   // index yet, and Reserve must have made room for it.
   void Insert(CMapEntry* entry, uint64_t hash) noexcept;
-  // Notes where the value of `entry` (filed under `hash`) now lies, after it
-  // was given a value.
-  void NoteValue(const CMapEntry* entry, uint64_t hash) noexcept;
 
   // Forgets every entry and frees the table.
   void Clear() noexcept;
@@ -65,16 +62,14 @@ class CKeyIndex {
   uint64_t slotCount() const noexcept { return slotCount_; }
 
  private:
-  // The key's count and bytes sit in the slot, so that a search compares
-  // them while the entry and its value's bytes are being fetched.
+  // The hash's lower half and the key's count sit in the slot, so that a
+  // search fetches only the entry it is likely to find; the entry's key
+  // and value follow it in memory.
   struct CSlot {
-    uint32_t hash;  // the hash folded to 32 bits: the slot's place and a tag
-    int32_t count;
-    const char* bytes;
     CMapEntry* entry;  // none: the slot is free
-    const char* valueHint;  // where the value's bytes were last seen; only fetched early
+    uint32_t hash;     // the lower half of the key's hash: the slot's place, and a tag
+    int32_t count;
   };
-  static uint32_t Folded(uint64_t hash) noexcept { return static_cast<uint32_t>(hash ^ (hash >> 32)); }
 
   void Seed() noexcept;
 
