@@ -46,7 +46,7 @@ class CDictionary : public CLockable {
   // cannot be stored; E_OUTOFMEMORY when an entry cannot be stored (the
   // entries stored so far stay, and the caller destroys the dictionary).
   CResult<bool> LoadFile(const WCHAR* path) noexcept;
-  // Parses `size` bytes at `data` into the dictionary, decoding escapes in
+  // Parses `size` bytes at `data` into the dictionary, gathering texts in
   // place (data[size] must be writable). The caller holds the dictionary's
   // lock and runs AddFirstLineAliases after it. `observer`, if given, hears
   // everything the parse meets. The parse ends at the first entry that

@@ -42,9 +42,9 @@ void CDictionaryMap::SetBinCount(uint32_t binCount) noexcept {
 CMapEntry* CDictionaryMap::FindInChain(const char* keyBytes, int32_t keyCount,
                                        uint32_t hash) const noexcept {
   for (uint32_t n = bins_[hash % binCount_]; n != kNoEntry; n = links_[n - 1].next) {
-    const CLink& link = links_[n - 1];
-    CMapEntry* entry = link.entry;
-    if ((link.hash & ~kMultiLine) == hash && entry->key.count() == keyCount &&
+    if ((links_[n - 1].hash & ~kMultiLine) != hash) continue;
+    CMapEntry* entry = EntryAt(n);
+    if (entry->key.count() == keyCount &&
         (keyCount == 0 || std::memcmp(entry->key.bytes(), keyBytes, static_cast<size_t>(keyCount)) == 0))
       return entry;
   }
@@ -54,7 +54,7 @@ CMapEntry* CDictionaryMap::FindInChain(const char* keyBytes, int32_t keyCount,
 const CMapEntry* CDictionaryMap::Find(const char* keyBytes, int32_t keyCount) const noexcept {
   if (bins_ == nullptr) return nullptr;
   if (chainWalkOnly_) return FindInChain(keyBytes, keyCount, static_cast<uint32_t>(keyCount));
-  return index_.Find(keyBytes, keyCount);
+  return index_.Find(keyBytes, keyCount, entries_);
 }
 
 CValueView CDictionaryMap::FindValue(const char* keyBytes, int32_t keyCount) const noexcept {
@@ -122,11 +122,22 @@ CStatus CDictionaryMap::ReserveLink() noexcept {
   if (linkCapacity_ >= 0xFFFFFFFEu) return CStatus(E_OUTOFMEMORY);  // numbers plus 1 fit 32 bits
   uint64_t grown = linkCapacity_ == 0 ? 64 : linkCapacity_ * 2;
   if (grown > 0xFFFFFFFEu) grown = 0xFFFFFFFEu;
-  CLink* fresh = NewArray<CLink>(static_cast<size_t>(grown));
-  if (fresh == nullptr) return CStatus(E_OUTOFMEMORY);
-  if (entryCount_ != 0) std::memcpy(fresh, links_, static_cast<size_t>(entryCount_) * sizeof(CLink));
-  DeleteArray(links_);
-  links_ = fresh;
+  if (grown > SIZE_MAX / sizeof(CLink)) return CStatus(E_OUTOFMEMORY);
+  // Only the places of entries are ever read, so the rest stays as it comes.
+  void* entries = AllocateGeneral(static_cast<size_t>(grown) * sizeof(CMapEntry*));
+  void* links = entries == nullptr ? nullptr : AllocateGeneral(static_cast<size_t>(grown) * sizeof(CLink));
+  if (links == nullptr) {
+    FreeGeneral(entries);
+    return CStatus(E_OUTOFMEMORY);
+  }
+  if (entryCount_ != 0) {
+    std::memcpy(entries, entries_, static_cast<size_t>(entryCount_) * sizeof(CMapEntry*));
+    std::memcpy(links, links_, static_cast<size_t>(entryCount_) * sizeof(CLink));
+  }
+  FreeGeneral(entries_);
+  FreeGeneral(links_);
+  entries_ = static_cast<CMapEntry**>(entries);
+  links_ = static_cast<CLink*>(links);
   linkCapacity_ = grown;
   return CStatus();
 }
@@ -136,7 +147,7 @@ CResult<CMapEntry*> CDictionaryMap::SetEntry(const CByteString& key, const CByte
   uint64_t keyHash = chainWalkOnly_ ? 0 : index_.HashOf(key.bytes(), key.count());
   if (bins_ != nullptr) {
     CMapEntry* existing = chainWalkOnly_ ? FindInChain(key.bytes(), key.count(), hash)
-                                         : index_.Find(key.bytes(), key.count(), keyHash);
+                                         : index_.Find(key.bytes(), key.count(), keyHash, entries_);
     if (existing != nullptr) {
       if (existing->value.bytes() != value.bytes()) {
         existing->value = CopyText(value);
@@ -162,11 +173,12 @@ CResult<CMapEntry*> CDictionaryMap::SetEntry(const CByteString& key, const CByte
   entry->hash = hash;
   entry->number = static_cast<uint32_t>(entryCount_);
   uint32_t& head = bins_[hash % binCount_];
-  links_[entry->number] = CLink{entry, head, hash};
+  entries_[entry->number] = entry;
+  links_[entry->number] = CLink{head, hash};
   head = entry->number + 1;
   ++entryCount_;
   NoteLines(*entry);
-  if (!chainWalkOnly_) index_.Insert(entry, keyHash);
+  if (!chainWalkOnly_) index_.Insert(entry->number + 1, keyHash);
 
   if (entryCount_ > highThreshold_) {
     CStatus grown = Rehash(PickBinCount(entryCount_));
@@ -207,7 +219,9 @@ void CDictionaryMap::Clear() noexcept {
   // The entries' texts borrow from the arena, so they go with its blocks.
   DeleteArray(bins_);
   bins_ = nullptr;
-  DeleteArray(links_);
+  FreeGeneral(entries_);
+  entries_ = nullptr;
+  FreeGeneral(links_);
   links_ = nullptr;
   linkCapacity_ = 0;
   index_.Clear();
@@ -233,15 +247,15 @@ CStatus CDictionaryMap::IndexAllEntries() noexcept {
   CStatus reserved = index_.Reserve(entryCount_);
   if (!reserved.ok()) return reserved;
   for (uint64_t n = 0; n < entryCount_; ++n) {
-    CMapEntry* entry = links_[n].entry;
-    index_.Insert(entry, index_.HashOf(entry->key.bytes(), entry->key.count()));
+    const CMapEntry* entry = entries_[n];
+    index_.Insert(static_cast<uint32_t>(n) + 1, index_.HashOf(entry->key.bytes(), entry->key.count()));
   }
   return CStatus();
 }
 
 const CMapEntry* CDictionaryMap::HeadAfter(uint32_t bin) const noexcept {
   for (uint32_t b = bin; b < binCount_; ++b) {
-    if (bins_[b] != kNoEntry) return links_[bins_[b] - 1].entry;
+    if (bins_[b] != kNoEntry) return EntryAt(bins_[b]);
   }
   return nullptr;
 }
@@ -254,7 +268,7 @@ const CMapEntry* CDictionaryMap::FirstEntry() const noexcept {
 const CMapEntry* CDictionaryMap::NextEntry(const CMapEntry* entry) const noexcept {
   if (entry == nullptr) return nullptr;
   uint32_t next = links_[entry->number].next;
-  if (next != kNoEntry) return links_[next - 1].entry;
+  if (next != kNoEntry) return EntryAt(next);
   return HeadAfter(entry->hash % binCount_ + 1);
 }
 
@@ -263,7 +277,7 @@ size_t CDictionaryMap::MultiLineEntries(const CMapEntry** out, size_t room) cons
   if (multiLineCount_ == 0 || bins_ == nullptr) return 0;
   for (uint32_t bin = 0; bin < binCount_ && found < room; ++bin) {
     for (uint32_t n = bins_[bin]; n != kNoEntry && found < room; n = links_[n - 1].next) {
-      if ((links_[n - 1].hash & kMultiLine) != 0) out[found++] = links_[n - 1].entry;
+      if ((links_[n - 1].hash & kMultiLine) != 0) out[found++] = EntryAt(n);
     }
   }
   return found;

@@ -9,9 +9,9 @@
 // Entries and their texts lie in the map's arena: each entry is followed by
 // its key's bytes and its value's, so that a lookup finds all three in one
 // place. A value replaced later lies elsewhere in the arena. The chains are
-// kept apart from the entries, in an array of links by entry number, so
-// that a growth of the bins and an iteration walk a dense array and touch
-// no entry they do not hand out.
+// kept apart from the entries, in an array of links by entry number beside
+// an array of the entries themselves, so that a growth of the bins and an
+// iteration walk dense arrays and touch no entry they do not hand out.
 #pragma once
 
 #include <cstddef>
@@ -94,17 +94,17 @@ class CDictionaryMap {
 
  private:
   struct CLink {
-    CMapEntry* entry;
     uint32_t next;  // the number of the next entry in the chain, plus 1; 0 at its end
     uint32_t hash;  // the entry's hash, with kMultiLine when its texts both span lines
   };
   static constexpr uint32_t kMultiLine = 0x80000000u;  // hashes are counts, below it
   static constexpr uint32_t kNoEntry = 0;  // bins and links hold entry numbers plus 1
 
+  CMapEntry* EntryAt(uint32_t numberPlusOne) const noexcept { return entries_[numberPlusOne - 1]; }
   CMapEntry* FindInChain(const char* keyBytes, int32_t keyCount, uint32_t hash) const noexcept;
   const CMapEntry* HeadAfter(uint32_t bin) const noexcept;
-  // Makes room for one more link. E_OUTOFMEMORY, changing nothing, when it
-  // cannot.
+  // Makes room for one more entry in the entries and the links.
+  // E_OUTOFMEMORY, changing nothing, when there is none.
   CStatus ReserveLink() noexcept;
   // Notes whether the entry's key and value both hold a line feed.
   void NoteLines(const CMapEntry& entry) noexcept;
@@ -122,7 +122,8 @@ class CDictionaryMap {
   CStatus IndexAllEntries() noexcept;
 
   uint32_t* bins_ = nullptr;
-  CLink* links_ = nullptr;
+  CMapEntry** entries_ = nullptr;  // by number
+  CLink* links_ = nullptr;         // by number
   uint64_t linkCapacity_ = 0;
   uint64_t entryCount_ = 0;
   uint64_t multiLineCount_ = 0;

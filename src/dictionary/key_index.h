@@ -40,20 +40,21 @@ class CKeyIndex {
   // The hash this index files a key of `count` bytes under.
   uint64_t HashOf(const char* bytes, int32_t count) const noexcept;
 
-  // The entry whose key has `count` bytes equal to `bytes`, or none. `hash`
-  // is HashOf(bytes, count).
-  CMapEntry* Find(const char* bytes, int32_t count, uint64_t hash) const noexcept;
-  CMapEntry* Find(const char* bytes, int32_t count) const noexcept {
-    return count < 0 ? nullptr : Find(bytes, count, HashOf(bytes, count));
+  // The entry whose key has `count` bytes equal to `bytes`, or none.
+  // `entries` holds the entries by number; `hash` is HashOf(bytes, count).
+  CMapEntry* Find(const char* bytes, int32_t count, uint64_t hash, CMapEntry* const* entries) const noexcept;
+  CMapEntry* Find(const char* bytes, int32_t count, CMapEntry* const* entries) const noexcept {
+    return count < 0 ? nullptr : Find(bytes, count, HashOf(bytes, count), entries);
   }
 
   // Makes room for `entries` entries in all, so that inserting up to that
   // many cannot fail. E_OUTOFMEMORY, leaving the index as it was, when the
   // table cannot be allocated.
   CStatus Reserve(uint64_t entries) noexcept;
-  // Files `entry` under `hash` (HashOf its key). Its key must not be in the
-  // index yet, and Reserve must have made room for it.
-  void Insert(CMapEntry* entry, uint64_t hash) noexcept;
+  // Files the entry numbered `number` (from 1) under `hash` (HashOf its
+  // key). Its key must not be in the index yet, and Reserve must have made
+  // room for it.
+  void Insert(uint32_t number, uint64_t hash) noexcept;
 
   // Forgets every entry and frees the table.
   void Clear() noexcept;
@@ -62,13 +63,12 @@ class CKeyIndex {
   uint64_t slotCount() const noexcept { return slotCount_; }
 
  private:
-  // The hash's lower half and the key's count sit in the slot, so that a
-  // search fetches only the entry it is likely to find; the entry's key
-  // and value follow it in memory.
+  // The hash's lower half sits in the slot, so that a search fetches only
+  // the entry it is likely to find; the entry's key and value follow it in
+  // memory.
   struct CSlot {
-    CMapEntry* entry;  // none: the slot is free
-    uint32_t hash;     // the lower half of the key's hash: the slot's place, and a tag
-    int32_t count;
+    uint32_t number;  // the entry's number plus 1; 0: the slot is free
+    uint32_t hash;    // the lower half of the key's hash: the slot's place, and a tag
   };
 
   void Seed() noexcept;

@@ -217,10 +217,12 @@ TEST(KeyIndex, KeepsFindingEveryKeyAcrossGrowthOfTheIndexAndTheBins) {
   // The index on its own: a power-of-two table never more than three
   // quarters full, doubling as it fills.
   std::vector<CMapEntry> entries(1000);
+  std::vector<CMapEntry*> byNumber;
   for (size_t i = 0; i < entries.size(); ++i) {
     entries[i].key = Text("entry " + std::to_string(i));
     ASSERT_TRUE(probeIndex.Reserve(i + 1).ok());
-    probeIndex.Insert(&entries[i], probeIndex.HashOf(entries[i].key.bytes(), entries[i].key.count()));
+    byNumber.push_back(&entries[i]);
+    probeIndex.Insert(static_cast<uint32_t>(i) + 1, probeIndex.HashOf(entries[i].key.bytes(), entries[i].key.count()));
     uint64_t slots = probeIndex.slotCount();
     EXPECT_EQ(slots & (slots - 1), 0u);
     EXPECT_LE(probeIndex.size() * 4, slots * 3);
@@ -235,11 +237,12 @@ TEST(KeyIndex, KeepsFindingEveryKeyAcrossGrowthOfTheIndexAndTheBins) {
   EXPECT_EQ(probeIndex.size(), entries.size());
   EXPECT_EQ(lastSlots, 2048u);
   EXPECT_EQ(growths, 6);  // 64 up to 2048
-  for (const CMapEntry& entry : entries) EXPECT_EQ(probeIndex.Find(entry.key.bytes(), entry.key.count()), &entry);
+  for (const CMapEntry& entry : entries)
+    EXPECT_EQ(probeIndex.Find(entry.key.bytes(), entry.key.count(), byNumber.data()), &entry);
   probeIndex.Clear();
   EXPECT_EQ(probeIndex.size(), 0u);
   EXPECT_EQ(probeIndex.slotCount(), 0u);
-  EXPECT_EQ(probeIndex.Find(entries[0].key.bytes(), entries[0].key.count()), nullptr);
+  EXPECT_EQ(probeIndex.Find(entries[0].key.bytes(), entries[0].key.count(), byNumber.data()), nullptr);
 }
 
 TEST(KeyIndex, ClearForgetsEveryKeyAndTheMapIndexesAgain) {
