@@ -74,6 +74,7 @@ const CMapEntry* CDictionaryMap::Find(const CByteString& key) const noexcept {
 CMapEntry* CDictionaryMap::NewEntry(const CByteString& key, const CByteString& value) noexcept {
   size_t keyBytes = key.count() > 0 ? static_cast<size_t>(key.count()) : 0;
   size_t valueBytes = value.count() > 0 ? static_cast<size_t>(value.count()) : 0;
+  if (keyBytes > SIZE_MAX / 2 - sizeof(CMapEntry) || valueBytes > SIZE_MAX / 2) return nullptr;
   void* memory = arena_.Allocate(sizeof(CMapEntry) + keyBytes + valueBytes, alignof(CMapEntry));
   if (memory == nullptr) {
     valueBytes = 0;
