@@ -1,5 +1,5 @@
-// Lookups of the realistic file's keys: tkTranslateStrW on the packed copy
-// a load makes, on the byte index alone and on the plain chain walk, and
+// Lookups of the realistic file's keys: tkTranslateStrW through the byte
+// index, as a load leaves the language, and on the plain chain walk, and
 // dcgettext on a catalogue of the same pairs, on the same keys in the same
 // order. Misses are the same keys with one byte changed, so they have the
 // lengths of real keys. The hot runs repeat a few hits, whose data then
@@ -32,8 +32,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kOutputUnits = 4096;
 
 struct LookupSetup {
-  int packed = -1;       // the realistic file, as loaded: packed
-  int unpacked = -1;     // a copy, looked up through the byte index alone
+  int indexed = -1;      // the realistic file, as loaded: through the byte index
   int chainWalk = -1;    // a copy, looked up by walking the chains
   std::vector<std::string> hits;
   std::vector<std::string> misses;
@@ -166,7 +165,7 @@ std::string CheckTranslated(int index, const std::vector<std::string>& hits, con
 }
 
 std::string CheckKeys(const LookupSetup& setup) {
-  for (int index : {setup.packed, setup.unpacked, setup.chainWalk}) {
+  for (int index : {setup.indexed, setup.chainWalk}) {
     std::string problem = CheckTranslated(index, setup.hits, setup.misses);
     if (problem.empty()) problem = CheckTranslated(index, {}, setup.highMisses);
     if (!problem.empty()) return problem;
@@ -220,8 +219,7 @@ std::string CheckGettext(const LookupSetup& setup, const std::vector<Pair>& pair
 
 bool RegisterLookupBenchmarks(const BenchFiles& files, std::string& problem) {
   auto setup = std::make_unique<LookupSetup>();
-  if (!Load(files.realistic().widePath, setup->packed) || !Load(files.CopyOfRealistic(100), setup->chainWalk) ||
-      !Load(files.CopyOfRealistic(101), setup->unpacked)) {
+  if (!Load(files.realistic().widePath, setup->indexed) || !Load(files.CopyOfRealistic(100), setup->chainWalk)) {
     problem = "cannot load the realistic file";
     return false;
   }
@@ -233,17 +231,6 @@ bool RegisterLookupBenchmarks(const BenchFiles& files, std::string& problem) {
       return false;
     }
   }
-  {
-    // Walking the chains drops the packed copy; the index comes back alone.
-    tk::CDictionaryPin pin = tk::Registry().GetDictionary(setup->unpacked);
-    tk::CLockGuard guard(*pin.get());
-    auto& map = const_cast<tk::CDictionaryMap&>(pin->map());
-    if (!map.SetChainWalkOnly(true).ok() || !map.SetChainWalkOnly(false).ok() || map.packed()) {
-      problem = "cannot unpack a copy of the realistic file";
-      return false;
-    }
-  }
-
   // The file's keys in a fixed shuffled order; misses of the same lengths.
   std::unordered_set<std::string> keys;
   for (const Pair& pair : files.realisticPairs()) {
@@ -286,38 +273,34 @@ bool RegisterLookupBenchmarks(const BenchFiles& files, std::string& problem) {
   g_setup = std::move(setup);
   LookupSetup& s = *g_setup;
 
-  benchmark::RegisterBenchmark("lookup/hit/packed", LookupOurs, &s.hits, s.packed);
-  benchmark::RegisterBenchmark("lookup/hit/index", LookupOurs, &s.hits, s.unpacked);
+  benchmark::RegisterBenchmark("lookup/hit/index", LookupOurs, &s.hits, s.indexed);
   benchmark::RegisterBenchmark("lookup/hit/chain", LookupOurs, &s.hits, s.chainWalk);
   benchmark::RegisterBenchmark("lookup/hit/gettext", LookupGettext, &s.hits);
-  benchmark::RegisterBenchmark("lookup/miss/packed", LookupOurs, &s.misses, s.packed);
-  benchmark::RegisterBenchmark("lookup/miss/index", LookupOurs, &s.misses, s.unpacked);
+  benchmark::RegisterBenchmark("lookup/miss/index", LookupOurs, &s.misses, s.indexed);
   benchmark::RegisterBenchmark("lookup/miss/chain", LookupOurs, &s.misses, s.chainWalk);
   benchmark::RegisterBenchmark("lookup/miss/gettext", LookupGettext, &s.misses);
-  benchmark::RegisterBenchmark("lookup/hot/packed", LookupOurs, &s.hotHits, s.packed);
-  benchmark::RegisterBenchmark("lookup/hot/index", LookupOurs, &s.hotHits, s.unpacked);
+  benchmark::RegisterBenchmark("lookup/hot/index", LookupOurs, &s.hotHits, s.indexed);
   benchmark::RegisterBenchmark("lookup/hot/chain", LookupOurs, &s.hotHits, s.chainWalk);
   benchmark::RegisterBenchmark("lookup/hot/gettext", LookupGettext, &s.hotHits);
-  benchmark::RegisterBenchmark("lookup/hit/interleaved", LookupInterleaved, &s.hits, s.packed);
-  benchmark::RegisterBenchmark("lookup/miss/interleaved", LookupInterleaved, &s.misses, s.packed);
-  benchmark::RegisterBenchmark("lookup/high_hit/packed", LookupOurs, &s.accentedUtf8, s.accented);
-  benchmark::RegisterBenchmark("lookup/second_hit/packed", LookupOurs, &s.accentedAnsi, s.accented);
-  benchmark::RegisterBenchmark("lookup/high_miss/packed", LookupOurs, &s.highMisses, s.packed);
+  benchmark::RegisterBenchmark("lookup/hit/interleaved", LookupInterleaved, &s.hits, s.indexed);
+  benchmark::RegisterBenchmark("lookup/miss/interleaved", LookupInterleaved, &s.misses, s.indexed);
+  benchmark::RegisterBenchmark("lookup/high_hit/index", LookupOurs, &s.accentedUtf8, s.accented);
+  benchmark::RegisterBenchmark("lookup/second_hit/index", LookupOurs, &s.accentedAnsi, s.accented);
+  benchmark::RegisterBenchmark("lookup/high_miss/index", LookupOurs, &s.highMisses, s.indexed);
   // Each beside the lookup it is measured against, in alternating blocks.
-  benchmark::RegisterBenchmark("beside/high_hit/hit", LookupBeside, &s.accentedUtf8, s.accented, &s.hits, s.packed);
+  benchmark::RegisterBenchmark("beside/high_hit/hit", LookupBeside, &s.accentedUtf8, s.accented, &s.hits, s.indexed);
   benchmark::RegisterBenchmark("beside/second_hit/high_hit", LookupBeside, &s.accentedAnsi, s.accented,
                                &s.accentedUtf8, s.accented);
   benchmark::RegisterBenchmark("beside/second_hit/hit", LookupBeside, &s.accentedAnsi, s.accented, &s.hits,
-                               s.packed);
-  benchmark::RegisterBenchmark("beside/high_miss/miss", LookupBeside, &s.highMisses, s.packed, &s.misses, s.packed);
+                               s.indexed);
+  benchmark::RegisterBenchmark("beside/high_miss/miss", LookupBeside, &s.highMisses, s.indexed, &s.misses, s.indexed);
   return true;
 }
 
 void FinishLookupBenchmarks() {
   if (!g_setup) return;
-  tkReset(g_setup->packed);
+  tkReset(g_setup->indexed);
   tkReset(g_setup->chainWalk);
-  tkReset(g_setup->unpacked);
   tkReset(g_setup->accented);
   g_setup.reset();
 }

@@ -43,20 +43,17 @@ void PrintLookups(const BenchFiles& files, const CResultsReporter& results) {
   std::printf("\nLookups: ns per call on the %llu keys of the realistic file in one shuffled order, one thread.\n"
               "ours = tkTranslateStrW into a caller's buffer; gettext = dcgettext on the same pairs compiled by\n"
               "msgfmt, same keys, same order. Misses: each key with its middle byte changed. Hot: 64 hits\n"
-              "over and over, all in the cache. packed = as loaded; index = the byte index without the packed\n"
-              "copy; chains = the chain walk alone.\n",
+              "over and over, all in the cache. index = as loaded, through the byte index; chains = the chain\n"
+              "walk alone.\n",
               static_cast<unsigned long long>(files.realisticPairs().size()));
-  std::printf("%-6s %10s %10s %10s %13s %13s %10s %14s\n", "", "packed", "index", "chains", "index/packed",
-              "chain/packed", "gettext", "packed/gettext");
+  std::printf("%-6s %10s %10s %13s %10s %14s\n", "", "index", "chains", "chain/index", "gettext", "index/gettext");
   for (const char* kind : {"hit", "miss", "hot"}) {
     std::string prefix = std::string("lookup/") + kind;
-    auto packed = results.Find(prefix + "/packed");
     auto index = results.Find(prefix + "/index");
     auto chain = results.Find(prefix + "/chain");
     auto gettext = results.Find(prefix + "/gettext");
-    std::printf("%-6s %10s %10s %10s %13s %13s %10s %14s\n", kind, Nanoseconds(packed).c_str(),
-                Nanoseconds(index).c_str(), Nanoseconds(chain).c_str(), Ratio(index, packed).c_str(),
-                Ratio(chain, packed).c_str(), Nanoseconds(gettext).c_str(), Ratio(packed, gettext).c_str());
+    std::printf("%-6s %10s %10s %13s %10s %14s\n", kind, Nanoseconds(index).c_str(), Nanoseconds(chain).c_str(),
+                Ratio(chain, index).c_str(), Nanoseconds(gettext).c_str(), Ratio(index, gettext).c_str());
   }
   std::printf("Interleaved: blocks of 500 calls of ours and of gettext in turn on the same keys, the first of\n"
               "the two alternating; ns per call over all blocks, ratio of the totals and median of the blocks.\n");
@@ -80,7 +77,7 @@ void PrintNonAsciiLookups(const CResultsReporter& results) {
               "ns per call of both, ratio of the totals and median of the blocks.\n");
   std::printf("%-12s %10s\n", "", "ns");
   for (const char* kind : {"hit", "high_hit", "second_hit", "miss", "high_miss"}) {
-    std::printf("%-12s %10s\n", kind, Nanoseconds(results.Find(std::string("lookup/") + kind + "/packed")).c_str());
+    std::printf("%-12s %10s\n", kind, Nanoseconds(results.Find(std::string("lookup/") + kind + "/index")).c_str());
   }
   std::printf("%-24s %10s %10s %8s %13s\n", "beside", "a ns", "b ns", "a/b", "median block");
   for (const char* pair : {"second_hit/high_hit", "second_hit/hit", "high_hit/hit", "high_miss/miss"}) {
@@ -127,7 +124,7 @@ void PrintSummary(const BenchFiles& files, const CResultsReporter& results) {
   auto interleaved = results.Find("lookup/hit/interleaved");
   Verdict("hit: tkTranslateStrW / dcgettext, interleaved blocks",
           interleaved ? std::optional<double>(Counter(interleaved, "ratio")) : std::nullopt, 1);
-  Verdict("hit: tkTranslateStrW / dcgettext, separate runs", Divide(time("lookup/hit/packed"), time("lookup/hit/gettext")),
+  Verdict("hit: tkTranslateStrW / dcgettext, separate runs", Divide(time("lookup/hit/index"), time("lookup/hit/gettext")),
           1);
   PrintPerformanceTargets(files, results);
 

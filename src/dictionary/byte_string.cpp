@@ -22,8 +22,30 @@ CByteString CByteString::Adopt(char* bytes, int32_t count) noexcept {
   return text;
 }
 
+CByteString CByteString::Borrow(const char* bytes, int32_t count) noexcept {
+  CByteString text;
+  if (bytes != nullptr && count > 0) {
+    text.bytes_ = const_cast<char*>(bytes);  // never written: appends copy first
+    text.count_ = count;
+  }
+  return text;
+}
+
+CByteString& CByteString::operator=(CByteString&& other) noexcept {
+  if (this != &other) {
+    Empty();
+    bytes_ = other.bytes_;
+    count_ = other.count_;
+    capacity_ = other.capacity_;
+    other.bytes_ = nullptr;
+    other.count_ = 0;
+    other.capacity_ = 0;
+  }
+  return *this;
+}
+
 void CByteString::Empty() noexcept {
-  if (bytes_ != nullptr) HeapFree(GetProcessHeap(), 0, bytes_);
+  if (owned()) HeapFree(GetProcessHeap(), 0, bytes_);
   bytes_ = nullptr;
   count_ = 0;
   capacity_ = 0;
@@ -53,7 +75,7 @@ uint32_t CByteString::Append(const char* source, uint32_t n) noexcept {
     char* grown = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, static_cast<SIZE_T>(wanted)));
     if (grown == nullptr) return 0;
     if (textLength != 0) std::memcpy(grown, bytes_, textLength);
-    if (bytes_ != nullptr) HeapFree(GetProcessHeap(), 0, bytes_);
+    if (owned()) HeapFree(GetProcessHeap(), 0, bytes_);
     bytes_ = grown;
     capacity_ = static_cast<uint32_t>(wanted);
   }

@@ -1,6 +1,8 @@
-// CByteString: a counted byte string on the process heap. `count` includes
-// one terminating zero byte, or is 0 when no bytes are held; the text itself
-// may contain zero bytes.
+// CByteString: a counted byte string. `count` includes one terminating zero
+// byte, or is 0 when no bytes are held; the text itself may contain zero
+// bytes. A string owns its bytes on the process heap, or borrows bytes that
+// another owner keeps (a dictionary's text blocks, a parser's buffer): a
+// borrowed string never frees them, and a copy of it owns its own.
 #pragma once
 
 #include <cstdint>
@@ -20,12 +22,16 @@ class CByteString {
 
   // Takes ownership of `bytes` (process heap), `count` bytes long.
   static CByteString Adopt(char* bytes, int32_t count) noexcept;
+  // Refers to `count` bytes at `bytes` that outlive the string; the empty
+  // string when `count` is 0.
+  static CByteString Borrow(const char* bytes, int32_t count) noexcept;
   CByteString(CByteString&& other) noexcept
-      : count_(other.count_), bytes_(other.bytes_), capacity_(other.capacity_) {
-    other.count_ = 0;
+      : bytes_(other.bytes_), count_(other.count_), capacity_(other.capacity_) {
     other.bytes_ = nullptr;
+    other.count_ = 0;
     other.capacity_ = 0;
   }
+  CByteString& operator=(CByteString&& other) noexcept;
 
   void Empty() noexcept;
   // Makes this string a copy of `other`; left empty if the copy fails.
@@ -40,10 +46,13 @@ class CByteString {
   uint32_t length() const noexcept { return count_ > 0 ? static_cast<uint32_t>(count_) - 1 : 0; }
 
  private:
-  int32_t count_ = 0;
+  bool owned() const noexcept { return capacity_ != 0; }
+
   char* bytes_ = nullptr;
-  // Bytes allocated; appends grow it geometrically so that a text built from
-  // many runs costs linear time. Copies are allocated exactly.
+  int32_t count_ = 0;
+  // Bytes allocated, 0 for borrowed bytes; appends grow it geometrically so
+  // that a text built from many runs costs linear time. Copies are
+  // allocated exactly.
   uint32_t capacity_ = 0;
 };
 

@@ -1,12 +1,14 @@
-// CDictionary: one loaded language. Its lock guards the map and the source
-// path; the registry keeps its reference count under the registry lock.
+// CDictionary: one loaded language. The loader fills it under its lock
+// before anyone else can reach it; from then on it never changes, and
+// lookups read it without taking the lock. The registry keeps its
+// reference count under the registry lock, and its pins.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "../platform/kernel.h"
 #include "../registry/lockable.h"
+#include "../registry/pin_count.h"
 #include "../registry/status.h"
 #include "dictionary_map.h"
 
@@ -34,20 +36,17 @@ class CDictionary : public CLockable {
   CValueView FindValue(const char* keyBytes, int32_t keyCount) const noexcept {
     return map_.FindValue(keyBytes, keyCount);
   }
-  // Lays the finished map out for lookups (CDictionaryMap::Pack); lookups
-  // stay right, only slower, when that cannot be done.
-  void PackForLookups() noexcept { map_.Pack(); }
   const CMapEntry* FirstEntry() const noexcept { return map_.FirstEntry(); }
   const CMapEntry* NextEntry(const CMapEntry* entry) const noexcept { return map_.NextEntry(entry); }
   const CDictionaryMap& map() const noexcept { return map_; }
 
   // Reads the language file at `path` and parses it into this (new)
-  // dictionary, adds the first-line aliases and packs it for lookups.
+  // dictionary and adds the first-line aliases.
   // Gives false when the file cannot be read or is empty, or when its path
   // cannot be stored; E_OUTOFMEMORY when an entry cannot be stored (the
   // entries stored so far stay, and the caller destroys the dictionary).
   CResult<bool> LoadFile(const WCHAR* path) noexcept;
-  // Parses `size` bytes at `data` into the dictionary, decoding escapes in
+  // Parses `size` bytes at `data` into the dictionary, gathering texts in
   // place (data[size] must be writable). The caller holds the dictionary's
   // lock and runs AddFirstLineAliases after it. `observer`, if given, hears
   // everything the parse meets. The parse ends at the first entry that
@@ -61,16 +60,14 @@ class CDictionary : public CLockable {
   // Counted by the registry under its lock.
   int32_t referenceCount = 0;
 
-  // Calls in progress that use this dictionary, plus one while a registry
-  // slot holds it. Whoever drops the last pin destroys the dictionary.
-  void Pin() noexcept { pins_.fetch_add(1, std::memory_order_relaxed); }
-  // Returns true when this was the last pin; the caller then destroys it.
-  bool Unpin() noexcept { return pins_.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+  // Calls in progress that use this dictionary, and whether a registry slot
+  // still holds it; whoever lets go last destroys it (CPinCount).
+  CPinCount& pins() noexcept { return pins_; }
 
  private:
   WCHAR* sourcePath_ = nullptr;
   CDictionaryMap map_;
-  std::atomic<int32_t> pins_{1};
+  CPinCount pins_;
 };
 
 }  // namespace tk

@@ -24,11 +24,6 @@ const uint32_t CDictionaryMap::kPrimes[61] = {
     0xFFFFFFFFu,
 };
 
-struct CNodeBlock {
-  CNodeBlock* nextBlock;
-  CMapEntry entries[CDictionaryMap::kEntriesPerBlock];
-};
-
 uint32_t CDictionaryMap::PickBinCount(uint64_t n) noexcept {
   float estimate = static_cast<float>(n) / kOptimalLoad;
   uint32_t wanted = estimate >= 4294967295.0f ? 0xFFFFFFFFu : static_cast<uint32_t>(estimate);
@@ -46,8 +41,10 @@ void CDictionaryMap::SetBinCount(uint32_t binCount) noexcept {
 
 CMapEntry* CDictionaryMap::FindInChain(const char* keyBytes, int32_t keyCount,
                                        uint32_t hash) const noexcept {
-  for (CMapEntry* entry = bins_[hash % binCount_]; entry != nullptr; entry = entry->next) {
-    if (entry->hash == hash && entry->key.count() == keyCount &&
+  for (uint32_t n = bins_[hash % binCount_]; n != kNoEntry; n = links_[n - 1].next) {
+    if ((links_[n - 1].hash & ~kMultiLine) != hash) continue;
+    CMapEntry* entry = EntryAt(n);
+    if (entry->key.count() == keyCount &&
         (keyCount == 0 || std::memcmp(entry->key.bytes(), keyBytes, static_cast<size_t>(keyCount)) == 0))
       return entry;
   }
@@ -56,13 +53,11 @@ CMapEntry* CDictionaryMap::FindInChain(const char* keyBytes, int32_t keyCount,
 
 const CMapEntry* CDictionaryMap::Find(const char* keyBytes, int32_t keyCount) const noexcept {
   if (bins_ == nullptr) return nullptr;
-  if (packed_.built()) return packed_.Find(keyBytes, keyCount, index_.HashOf(keyBytes, keyCount)).entry;
   if (chainWalkOnly_) return FindInChain(keyBytes, keyCount, static_cast<uint32_t>(keyCount));
-  return index_.Find(keyBytes, keyCount);
+  return index_.Find(keyBytes, keyCount, entries_);
 }
 
 CValueView CDictionaryMap::FindValue(const char* keyBytes, int32_t keyCount) const noexcept {
-  if (packed_.built()) return packed_.Find(keyBytes, keyCount, index_.HashOf(keyBytes, keyCount));
   CValueView found;
   if (const CMapEntry* entry = Find(keyBytes, keyCount)) {
     found.entry = entry;
@@ -76,72 +71,124 @@ const CMapEntry* CDictionaryMap::Find(const CByteString& key) const noexcept {
   return Find(key.bytes(), key.count());
 }
 
-CMapEntry* CDictionaryMap::TakeFreeEntry() noexcept {
-  if (freeList_ == nullptr) {
-    void* memory = AllocateGeneral(sizeof(CNodeBlock));
+CMapEntry* CDictionaryMap::NewEntry(const CByteString& key, const CByteString& value) noexcept {
+  size_t keyBytes = key.count() > 0 ? static_cast<size_t>(key.count()) : 0;
+  size_t valueBytes = value.count() > 0 ? static_cast<size_t>(value.count()) : 0;
+  if (keyBytes > SIZE_MAX / 2 - sizeof(CMapEntry) || valueBytes > SIZE_MAX / 2) return nullptr;
+  void* memory = arena_.Allocate(sizeof(CMapEntry) + keyBytes + valueBytes, alignof(CMapEntry));
+  if (memory == nullptr) {
+    valueBytes = 0;
+    memory = arena_.Allocate(sizeof(CMapEntry) + keyBytes, alignof(CMapEntry));
     if (memory == nullptr) return nullptr;
-    CNodeBlock* block = new (memory) CNodeBlock();
-    block->nextBlock = blocks_;
-    blocks_ = block;
-    // Chain the block's entries so that they are handed out in block order.
-    for (uint32_t i = kEntriesPerBlock; i-- > 0;) {
-      block->entries[i].next = freeList_;
-      freeList_ = &block->entries[i];
-    }
   }
-  CMapEntry* entry = freeList_;
-  freeList_ = entry->next;
-  entry->next = nullptr;
+  CMapEntry* entry = new (memory) CMapEntry();
+  char* texts = reinterpret_cast<char*>(entry + 1);
+  if (keyBytes != 0) {
+    std::memcpy(texts, key.bytes(), keyBytes);
+    entry->key = CByteString::Borrow(texts, key.count());
+  }
+  if (valueBytes != 0) {
+    std::memcpy(texts + keyBytes, value.bytes(), valueBytes);
+    entry->value = CByteString::Borrow(texts + keyBytes, value.count());
+  }
   return entry;
 }
 
-CResult<CMapEntry*> CDictionaryMap::SetEntry(const CByteString& key, const CByteString& value) noexcept {
-  if (packed_.built()) {
-    CStatus unpacked = Unpack();
-    if (!unpacked.ok()) return unpacked;
+CByteString CDictionaryMap::CopyText(const CByteString& text) noexcept {
+  if (text.count() <= 0) return CByteString();
+  void* memory = arena_.Allocate(static_cast<size_t>(text.count()), 1);
+  if (memory == nullptr) return CByteString();
+  std::memcpy(memory, text.bytes(), static_cast<size_t>(text.count()));
+  return CByteString::Borrow(static_cast<const char*>(memory), text.count());
+}
+
+void CDictionaryMap::NoteLines(const CMapEntry& entry) noexcept {
+  auto spansLines = [](const CByteString& text) {
+    return text.count() > 0 && std::memchr(text.bytes(), 0x0A, static_cast<size_t>(text.count())) != nullptr;
+  };
+  uint32_t& hash = links_[entry.number].hash;
+  const bool before = (hash & kMultiLine) != 0;
+  const bool now = spansLines(entry.key) && spansLines(entry.value);
+  if (before == now) return;
+  hash ^= kMultiLine;
+  if (now) {
+    ++multiLineCount_;
+  } else {
+    --multiLineCount_;
   }
+}
+
+CStatus CDictionaryMap::ReserveLink() noexcept {
+  if (entryCount_ < linkCapacity_) return CStatus();
+  if (linkCapacity_ >= 0xFFFFFFFEu) return CStatus(E_OUTOFMEMORY);  // numbers plus 1 fit 32 bits
+  uint64_t grown = linkCapacity_ == 0 ? 64 : linkCapacity_ * 2;
+  if (grown > 0xFFFFFFFEu) grown = 0xFFFFFFFEu;
+  if (grown > SIZE_MAX / sizeof(CLink)) return CStatus(E_OUTOFMEMORY);
+  // Only the places of entries are ever read, so the rest stays as it comes.
+  void* entries = AllocateGeneral(static_cast<size_t>(grown) * sizeof(CMapEntry*));
+  void* links = entries == nullptr ? nullptr : AllocateGeneral(static_cast<size_t>(grown) * sizeof(CLink));
+  if (links == nullptr) {
+    FreeGeneral(entries);
+    return CStatus(E_OUTOFMEMORY);
+  }
+  if (entryCount_ != 0) {
+    std::memcpy(entries, entries_, static_cast<size_t>(entryCount_) * sizeof(CMapEntry*));
+    std::memcpy(links, links_, static_cast<size_t>(entryCount_) * sizeof(CLink));
+  }
+  FreeGeneral(entries_);
+  FreeGeneral(links_);
+  entries_ = static_cast<CMapEntry**>(entries);
+  links_ = static_cast<CLink*>(links);
+  linkCapacity_ = grown;
+  return CStatus();
+}
+
+CResult<CMapEntry*> CDictionaryMap::SetEntry(const CByteString& key, const CByteString& value) noexcept {
   uint32_t hash = static_cast<uint32_t>(key.count());
   uint64_t keyHash = chainWalkOnly_ ? 0 : index_.HashOf(key.bytes(), key.count());
   if (bins_ != nullptr) {
     CMapEntry* existing = chainWalkOnly_ ? FindInChain(key.bytes(), key.count(), hash)
-                                         : index_.Find(key.bytes(), key.count(), keyHash);
+                                         : index_.Find(key.bytes(), key.count(), keyHash, entries_);
     if (existing != nullptr) {
-      existing->value.Assign(value);
-      if (!chainWalkOnly_) index_.NoteValue(existing, keyHash);
+      if (existing->value.bytes() != value.bytes()) {
+        existing->value = CopyText(value);
+        NoteLines(*existing);
+      }
       return existing;
     }
   } else {
     if (binCount_ > kMaxBinCount) return CStatus(E_FAIL);
-    bins_ = NewArray<CMapEntry*>(binCount_);
+    bins_ = NewArray<uint32_t>(binCount_);
     if (bins_ == nullptr) return CStatus(E_OUTOFMEMORY);
     SetBinCount(binCount_);
   }
+  CStatus linked = ReserveLink();
+  if (!linked.ok()) return linked;
   if (!chainWalkOnly_) {
     CStatus reserved = index_.Reserve(entryCount_ + 1);
     if (!reserved.ok()) return reserved;
   }
 
-  CMapEntry* entry = TakeFreeEntry();
+  CMapEntry* entry = NewEntry(key, value);
   if (entry == nullptr) return CStatus(E_OUTOFMEMORY);
-  entry->key.Assign(key);
-  if (key.count() > 0 && entry->key.count() == 0) {
-    entry->next = freeList_;
-    freeList_ = entry;
-    return CStatus(E_OUTOFMEMORY);
-  }
   entry->hash = hash;
+  entry->number = static_cast<uint32_t>(entryCount_);
+  uint32_t& head = bins_[hash % binCount_];
+  entries_[entry->number] = entry;
+  links_[entry->number] = CLink{head, hash};
+  head = entry->number + 1;
   ++entryCount_;
-  CMapEntry*& head = bins_[hash % binCount_];
-  entry->next = head;
-  head = entry;
-  if (!chainWalkOnly_) index_.Insert(entry, keyHash);
+  NoteLines(*entry);
+  if (!chainWalkOnly_) index_.Insert(entry->number + 1, keyHash);
 
-  if (entryCount_ > highThreshold_ && suspensions_ == 0) {
+  if (entryCount_ > highThreshold_) {
     CStatus grown = Rehash(PickBinCount(entryCount_));
-    if (!grown.ok()) return grown;
+    if (!grown.ok()) {
+      entry->value = CByteString();
+      NoteLines(*entry);
+      return grown;
+    }
   }
-  entry->value.Assign(value);
-  if (!chainWalkOnly_) index_.NoteValue(entry, keyHash);
   return entry;
 }
 
@@ -149,16 +196,17 @@ CStatus CDictionaryMap::Rehash(uint32_t newBinCount) noexcept {
   if (newBinCount == binCount_) return CStatus();
   if (bins_ != nullptr) {
     if (newBinCount > kMaxBinCount) return CStatus(E_FAIL);
-    CMapEntry** fresh = NewArray<CMapEntry*>(newBinCount);
+    uint32_t* fresh = NewArray<uint32_t>(newBinCount);
     if (fresh == nullptr) return CStatus(E_OUTOFMEMORY);
     for (uint32_t bin = 0; bin < binCount_; ++bin) {
-      CMapEntry* entry = bins_[bin];
-      while (entry != nullptr) {
-        CMapEntry* next = entry->next;
-        CMapEntry*& head = fresh[entry->hash % newBinCount];
-        entry->next = head;
-        head = entry;
-        entry = next;
+      uint32_t n = bins_[bin];
+      while (n != kNoEntry) {
+        CLink& link = links_[n - 1];
+        uint32_t next = link.next;
+        uint32_t& head = fresh[(link.hash & ~kMultiLine) % newBinCount];
+        link.next = head;
+        head = n;
+        n = next;
       }
     }
     DeleteArray(bins_);
@@ -169,39 +217,23 @@ CStatus CDictionaryMap::Rehash(uint32_t newBinCount) noexcept {
 }
 
 void CDictionaryMap::Clear() noexcept {
-  ++suspensions_;
-  if (bins_ != nullptr) {
-    for (uint32_t bin = 0; bin < binCount_; ++bin) {
-      CMapEntry* entry = bins_[bin];
-      while (entry != nullptr) {
-        CMapEntry* next = entry->next;
-        entry->value.Empty();
-        entry->key.Empty();
-        entry->next = freeList_;
-        freeList_ = entry;
-        entry = next;
-      }
-    }
-    DeleteArray(bins_);
-    bins_ = nullptr;
-  }
-  packed_.Clear();
+  // The entries' texts borrow from the arena, so they go with its blocks.
+  DeleteArray(bins_);
+  bins_ = nullptr;
+  FreeGeneral(entries_);
+  entries_ = nullptr;
+  FreeGeneral(links_);
+  links_ = nullptr;
+  linkCapacity_ = 0;
   index_.Clear();
+  arena_.Clear();
   entryCount_ = 0;
-  freeList_ = nullptr;
-  while (blocks_ != nullptr) {
-    CNodeBlock* next = blocks_->nextBlock;
-    blocks_->~CNodeBlock();
-    FreeGeneral(blocks_);
-    blocks_ = next;
-  }
-  --suspensions_;
+  multiLineCount_ = 0;
 }
 
 CStatus CDictionaryMap::SetChainWalkOnly(bool chainWalkOnly) noexcept {
   if (chainWalkOnly == chainWalkOnly_) return CStatus();
   if (chainWalkOnly) {
-    packed_.Clear();
     index_.Clear();
     chainWalkOnly_ = true;
     return CStatus();
@@ -215,44 +247,41 @@ CStatus CDictionaryMap::SetChainWalkOnly(bool chainWalkOnly) noexcept {
 CStatus CDictionaryMap::IndexAllEntries() noexcept {
   CStatus reserved = index_.Reserve(entryCount_);
   if (!reserved.ok()) return reserved;
-  if (bins_ == nullptr) return CStatus();
-  for (uint32_t bin = 0; bin < binCount_; ++bin) {
-    for (CMapEntry* entry = bins_[bin]; entry != nullptr; entry = entry->next)
-      index_.Insert(entry, index_.HashOf(entry->key.bytes(), entry->key.count()));
+  for (uint64_t n = 0; n < entryCount_; ++n) {
+    const CMapEntry* entry = entries_[n];
+    index_.Insert(static_cast<uint32_t>(n) + 1, index_.HashOf(entry->key.bytes(), entry->key.count()));
   }
   return CStatus();
 }
 
-bool CDictionaryMap::Pack() noexcept {
-  if (chainWalkOnly_ || bins_ == nullptr) return false;
-  if (packed_.built()) return true;
-  if (!packed_.Build(*this, index_)) return false;
-  index_.Clear();
-  return true;
-}
-
-CStatus CDictionaryMap::Unpack() noexcept {
-  CStatus indexed = IndexAllEntries();
-  if (!indexed.ok()) return indexed;
-  packed_.Clear();
-  return CStatus();
+const CMapEntry* CDictionaryMap::HeadAfter(uint32_t bin) const noexcept {
+  for (uint32_t b = bin; b < binCount_; ++b) {
+    if (bins_[b] != kNoEntry) return EntryAt(bins_[b]);
+  }
+  return nullptr;
 }
 
 const CMapEntry* CDictionaryMap::FirstEntry() const noexcept {
   if (entryCount_ == 0 || bins_ == nullptr) return nullptr;
-  for (uint32_t bin = 0; bin < binCount_; ++bin) {
-    if (bins_[bin] != nullptr) return bins_[bin];
-  }
-  return nullptr;
+  return HeadAfter(0);
 }
 
 const CMapEntry* CDictionaryMap::NextEntry(const CMapEntry* entry) const noexcept {
   if (entry == nullptr) return nullptr;
-  if (entry->next != nullptr) return entry->next;
-  for (uint32_t bin = entry->hash % binCount_ + 1; bin < binCount_; ++bin) {
-    if (bins_[bin] != nullptr) return bins_[bin];
+  uint32_t next = links_[entry->number].next;
+  if (next != kNoEntry) return EntryAt(next);
+  return HeadAfter(entry->hash % binCount_ + 1);
+}
+
+size_t CDictionaryMap::MultiLineEntries(const CMapEntry** out, size_t room) const noexcept {
+  size_t found = 0;
+  if (multiLineCount_ == 0 || bins_ == nullptr) return 0;
+  for (uint32_t bin = 0; bin < binCount_ && found < room; ++bin) {
+    for (uint32_t n = bins_[bin]; n != kNoEntry && found < room; n = links_[n - 1].next) {
+      if ((links_[n - 1].hash & kMultiLine) != 0) out[found++] = EntryAt(n);
+    }
   }
-  return nullptr;
+  return found;
 }
 
 }  // namespace tk

@@ -4,30 +4,47 @@
 // map grows at fixed entry counts; new entries go to the head of a chain.
 // Together these fix the iteration order. Beside the chains an index on the
 // keys' bytes finds a key in expected constant time however many keys share
-// its length; once the map is filled, a packed copy can take the index's
-// place for lookups.
+// its length.
+//
+// Entries and their texts lie in the map's arena: each entry is followed by
+// its key's bytes and its value's, so that a lookup finds all three in one
+// place. A value replaced later lies elsewhere in the arena. The chains are
+// kept apart from the entries, in an array of links by entry number beside
+// an array of the entries themselves, so that a growth of the bins and an
+// iteration walk dense arrays and touch no entry they do not hand out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "../registry/status.h"
+#include "arena.h"
 #include "byte_string.h"
 #include "key_index.h"
-#include "packed_index.h"
 
 namespace tk {
 
+// The key and the value borrow their bytes from the map's arena.
 struct CMapEntry {
   CByteString key;
   CByteString value;
-  CMapEntry* next = nullptr;
-  uint32_t hash = 0;
+  uint32_t hash = 0;    // the key's count
+  uint32_t number = 0;  // the order of insertion: the entry's link
+};
+
+// A value as a lookup sees it: the entry found, and its value's bytes and
+// count; `bytes` is none when the count is 0.
+struct CValueView {
+  const CMapEntry* entry = nullptr;  // none: the key was not found
+  const char* bytes = nullptr;
+  int32_t count = 0;
+
+  explicit operator bool() const noexcept { return entry != nullptr; }
 };
 
 class CDictionaryMap {
  public:
   static constexpr uint32_t kInitialBinCount = 17;
-  static constexpr uint32_t kEntriesPerBlock = 10;
   static constexpr uint32_t kMaxBinCount = 0x1FFFFFFF;
 
   CDictionaryMap() noexcept = default;
@@ -35,25 +52,21 @@ class CDictionaryMap {
   CDictionaryMap(const CDictionaryMap&) = delete;
   CDictionaryMap& operator=(const CDictionaryMap&) = delete;
 
-  // Inserts the pair, or replaces the value of the entry with an equal key.
-  // E_OUTOFMEMORY when a block, the bins or the key copy cannot be
-  // allocated (nothing is added then) or the grown bins cannot (the entry
-  // stays, its value empty); a value copy that fails leaves the entry's
-  // value empty.
+  // Inserts the pair, or replaces the value of the entry with an equal key;
+  // both texts are copied into the arena. E_OUTOFMEMORY when the bins, the
+  // index or the entry with its key cannot be allocated (nothing is added
+  // then) or the grown bins cannot (the entry stays, its value empty); a
+  // value that finds no room leaves the entry's value empty.
   CResult<CMapEntry*> SetEntry(const CByteString& key, const CByteString& value) noexcept;
   const CMapEntry* Find(const CByteString& key) const noexcept;
   const CMapEntry* Find(const char* keyBytes, int32_t keyCount) const noexcept;
-  // The entry Find gives, with its value's bytes: those of the packed copy
-  // while there is one, which hold the same bytes.
+  // The entry Find gives, with its value's bytes.
   CValueView FindValue(const char* keyBytes, int32_t keyCount) const noexcept;
   void Clear() noexcept;
 
-  // Makes the packed copy, which serves lookups from then on, and frees the
-  // index's table. Returns false, changing nothing, when the copy cannot be
-  // allocated or the chains are searched alone. The next change to the map
-  // drops the copy and indexes the entries again.
-  bool Pack() noexcept;
-  bool packed() const noexcept { return packed_.built(); }
+  // True when lookups are served by the index (the map holds entries and
+  // the chains are not searched alone).
+  bool packed() const noexcept { return index_.slotCount() != 0 && !chainWalkOnly_; }
 
   // For measuring what the index saves: while set, searches walk the chains
   // and the index is not kept. Clearing it again rebuilds the index, giving
@@ -65,6 +78,13 @@ class CDictionaryMap {
   const CMapEntry* NextEntry(const CMapEntry* entry) const noexcept;
 
   uint64_t entryCount() const noexcept { return entryCount_; }
+  // Entries whose key and value both hold a line feed.
+  uint64_t multiLineCount() const noexcept { return multiLineCount_; }
+  // Puts up to `room` of those entries into `out` in iteration order;
+  // returns how many it put.
+  size_t MultiLineEntries(const CMapEntry** out, size_t room) const noexcept;
+  // Bytes of the arena's blocks, which hold the entries and their texts.
+  size_t arenaBytes() const noexcept { return arena_.blockBytes(); }
   uint32_t binCount() const noexcept { return binCount_; }
   uint64_t highThreshold() const noexcept { return highThreshold_; }
 
@@ -73,27 +93,44 @@ class CDictionaryMap {
   static const uint32_t kPrimes[61];
 
  private:
+  struct CLink {
+    uint32_t next;  // the number of the next entry in the chain, plus 1; 0 at its end
+    uint32_t hash;  // the entry's hash, with kMultiLine when its texts both span lines
+  };
+  static constexpr uint32_t kMultiLine = 0x80000000u;  // hashes are counts, below it
+  static constexpr uint32_t kNoEntry = 0;  // bins and links hold entry numbers plus 1
+
+  CMapEntry* EntryAt(uint32_t numberPlusOne) const noexcept { return entries_[numberPlusOne - 1]; }
   CMapEntry* FindInChain(const char* keyBytes, int32_t keyCount, uint32_t hash) const noexcept;
-  // A free entry, or none when no node block can be allocated.
-  CMapEntry* TakeFreeEntry() noexcept;
+  const CMapEntry* HeadAfter(uint32_t bin) const noexcept;
+  // Makes room for one more entry in the entries and the links.
+  // E_OUTOFMEMORY, changing nothing, when there is none.
+  CStatus ReserveLink() noexcept;
+  // Notes whether the entry's key and value both hold a line feed.
+  void NoteLines(const CMapEntry& entry) noexcept;
+  // A new entry holding copies of `key` and of `value` (of no value when
+  // there is room for the key alone), not yet in a chain; none when not
+  // even the key finds room.
+  CMapEntry* NewEntry(const CByteString& key, const CByteString& value) noexcept;
+  // A copy of `text` in the arena, borrowing its bytes; empty when it finds
+  // no room.
+  CByteString CopyText(const CByteString& text) noexcept;
   CStatus Rehash(uint32_t newBinCount) noexcept;
   void SetBinCount(uint32_t binCount) noexcept;
   // Files every entry in the (empty) index. E_OUTOFMEMORY, leaving it
   // empty, when its table cannot be allocated.
   CStatus IndexAllEntries() noexcept;
-  // Goes back from the packed copy to the index before a change; on an
-  // error the packed copy stays.
-  CStatus Unpack() noexcept;
 
-  CMapEntry** bins_ = nullptr;
+  uint32_t* bins_ = nullptr;
+  CMapEntry** entries_ = nullptr;  // by number
+  CLink* links_ = nullptr;         // by number
+  uint64_t linkCapacity_ = 0;
   uint64_t entryCount_ = 0;
+  uint64_t multiLineCount_ = 0;
   uint32_t binCount_ = kInitialBinCount;
   uint64_t highThreshold_ = 38;  // 2.25 x 17, truncated
-  uint32_t suspensions_ = 0;
-  CMapEntry* freeList_ = nullptr;
-  struct CNodeBlock* blocks_ = nullptr;
+  CArena arena_;
   CKeyIndex index_;
-  CPackedIndex packed_;
   bool chainWalkOnly_ = false;
 };
 

@@ -118,17 +118,19 @@ uint64_t CKeyIndex::HashOf(const char* bytes, int32_t count) const noexcept {
   return SipHash13(seed0_, seed1_, bytes, count > 0 ? static_cast<size_t>(count) : 0);
 }
 
-CMapEntry* CKeyIndex::Find(const char* bytes, int32_t count, uint64_t hash) const noexcept {
+CMapEntry* CKeyIndex::Find(const char* bytes, int32_t count, uint64_t hash,
+                           CMapEntry* const* entries) const noexcept {
   if (slots_ == nullptr || count < 0) return nullptr;
-  uint32_t folded = Folded(hash);
+  uint32_t tag = static_cast<uint32_t>(hash);
   uint64_t mask = slotCount_ - 1;
-  for (uint64_t i = folded & mask;; i = (i + 1) & mask) {
+  for (uint64_t i = tag & mask;; i = (i + 1) & mask) {
     const CSlot& slot = slots_[i];
-    if (slot.entry == nullptr) return nullptr;
-    if (slot.hash != folded || slot.count != count) continue;
-    __builtin_prefetch(slot.entry);
-    __builtin_prefetch(slot.valueHint);
-    if (count == 0 || std::memcmp(slot.bytes, bytes, static_cast<size_t>(count)) == 0) return slot.entry;
+    if (slot.number == 0) return nullptr;
+    if (slot.hash != tag) continue;
+    CMapEntry* entry = entries[slot.number - 1];
+    if (entry->key.count() == count &&
+        (count == 0 || std::memcmp(entry->key.bytes(), bytes, static_cast<size_t>(count)) == 0))
+      return entry;
   }
 }
 
@@ -146,9 +148,9 @@ CStatus CKeyIndex::Reserve(uint64_t entries) noexcept {
   uint64_t mask = wanted - 1;
   for (uint64_t old = 0; old < slotCount_; ++old) {
     const CSlot& slot = slots_[old];
-    if (slot.entry == nullptr) continue;
+    if (slot.number == 0) continue;
     uint64_t i = slot.hash & mask;
-    while (fresh[i].entry != nullptr) i = (i + 1) & mask;
+    while (fresh[i].number != 0) i = (i + 1) & mask;
     fresh[i] = slot;
   }
   FreeGeneral(slots_);
@@ -157,24 +159,13 @@ CStatus CKeyIndex::Reserve(uint64_t entries) noexcept {
   return CStatus();
 }
 
-void CKeyIndex::Insert(CMapEntry* entry, uint64_t hash) noexcept {
-  uint32_t folded = Folded(hash);
+void CKeyIndex::Insert(uint32_t number, uint64_t hash) noexcept {
+  uint32_t tag = static_cast<uint32_t>(hash);
   uint64_t mask = slotCount_ - 1;
-  uint64_t i = folded & mask;
-  while (slots_[i].entry != nullptr) i = (i + 1) & mask;
-  slots_[i] = CSlot{folded, entry->key.count(), entry->key.bytes(), entry, entry->value.bytes()};
+  uint64_t i = tag & mask;
+  while (slots_[i].number != 0) i = (i + 1) & mask;
+  slots_[i] = CSlot{number, tag};
   ++size_;
-}
-
-void CKeyIndex::NoteValue(const CMapEntry* entry, uint64_t hash) noexcept {
-  if (slots_ == nullptr) return;
-  uint64_t mask = slotCount_ - 1;
-  for (uint64_t i = Folded(hash) & mask; slots_[i].entry != nullptr; i = (i + 1) & mask) {
-    if (slots_[i].entry == entry) {
-      slots_[i].valueHint = entry->value.bytes();
-      return;
-    }
-  }
 }
 
 void CKeyIndex::Clear() noexcept {

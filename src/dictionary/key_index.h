@@ -2,7 +2,7 @@
 // keyed on all bytes of an entry's key. It lets the map find a key in
 // expected constant time whatever the keys' lengths and prefixes, and finds
 // the very entry the map's chain walk would, since the map holds each key
-// once.
+// once. Lookups are served from it while the map is filled and after.
 //
 // Open addressing with linear probing over a power-of-two table of at most
 // 2^32 slots, filled to at most three quarters. Keys are hashed with
@@ -40,23 +40,21 @@ class CKeyIndex {
   // The hash this index files a key of `count` bytes under.
   uint64_t HashOf(const char* bytes, int32_t count) const noexcept;
 
-  // The entry whose key has `count` bytes equal to `bytes`, or none. `hash`
-  // is HashOf(bytes, count).
-  CMapEntry* Find(const char* bytes, int32_t count, uint64_t hash) const noexcept;
-  CMapEntry* Find(const char* bytes, int32_t count) const noexcept {
-    return count < 0 ? nullptr : Find(bytes, count, HashOf(bytes, count));
+  // The entry whose key has `count` bytes equal to `bytes`, or none.
+  // `entries` holds the entries by number; `hash` is HashOf(bytes, count).
+  CMapEntry* Find(const char* bytes, int32_t count, uint64_t hash, CMapEntry* const* entries) const noexcept;
+  CMapEntry* Find(const char* bytes, int32_t count, CMapEntry* const* entries) const noexcept {
+    return count < 0 ? nullptr : Find(bytes, count, HashOf(bytes, count), entries);
   }
 
   // Makes room for `entries` entries in all, so that inserting up to that
   // many cannot fail. E_OUTOFMEMORY, leaving the index as it was, when the
   // table cannot be allocated.
   CStatus Reserve(uint64_t entries) noexcept;
-  // Files `entry` under `hash` (HashOf its key). Its key must not be in the
-  // index yet, and Reserve must have made room for it.
-  void Insert(CMapEntry* entry, uint64_t hash) noexcept;
-  // Notes where the value of `entry` (filed under `hash`) now lies, after it
-  // was given a value.
-  void NoteValue(const CMapEntry* entry, uint64_t hash) noexcept;
+  // Files the entry numbered `number` (from 1) under `hash` (HashOf its
+  // key). Its key must not be in the index yet, and Reserve must have made
+  // room for it.
+  void Insert(uint32_t number, uint64_t hash) noexcept;
 
   // Forgets every entry and frees the table.
   void Clear() noexcept;
@@ -65,16 +63,13 @@ class CKeyIndex {
   uint64_t slotCount() const noexcept { return slotCount_; }
 
  private:
-  // The key's count and bytes sit in the slot, so that a search compares
-  // them while the entry and its value's bytes are being fetched.
+  // The hash's lower half sits in the slot, so that a search fetches only
+  // the entry it is likely to find; the entry's key and value follow it in
+  // memory.
   struct CSlot {
-    uint32_t hash;  // the hash folded to 32 bits: the slot's place and a tag
-    int32_t count;
-    const char* bytes;
-    CMapEntry* entry;  // none: the slot is free
-    const char* valueHint;  // where the value's bytes were last seen; only fetched early
+    uint32_t number;  // the entry's number plus 1; 0: the slot is free
+    uint32_t hash;    // the lower half of the key's hash: the slot's place, and a tag
   };
-  static uint32_t Folded(uint64_t hash) noexcept { return static_cast<uint32_t>(hash ^ (hash >> 32)); }
 
   void Seed() noexcept;
 

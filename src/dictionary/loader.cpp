@@ -67,7 +67,6 @@ CResult<bool> CDictionary::LoadFile(const WCHAR* path) noexcept {
   file.Release();
   CStatus aliased = AddFirstLineAliases();
   if (!aliased.ok()) return aliased;
-  PackForLookups();
   return true;
 }
 
@@ -77,41 +76,27 @@ CStatus CDictionary::LoadBytes(char* data, uint32_t size, CParseConsumer* observ
 }
 
 CStatus CDictionary::AddFirstLineAliases() noexcept {
-  if (map_.entryCount() == 0) return CStatus();
   // The aliases added below would be met by the iteration too, and a growth
   // of the map would reorder it, so the entries that qualify are gathered
-  // first, in iteration order.
-  size_t qualifying = 0;
-  for (const CMapEntry* entry = map_.FirstEntry(); entry != nullptr; entry = map_.NextEntry(entry)) {
-    if (FirstLineFeed(entry->key) >= 0 && FirstLineFeed(entry->value) >= 0) ++qualifying;
-  }
+  // first, in iteration order. The map knows them without reading a text.
+  size_t qualifying = static_cast<size_t>(map_.multiLineCount());
   if (qualifying == 0) return CStatus();
-  struct Candidate {
-    const CMapEntry* entry;
-    uint32_t keyLine;
-    uint32_t valueLine;
-  };
-  Candidate* candidates = NewArray<Candidate>(qualifying);
+  const CMapEntry** candidates = NewArray<const CMapEntry*>(qualifying);
   if (candidates == nullptr) return CStatus(E_OUTOFMEMORY);
   struct ArrayOwner {
-    Candidate* items;
+    const CMapEntry** items;
     ~ArrayOwner() { DeleteArray(items); }
   } owner{candidates};
-  size_t found = 0;
-  for (const CMapEntry* entry = map_.FirstEntry(); entry != nullptr && found < qualifying;
-       entry = map_.NextEntry(entry)) {
-    int64_t i = FirstLineFeed(entry->key);
-    int64_t j = FirstLineFeed(entry->value);
-    if (i < 0 || j < 0) continue;
-    candidates[found++] = {entry, static_cast<uint32_t>(i), static_cast<uint32_t>(j)};
-  }
+  size_t found = map_.MultiLineEntries(candidates, qualifying);
 
   for (size_t c = 0; c < found; ++c) {
-    const Candidate& candidate = candidates[c];
-    CByteString aliasKey = Prefix(candidate.entry->key, candidate.keyLine);
-    if (candidate.keyLine > 0 && aliasKey.count() == 0) continue;  // out of memory
+    const CMapEntry& entry = *candidates[c];
+    uint32_t keyLine = static_cast<uint32_t>(FirstLineFeed(entry.key));
+    uint32_t valueLine = static_cast<uint32_t>(FirstLineFeed(entry.value));
+    CByteString aliasKey = Prefix(entry.key, keyLine);
+    if (keyLine > 0 && aliasKey.count() == 0) continue;  // out of memory
     if (map_.Find(aliasKey) != nullptr) continue;
-    CByteString aliasValue = Prefix(candidate.entry->value, candidate.valueLine);
+    CByteString aliasValue = Prefix(entry.value, valueLine);
     CStatus stored = map_.SetEntry(aliasKey, aliasValue).status();
     if (!stored.ok()) return stored;
   }

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tk {
 
 namespace {
@@ -24,6 +28,51 @@ unsigned char DecodeEscapeLetter(unsigned char b) {
     case '0': return 0x00;
     default: return b;
   }
+}
+
+// True for the bytes a text acts upon: the quotation mark, the backslash, LF
+// and CR, and in keys the first byte of an en dash.
+template <bool kInKey>
+inline bool ActsInText(unsigned char b) {
+  return b == kQuote || b == kBackslash || b == kLf || b == kCr || (kInKey && b == 0xE2);
+}
+
+// The position of the first byte from `pos` on that a text acts upon, or
+// `size`. Sixteen bytes at a time where the processor compares them at once,
+// else eight at a time in a word.
+template <bool kInKey>
+uint32_t SkipOrdinary(const unsigned char* data, uint32_t pos, uint32_t size) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8(static_cast<char>(kQuote));
+  const __m128i backslash = _mm_set1_epi8(static_cast<char>(kBackslash));
+  const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
+  const __m128i dash = _mm_set1_epi8(static_cast<char>(0xE2));
+  for (; size - pos >= 16; pos += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                                _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+    if (kInKey) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, dash));
+    int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return pos + static_cast<uint32_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#else
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  auto hasByte = [](uint64_t word, unsigned char b) {
+    uint64_t x = word ^ (kOnes * b);
+    return (x - kOnes) & ~x & kHighs;
+  };
+  for (; size - pos >= 8; pos += 8) {
+    uint64_t word;
+    std::memcpy(&word, data + pos, sizeof word);
+    uint64_t hits = hasByte(word, kQuote) | hasByte(word, kBackslash) | hasByte(word, kLf) | hasByte(word, kCr);
+    if (kInKey) hits |= hasByte(word, 0xE2);
+    if (hits != 0) break;  // the byte loop below finds which
+  }
+#endif
+  while (pos < size && !ActsInText<kInKey>(data[pos])) ++pos;
+  return pos;
 }
 
 class CParser {
@@ -71,7 +120,7 @@ class CParser {
       key_.Empty();
       value_.Empty();
       entryStart_ = pos_;
-      runStart_ = ++pos_;
+      StartText(++pos_);
       state_ = State::kKey;
     } else if (IsWhitespace(b)) {
       ++pos_;
@@ -85,27 +134,43 @@ class CParser {
     }
   }
 
-  void AppendRun(uint32_t end) {
-    if (end > runStart_) Current().Append(reinterpret_cast<char*>(data_ + runStart_), end - runStart_);
+  // A text is gathered in place: its runs are moved down over the escapes,
+  // en dashes and line breaks between them, which never lets the text's
+  // bytes overtake the scan, and a zero byte ends it.
+  void StartText(uint32_t at) {
+    textStart_ = at;
+    out_ = at;
+    runStart_ = at;
   }
 
-  CByteString& Current() { return state_ == State::kKey ? key_ : value_; }
+  void AppendRun(uint32_t end) {
+    if (end <= runStart_) return;
+    if (out_ != runStart_) std::memmove(data_ + out_, data_ + runStart_, end - runStart_);
+    out_ += end - runStart_;
+  }
+
+  // The text gathered since StartText, ended with a zero byte; the empty
+  // string when it has no bytes.
+  CByteString EndText() {
+    uint32_t length = out_ - textStart_;
+    if (length == 0) return CByteString();
+    data_[out_] = 0;
+    return CByteString::Borrow(reinterpret_cast<char*>(data_ + textStart_), static_cast<int32_t>(length + 1));
+  }
 
   void Text() {
     bool inKey = state_ == State::kKey;
     // Ordinary bytes run on until one of the bytes that the state acts upon.
-    while (pos_ < size_) {
-      unsigned char b = data_[pos_];
-      if (b == kQuote || b == kBackslash || b == kLf || b == kCr || (inKey && b == 0xE2)) break;
-      ++pos_;
-    }
+    pos_ = inKey ? SkipOrdinary<true>(data_, pos_, size_) : SkipOrdinary<false>(data_, pos_, size_);
     if (pos_ >= size_) return;
     unsigned char b = data_[pos_];
     if (b == kQuote) {
       AppendRun(pos_);
       if (inKey) {
+        key_ = EndText();
         state_ = State::kAfterKey;
       } else {
+        value_ = EndText();
         consumer_.OnPair({key_, value_, entryStart_, valueStart_, pos_});
         state_ = State::kBetween;
         stopped_ = consumer_.status();
@@ -123,8 +188,7 @@ class CParser {
     } else if (pos_ + 2 < size_ && data_[pos_ + 1] == 0x80 && data_[pos_ + 2] == 0x93) {
       // En dash in a key: stored as the single byte 0x96.
       AppendRun(pos_);
-      const char dash = static_cast<char>(0x96);
-      key_.Append(&dash, 1);
+      data_[out_++] = 0x96;
       pos_ += 3;
       runStart_ = pos_;
     } else {
@@ -172,7 +236,7 @@ class CParser {
     unsigned char b = data_[pos_];
     if (b == kQuote) {
       valueStart_ = pos_;
-      runStart_ = ++pos_;
+      StartText(++pos_);
       state_ = State::kValue;
     } else if (IsWhitespace(b)) {
       ++pos_;
@@ -187,6 +251,8 @@ class CParser {
   State state_ = State::kBetween;
   uint32_t pos_ = 0;
   uint32_t runStart_ = 0;
+  uint32_t textStart_ = 0;  // where the current text's bytes are gathered
+  uint32_t out_ = 0;        // the end of what was gathered
   uint32_t entryStart_ = kNoOffset;
   uint32_t valueStart_ = kNoOffset;
   CByteString key_;

@@ -54,8 +54,9 @@ class CParseConsumer {
 // skips: EF BB BF, recognised only when more than 3 bytes are given.
 bool StartsWithByteOrderMark(const char* data, uint32_t size) noexcept;
 
-// Parses `size` bytes at `data`. Escapes are decoded in place, so the bytes
-// change; data[size] must exist. The pair passed to OnPair is valid only
+// Parses `size` bytes at `data`. Texts are decoded and gathered in place,
+// each ended with a zero byte, so the bytes change; data[size] must exist.
+// The pair passed to OnPair borrows its texts from `data` and is valid only
 // during the call. Gives the consumer's error when it stopped the parse.
 CStatus ParseLanguageBytes(char* data, uint32_t size, CParseConsumer& consumer) noexcept;
 

@@ -1,6 +1,7 @@
 // Test control of the POSIX stand-in: make the Nth allocation from now on
 // (process heap or general allocator) fail, or a file read report failure
-// after delivering its bytes. Used by tests only.
+// after delivering its bytes. Only the test build of the library has it
+// (TOLKA2_FAULT_INJECTION); the shipped one carries none of it.
 #pragma once
 
 #include <cstdint>

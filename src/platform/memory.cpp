@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#ifndef _WIN32
+#ifdef TOLKA2_FAULT_INJECTION
 #include <atomic>
 
 #include "fault_injection.h"
@@ -11,7 +11,7 @@
 
 namespace tk {
 
-#ifndef _WIN32
+#ifdef TOLKA2_FAULT_INJECTION
 namespace {
 std::atomic<ReleaseObserver> g_releaseObserver{nullptr};
 }
@@ -20,14 +20,14 @@ void SetReleaseObserver(ReleaseObserver observer) noexcept { g_releaseObserver.s
 #endif
 
 void* AllocateGeneral(std::size_t bytes) noexcept {
-#ifndef _WIN32
+#ifdef TOLKA2_FAULT_INJECTION
   if (faults::ShouldFailAllocation()) return nullptr;
 #endif
   return std::malloc(bytes == 0 ? 1 : bytes);
 }
 
 void FreeGeneral(void* memory) noexcept {
-#ifndef _WIN32
+#ifdef TOLKA2_FAULT_INJECTION
   if (ReleaseObserver observer = g_releaseObserver.load(); observer != nullptr && memory != nullptr)
     observer(memory);
 #endif

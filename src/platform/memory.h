@@ -1,6 +1,7 @@
 // The library's two allocators besides the process heap: the general-purpose
-// allocator (slot arrays, node blocks, library-owned buffers) and object
-// allocation on top of it. Exhausted memory gives null; nothing throws.
+// allocator (slot arrays, a dictionary's blocks and tables, library-owned
+// buffers) and object allocation on top of it. Exhausted memory gives null;
+// nothing throws.
 #pragma once
 
 #include <cstddef>

@@ -2,13 +2,16 @@
 #include "posix_kernel.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 
+#ifdef TOLKA2_FAULT_INJECTION
 #include "fault_injection.h"
+#endif
 
 namespace {
 
@@ -40,6 +43,15 @@ void DeleteCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_destroy(&s
 void EnterCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_lock(&section->mutex); }
 void LeaveCriticalSection(CRITICAL_SECTION* section) { pthread_mutex_unlock(&section->mutex); }
 
+// ---------------------------------------------------------------- threads
+
+DWORD GetCurrentProcessorNumber() {
+  int cpu = sched_getcpu();
+  return cpu < 0 ? 0 : static_cast<DWORD>(cpu);
+}
+
+BOOL SwitchToThread() { return sched_yield() == 0 ? TRUE : FALSE; }
+
 // ---------------------------------------------------------------- heap
 
 HANDLE GetProcessHeap() { return &g_processHeapToken; }
@@ -48,7 +60,9 @@ LPVOID HeapAlloc(HANDLE heap, DWORD /*flags*/, SIZE_T bytes) {
   if (heap != &g_processHeapToken) return nullptr;
   // Windows refuses sizes no heap can hold (a negative count widened with its sign).
   if (bytes > static_cast<SIZE_T>(PTRDIFF_MAX) / 2) return nullptr;
+#ifdef TOLKA2_FAULT_INJECTION
   if (tk::faults::ShouldFailAllocation()) return nullptr;
+#endif
   return std::malloc(bytes == 0 ? 1 : bytes);
 }
 
@@ -200,12 +214,14 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD bytesToRead, DWORD* bytesRead, 
   } while (got < 0 && errno == EINTR);
   if (got < 0) return FALSE;
   if (bytesRead != nullptr) *bytesRead = static_cast<DWORD>(got);
+#ifdef TOLKA2_FAULT_INJECTION
   // As Windows reports a message longer than the buffer: bytes delivered,
   // and failure.
   if (got > 0 && tk::faults::ShouldFailReadAfterDelivering()) {
     SetLastError(ERROR_MORE_DATA);
     return FALSE;
   }
+#endif
   return TRUE;
 }
 

@@ -70,6 +70,11 @@ void DeleteCriticalSection(CRITICAL_SECTION* section);
 void EnterCriticalSection(CRITICAL_SECTION* section);
 void LeaveCriticalSection(CRITICAL_SECTION* section);
 
+// The processor the calling thread runs on (0 when it cannot be told), and
+// giving up the rest of the thread's time slice.
+DWORD GetCurrentProcessorNumber();
+BOOL SwitchToThread();
+
 HANDLE GetProcessHeap();
 LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
 BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID memory);

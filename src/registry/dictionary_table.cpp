@@ -1,23 +1,41 @@
 #include "dictionary_table.h"
 
-#include <cstring>
+#include <new>
 
 #include "../platform/memory.h"
 
 namespace tk {
 
+// The slots follow the header in the same block.
+struct CDictionaryTable::CSlotArray {
+  CSlotArray* previous;  // the array this one replaced
+  uint64_t capacity;
+
+  CSlot* slots() noexcept { return reinterpret_cast<CSlot*>(this + 1); }
+
+  // An array of `capacity` empty slots, or none.
+  static CSlotArray* New(uint64_t capacity, CSlotArray* previous) noexcept {
+    if (capacity > (SIZE_MAX - sizeof(CSlotArray)) / sizeof(CSlot)) return nullptr;
+    void* memory = AllocateGeneral(sizeof(CSlotArray) + static_cast<size_t>(capacity) * sizeof(CSlot));
+    if (memory == nullptr) return nullptr;
+    CSlotArray* array = new (memory) CSlotArray{previous, capacity};
+    for (uint64_t i = 0; i < capacity; ++i) new (array->slots() + i) CSlot(nullptr);
+    return array;
+  }
+};
+
 namespace {
 
-void DestroyIfLastPin(CDictionary* dictionary) noexcept {
-  if (dictionary != nullptr && dictionary->Unpin()) DeleteObject(dictionary);
-}
-
-// Destroys a dictionary that was never published, on every way out. Holds
-// none when memory ran out.
+// Destroys a dictionary that was never published, on every way out.
 class CNewDictionary {
  public:
-  CNewDictionary() noexcept : dictionary_(NewObject<CDictionary>()) {}
+  CNewDictionary() noexcept = default;
   ~CNewDictionary() { DeleteObject(dictionary_); }
+  // False when memory ran out.
+  bool Create() noexcept {
+    dictionary_ = NewObject<CDictionary>();
+    return dictionary_ != nullptr;
+  }
   CNewDictionary(const CNewDictionary&) = delete;
   CNewDictionary& operator=(const CNewDictionary&) = delete;
   CDictionary* get() const noexcept { return dictionary_; }
@@ -28,26 +46,31 @@ class CNewDictionary {
   }
 
  private:
-  CDictionary* dictionary_;
+  CDictionary* dictionary_ = nullptr;
 };
 
 }  // namespace
 
 void CDictionaryPin::Release() noexcept {
-  DestroyIfLastPin(dictionary_);
+  if (dictionary_ != nullptr && dictionary_->pins().Unpin(shard_)) DeleteObject(dictionary_);
   dictionary_ = nullptr;
 }
 
 CDictionaryTable::~CDictionaryTable() {
+  CLockGuard loading(loads_);
   CLockGuard guard(*this);
-  for (uint64_t slot = 0; slot < size_; ++slot) {
-    CDictionary* dictionary = items_[slot];
-    items_[slot] = nullptr;
-    DestroyIfLastPin(dictionary);
+  CSlotArray* array = slots_.load(std::memory_order_relaxed);
+  for (uint64_t slot = 0; slot < size_.load(std::memory_order_relaxed); ++slot) {
+    CDictionary* dictionary = array->slots()[slot].exchange(nullptr);
+    if (dictionary != nullptr) LetGo(dictionary);
   }
-  FreeGeneral(items_);
-  items_ = nullptr;
-  size_ = 0;
+  while (array != nullptr) {
+    CSlotArray* previous = array->previous;
+    FreeGeneral(array);
+    array = previous;
+  }
+  slots_.store(nullptr);
+  size_.store(0);
   capacity_ = 0;
 }
 
@@ -59,9 +82,9 @@ CDictionaryTable g_registry;
 
 CDictionaryTable& Registry() noexcept { return g_registry; }
 
-CResult<CDictionary**> CDictionaryTable::At(uint64_t position) noexcept {
-  if (position >= size_) return CStatus(E_INVALIDARG);
-  return &items_[position];
+CResult<CDictionaryTable::CSlot*> CDictionaryTable::At(uint64_t position) noexcept {
+  if (position >= size_.load(std::memory_order_relaxed)) return CStatus(E_INVALIDARG);
+  return &slots_.load(std::memory_order_relaxed)->slots()[position];
 }
 
 bool CDictionaryTable::SamePath(const WCHAR* a, const WCHAR* b) noexcept {
@@ -81,90 +104,122 @@ uint64_t CDictionaryTable::GrownCapacity(uint64_t capacity, uint64_t needed) noe
 }
 
 CStatus CDictionaryTable::Append(CDictionary* dictionary) noexcept {
-  uint64_t needed = size_ + 1;
+  uint32_t size = size_.load(std::memory_order_relaxed);
+  uint64_t needed = static_cast<uint64_t>(size) + 1;
+  CSlotArray* array = slots_.load(std::memory_order_relaxed);
   if (needed > capacity_) {
-    uint64_t grown = items_ == nullptr
+    uint64_t grown = array == nullptr
                          ? (needed > static_cast<uint64_t>(growthStep_) ? needed : growthStep_)
                          : GrownCapacity(capacity_, needed);
-    if (grown > SIZE_MAX / sizeof(CDictionary*)) return CStatus(E_OUTOFMEMORY);
-    void* memory = AllocateGeneral(static_cast<size_t>(grown) * sizeof(CDictionary*));
-    if (memory == nullptr) return CStatus(E_OUTOFMEMORY);
-    CDictionary** fresh = static_cast<CDictionary**>(memory);
-    std::memset(fresh, 0, static_cast<size_t>(grown) * sizeof(CDictionary*));
-    if (size_ != 0) std::memcpy(fresh, items_, static_cast<size_t>(size_) * sizeof(CDictionary*));
-    FreeGeneral(items_);
-    items_ = fresh;
+    CSlotArray* fresh = CSlotArray::New(grown, array);
+    if (fresh == nullptr) return CStatus(E_OUTOFMEMORY);
+    for (uint32_t slot = 0; slot < size; ++slot)
+      fresh->slots()[slot].store(array->slots()[slot].load(std::memory_order_relaxed), std::memory_order_relaxed);
+    // Readers that see the new size see this array or a later one.
+    slots_.store(fresh, std::memory_order_release);
     capacity_ = grown;
+    array = fresh;
   }
-  items_[size_] = dictionary;
-  ++size_;
+  array->slots()[size].store(dictionary, std::memory_order_seq_cst);
+  size_.store(size + 1, std::memory_order_release);
   return CStatus();
+}
+
+void CDictionaryTable::LetGo(CDictionary* dictionary) noexcept {
+  // A call that read the slot before it was emptied raised its shard first;
+  // once each shard has been seen at zero, every such call has pinned.
+  for (uint32_t shard = 0; shard < kShardCount; ++shard) {
+    for (uint32_t attempt = 0; readers_[shard].load(std::memory_order_seq_cst) != 0; ++attempt)
+      PauseBriefly(attempt);
+  }
+  if (dictionary->pins().Retire()) DeleteObject(dictionary);
 }
 
 CResult<int> CDictionaryTable::LoadLang(const WCHAR* path, int* indexOut) noexcept {
   if (path == nullptr || indexOut == nullptr) return 0;
-  CLockGuard guard(*this);
-
-  uint64_t n = size_;
-  uint64_t remembered = n;
-  for (uint64_t slot = 0; slot < n; ++slot) {
-    CResult<CDictionary**> at = At(slot);
-    if (!at.ok()) return at.status();
-    CDictionary* dictionary = *at.value();
-    if (dictionary == nullptr) {
-      remembered = slot;
-    } else if (SamePath(dictionary->sourcePath(), path)) {
-      ++dictionary->referenceCount;
-      *indexOut = static_cast<int>(slot);
-      return 1;
+  // Declared first, so that a dictionary whose load failed goes after both
+  // locks are released.
+  CNewDictionary fresh;
+  // Loads take turns: two loads of one path share one dictionary.
+  CLockGuard loading(loads_);
+  {
+    CLockGuard guard(*this);
+    uint64_t n = size_.load(std::memory_order_relaxed);
+    for (uint64_t slot = 0; slot < n; ++slot) {
+      CResult<CSlot*> at = At(slot);
+      if (!at.ok()) return at.status();
+      CDictionary* dictionary = at.value()->load(std::memory_order_relaxed);
+      if (dictionary != nullptr && SamePath(dictionary->sourcePath(), path)) {
+        ++dictionary->referenceCount;
+        *indexOut = static_cast<int>(slot);
+        return 1;
+      }
     }
   }
 
-  CNewDictionary fresh;
-  if (fresh.get() == nullptr) return CStatus(E_OUTOFMEMORY);
+  // The file is read and parsed with the registry free for other calls.
+  if (!fresh.Create()) return CStatus(E_OUTOFMEMORY);
   CResult<bool> loaded = fresh.get()->LoadFile(path);
   if (!loaded.ok()) return loaded.status();
   if (!loaded.value()) return 0;
-  if (remembered == n) {
+
+  // Published in the highest-numbered empty slot as the table is now.
+  CLockGuard guard(*this);
+  uint64_t n = size_.load(std::memory_order_relaxed);
+  uint64_t taken = n;
+  for (uint64_t slot = n; slot-- > 0;) {
+    CResult<CSlot*> at = At(slot);
+    if (!at.ok()) return at.status();
+    if (at.value()->load(std::memory_order_relaxed) == nullptr) {
+      taken = slot;
+      break;
+    }
+  }
+  if (taken == n) {
     if (n >= 0x7FFFFFFF) return CStatus(E_OUTOFMEMORY);  // no index left
     CStatus appended = Append(fresh.get());
     if (!appended.ok()) return appended;
   } else {
-    CResult<CDictionary**> at = At(remembered);
+    CResult<CSlot*> at = At(taken);
     if (!at.ok()) return at.status();
-    *at.value() = fresh.get();
+    at.value()->store(fresh.get(), std::memory_order_seq_cst);
   }
   CDictionary* dictionary = fresh.Detach();
   dictionary->referenceCount = 1;
-  *indexOut = static_cast<int>(remembered);
+  *indexOut = static_cast<int>(taken);
   return 1;
 }
 
 CResult<int> CDictionaryTable::Reset(int index) noexcept {
-  CLockGuard guard(*this);
-  uint32_t slot = static_cast<uint32_t>(index);
-  if (slot >= size_) return 0;
-  CResult<CDictionary**> at = At(slot);
-  if (!at.ok()) return at.status();
-  CDictionary* dictionary = *at.value();
-  if (dictionary == nullptr) return 0;
-  if (--dictionary->referenceCount > 0) return 1;
-  *at.value() = nullptr;
-  DestroyIfLastPin(dictionary);
+  CDictionary* released = nullptr;
+  {
+    CLockGuard guard(*this);
+    uint32_t slot = static_cast<uint32_t>(index);
+    if (slot >= size_.load(std::memory_order_relaxed)) return 0;
+    CResult<CSlot*> at = At(slot);
+    if (!at.ok()) return at.status();
+    CDictionary* dictionary = at.value()->load(std::memory_order_relaxed);
+    if (dictionary == nullptr) return 0;
+    if (--dictionary->referenceCount > 0) return 1;
+    at.value()->store(nullptr, std::memory_order_seq_cst);
+    released = dictionary;
+  }
+  LetGo(released);
   return 1;
 }
 
 int CDictionaryTable::SetMode(int /*value*/, unsigned char /*flag*/) noexcept { return 0; }
 
 CDictionaryPin CDictionaryTable::GetDictionary(int index) noexcept {
-  CLockGuard guard(*this);
   uint32_t slot = static_cast<uint32_t>(index);
-  if (slot >= size_) return CDictionaryPin();
-  CResult<CDictionary**> at = At(slot);
-  CDictionary* dictionary = at.ok() ? *at.value() : nullptr;
-  if (dictionary == nullptr) return CDictionaryPin();
-  dictionary->Pin();
-  return CDictionaryPin(dictionary);
+  // The size only grows; an array read after it holds at least that many.
+  if (slot >= size_.load(std::memory_order_acquire)) return CDictionaryPin();
+  uint32_t shard = CurrentShard();
+  readers_[shard].fetch_add(1, std::memory_order_seq_cst);
+  CDictionary* dictionary = slots_.load(std::memory_order_acquire)->slots()[slot].load(std::memory_order_seq_cst);
+  if (dictionary != nullptr) dictionary->pins().Pin(shard);
+  readers_[shard].fetch_sub(1, std::memory_order_release);
+  return CDictionaryPin(dictionary, shard);
 }
 
 }  // namespace tk

@@ -1,11 +1,29 @@
 // CDictionaryTable: the process-wide registry of loaded languages. A language
 // index is a slot number; slots never move and the array never shrinks.
+//
+// Resolving an index takes no lock. A call raises its processor's shard of
+// the registry's reader count, reads the slot, pins the dictionary it holds
+// and lowers the count again. A slot that is emptied lets go of its
+// dictionary only once every shard has been seen at zero, so that nobody is
+// left who read the slot before it was emptied and has yet to pin; the last
+// of the slot and the pins then destroys the dictionary (CPinCount), outside
+// every lock. A grown slot array is published in place of the old one, which
+// is kept until the registry goes, so that a reader still on it reads memory
+// that stays valid (and, until the slot lets go, the dictionary it held).
+//
+// Loads take turns under a lock of their own and read and parse the file
+// with the registry lock free: it is taken only to look the path up and to
+// publish the new dictionary. The load lock comes before the registry lock
+// and before the new dictionary's own lock, which the loader takes while
+// the registry lock is free.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "../dictionary/dictionary.h"
 #include "lockable.h"
+#include "shards.h"
 #include "status.h"
 
 namespace tk {
@@ -16,9 +34,8 @@ namespace tk {
 class CDictionaryPin {
  public:
   CDictionaryPin() noexcept = default;
-  explicit CDictionaryPin(CDictionary* dictionary) noexcept : dictionary_(dictionary) {}
   ~CDictionaryPin() { Release(); }
-  CDictionaryPin(CDictionaryPin&& other) noexcept : dictionary_(other.dictionary_) {
+  CDictionaryPin(CDictionaryPin&& other) noexcept : dictionary_(other.dictionary_), shard_(other.shard_) {
     other.dictionary_ = nullptr;
   }
   CDictionaryPin(const CDictionaryPin&) = delete;
@@ -31,7 +48,12 @@ class CDictionaryPin {
   void Release() noexcept;
 
  private:
+  friend class CDictionaryTable;
+  // Adopts a pin taken on `shard`.
+  CDictionaryPin(CDictionary* dictionary, uint32_t shard) noexcept : dictionary_(dictionary), shard_(shard) {}
+
   CDictionary* dictionary_ = nullptr;
+  uint32_t shard_ = 0;
 };
 
 class CDictionaryTable : public CLockable {
@@ -49,26 +71,37 @@ class CDictionaryTable : public CLockable {
   CResult<int> Reset(int index) noexcept;
   static int SetMode(int value, unsigned char flag) noexcept;
 
-  // The dictionary in slot `index`, pinned, or none.
+  // The dictionary in slot `index`, pinned, or none. Takes no lock.
   CDictionaryPin GetDictionary(int index) noexcept;
 
-  uint64_t size() const noexcept { return size_; }
+  uint64_t size() const noexcept { return size_.load(std::memory_order_acquire); }
   uint64_t capacity() const noexcept { return capacity_; }
 
   // Capacity after growing `capacity` to hold at least `needed` slots.
   static uint64_t GrownCapacity(uint64_t capacity, uint64_t needed) noexcept;
 
  private:
-  // The slot at `position`; E_INVALIDARG when it is out of range.
-  CResult<CDictionary**> At(uint64_t position) noexcept;
+  using CSlot = std::atomic<CDictionary*>;
+  struct CSlotArray;
+
+  // The slot at `position`, under the lock; E_INVALIDARG when it is out of
+  // range.
+  CResult<CSlot*> At(uint64_t position) noexcept;
   // Appends a slot; E_OUTOFMEMORY, table unchanged, when it cannot grow.
   CStatus Append(CDictionary* dictionary) noexcept;
+  // Lets go of a dictionary whose slot was emptied: waits until nobody can
+  // still pin it through the slot, then destroys it unless a call holds a
+  // pin (the last pin does it then). Takes no lock.
+  void LetGo(CDictionary* dictionary) noexcept;
   static bool SamePath(const WCHAR* a, const WCHAR* b) noexcept;
 
-  CDictionary** items_ = nullptr;
-  uint64_t size_ = 0;
+  CLockable loads_;
+  std::atomic<CSlotArray*> slots_{nullptr};
+  std::atomic<uint32_t> size_{0};
   uint64_t capacity_ = 0;
   int32_t growthStep_ = 0;
+  // Calls between reading a slot and pinning what it held.
+  CShardedCounters readers_{0};
 };
 
 // The one registry of the process.

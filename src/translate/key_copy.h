@@ -1,5 +1,5 @@
 // The lookup key of a built-in string: its first `count` bytes, copied to
-// the process heap before the dictionary's lock is taken.
+// the process heap.
 #pragma once
 
 #include <cstddef>

@@ -7,13 +7,11 @@
 
 namespace tk {
 
-int32_t TranslateString(CDictionary& dictionary, WCHAR* output, int32_t outputUnits,
+int32_t TranslateString(const CDictionary& dictionary, WCHAR* output, int32_t outputUnits,
                         const char* sourceText, int32_t sourceBytes) noexcept {
   if (sourceText == nullptr || output == nullptr || outputUnits < 1) return 0;
   CKeyCopy key(sourceText, sourceBytes);
   CUtf8Key utf8;
-
-  CLockGuard guard(dictionary);
   if (CValueView value = FindBuiltInText(dictionary, key, utf8)) {
     int n = value.count > 0 ? MultiByteToWideChar(CP_UTF8, 0, value.bytes, value.count, output, outputUnits) : 0;
     // A conversion may drop the stored zero together with a cut-off sequence

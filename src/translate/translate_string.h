@@ -7,11 +7,12 @@
 
 namespace tk {
 
-// Looks `sourceText` up in `dictionary` and converts into `output`.
+// Looks `sourceText` up in `dictionary` and converts into `output`. Takes no
+// lock: a loaded dictionary never changes.
 // Returns the translation count: positive when a translation was used (units
 // written, terminator included), negative when the built-in string was
 // converted from the ANSI code page instead, 0 when nothing was produced.
-int32_t TranslateString(CDictionary& dictionary, WCHAR* output, int32_t outputUnits,
+int32_t TranslateString(const CDictionary& dictionary, WCHAR* output, int32_t outputUnits,
                         const char* sourceText, int32_t sourceBytes) noexcept;
 
 }  // namespace tk

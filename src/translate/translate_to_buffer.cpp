@@ -14,13 +14,11 @@ int32_t CountPercentSignsW(const WCHAR* text) noexcept {
 
 }  // namespace
 
-int32_t TranslateToBuffer(CDictionary& dictionary, char*& resultSlot, const char* sourceText,
+int32_t TranslateToBuffer(const CDictionary& dictionary, char*& resultSlot, const char* sourceText,
                           int32_t sourceBytes) noexcept {
   if (sourceText == nullptr) return 0;
   CKeyCopy key(sourceText, sourceBytes);
   CUtf8Key utf8;
-
-  CLockGuard guard(dictionary);
   CValueView value = FindBuiltInText(dictionary, key, utf8);
   if (!value) return 0;
   resultSlot = value.count > 0 ? CopyToBuffer(value.bytes, value.count) : nullptr;
@@ -32,14 +30,12 @@ int32_t TranslateToBuffer(CDictionary& dictionary, char*& resultSlot, const char
   return resultSlot == nullptr ? 0 : -key.count();
 }
 
-int32_t TranslateToBufferW(CDictionary& dictionary, WCHAR*& resultSlot, const WCHAR* sourceText,
+int32_t TranslateToBufferW(const CDictionary& dictionary, WCHAR*& resultSlot, const WCHAR* sourceText,
                            int32_t sourceUnits) noexcept {
   if (sourceText == nullptr) return 0;
   CKeyCopy key(sourceText, sourceUnits);
   if (!key.matchable()) return 0;
   CUtf8Key utf8;
-
-  CLockGuard guard(dictionary);
   CValueView value = FindBuiltInText(dictionary, key, utf8);
   if (!value) return 0;
   resultSlot = nullptr;

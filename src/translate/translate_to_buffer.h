@@ -12,11 +12,11 @@ namespace tk {
 // translation count: the value's count, minus the key length for the copy,
 // 0 when nothing was found or memory ran out (the slot then holds no
 // buffer that the caller must keep).
-int32_t TranslateToBuffer(CDictionary& dictionary, char*& resultSlot, const char* sourceText,
+int32_t TranslateToBuffer(const CDictionary& dictionary, char*& resultSlot, const char* sourceText,
                           int32_t sourceBytes) noexcept;
 // As TranslateToBuffer for a UTF-16 built-in string: the translation is
 // converted to UTF-16.
-int32_t TranslateToBufferW(CDictionary& dictionary, WCHAR*& resultSlot, const WCHAR* sourceText,
+int32_t TranslateToBufferW(const CDictionary& dictionary, WCHAR*& resultSlot, const WCHAR* sourceText,
                            int32_t sourceUnits) noexcept;
 
 }  // namespace tk

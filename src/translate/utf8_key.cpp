@@ -80,12 +80,9 @@ bool HasByteAbove7F(const char* bytes, int32_t count) noexcept {
            static_cast<unsigned char>(bytes[count - 1])) & 0x80) != 0;
 }
 
-CValueView FindAsUtf8(CDictionary& dictionary, const CKeyCopy& key, CUtf8Key& utf8) noexcept {
-  if (!HasByteAbove7F(key.bytes(), key.count())) return CValueView();
-  dictionary.Unlock();
-  bool formed = utf8.Form(key.bytes(), key.count());
-  dictionary.Lock();
-  return formed ? dictionary.FindValue(utf8.bytes(), utf8.count()) : CValueView();
+CValueView FindAsUtf8(const CDictionary& dictionary, const CKeyCopy& key, CUtf8Key& utf8) noexcept {
+  if (!HasByteAbove7F(key.bytes(), key.count()) || !utf8.Form(key.bytes(), key.count())) return CValueView();
+  return dictionary.FindValue(utf8.bytes(), utf8.count());
 }
 
 }  // namespace tk

@@ -40,13 +40,11 @@ bool HasByteAbove7F(const char* bytes, int32_t count) noexcept;
 
 // The value of a key that its own bytes did not find, looked up as their
 // UTF-8 form made into `utf8` when they hold a byte above 0x7F.
-CValueView FindAsUtf8(CDictionary& dictionary, const CKeyCopy& key, CUtf8Key& utf8) noexcept;
+CValueView FindAsUtf8(const CDictionary& dictionary, const CKeyCopy& key, CUtf8Key& utf8) noexcept;
 
-// The value of `key`, found as its bytes or else as their UTF-8 form. The
-// caller holds the dictionary's lock; it is let go while the form is made
-// (the entries do not change after the load), and `utf8` is to be declared
-// before the caller's guard so that it is freed after the lock is released.
-inline CValueView FindBuiltInText(CDictionary& dictionary, const CKeyCopy& key, CUtf8Key& utf8) noexcept {
+// The value of `key`, found as its bytes or else as their UTF-8 form, made
+// into `utf8`.
+inline CValueView FindBuiltInText(const CDictionary& dictionary, const CKeyCopy& key, CUtf8Key& utf8) noexcept {
   if (CValueView value = dictionary.FindValue(key.bytes(), key.count())) return value;
   return FindAsUtf8(dictionary, key, utf8);
 }

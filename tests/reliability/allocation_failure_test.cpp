@@ -121,9 +121,10 @@ Contents ContentsOf(int index) {
   return contents;
 }
 
-// A file that makes the loader take every kind of allocation: runs split by
-// escapes and en dashes, enough entries for several node blocks and a
-// growth of the map, and multi-line entries that gain first-line aliases.
+// A file that makes the loader take every kind of allocation: enough
+// entries for a growth of the map's bins and of its index, and multi-line
+// entries that gain first-line aliases; texts with escapes and en dashes,
+// which are gathered in place, besides.
 std::string RichLanguageFile() {
   std::string file = "\xEF\xBB\xBF// every kind of allocation\n";
   for (int i = 0; i < 45; ++i)
@@ -163,7 +164,9 @@ TEST(LoadWalk, EveryFailedAllocationLeavesAConsistentRegistry) {
   Contents reference = ContentsOf(referenceIndex);
   ASSERT_EQ(tkReset(referenceIndex), 1);
   ASSERT_EQ(Snapshot(), before);
-  ASSERT_GT(total, 100u);
+  // The dictionary, the file buffer, the path, the bins and their growth,
+  // the index and its growth, the arena, the aliases' list and texts.
+  ASSERT_GE(total, 10u);
 
   int failedLoads = 0;
   int degradedLoads = 0;

@@ -206,3 +206,46 @@ TEST(Stress, LoadShareTranslateAndReleaseAtOnce) {
       << "fewer than 0 buffers were live before";
   for (void* buffer : buffers) EXPECT_EQ(FreeBuffer(buffer), 1);
 }
+
+// Lookups racing the last release of their language, as closely as they
+// can: one thread loads a language and releases it at once, over and over,
+// while the others translate with its index the whole time. Each lookup
+// gets the translation whole, or finds no language; a pin taken of a
+// dictionary that is being destroyed would show as a wrong answer here, or
+// to the sanitizers.
+TEST(Stress, LookupsRaceTheLastReleaseOfTheirLanguage) {
+  constexpr int kCycles = 2000;
+  constexpr int kLookupThreads = 3;
+  TempDir dir;
+  WString path = dir.WriteWide("racing.lang", "\"Open\" = \"Auf\"\n\"Close\" = \"Zu\"\n");
+  int index = -1;
+  ASSERT_EQ(tkLoadLang(path.c_str(), &index), 1);
+  ASSERT_EQ(tkReset(index), 1);  // the slot the cycles take again
+
+  std::atomic<bool> done{false};
+  std::atomic<int> wrong{0};
+  std::atomic<long> answered{0};
+  std::vector<std::thread> lookups;
+  for (int t = 0; t < kLookupThreads; ++t) {
+    lookups.emplace_back([&] {
+      tkWideChar out[16];
+      while (!done.load()) {
+        int n = tkTranslateStrW(index, out, 16, "Open", 0);
+        if (n == 0) continue;
+        if (n != 4 || WString(out, 3) != TKW("Auf")) ++wrong;
+        ++answered;
+      }
+    });
+  }
+  int cycles = 0;
+  for (; cycles < kCycles; ++cycles) {
+    int again = -1;
+    if (tkLoadLang(path.c_str(), &again) != 1 || again != index || tkReset(again) != 1) break;
+  }
+  done = true;
+  for (std::thread& thread : lookups) thread.join();
+  EXPECT_EQ(cycles, kCycles);
+  EXPECT_EQ(wrong.load(), 0);
+  std::printf("race with the last release: %d loads and releases, %ld lookups answered\n", cycles,
+              answered.load());
+}

@@ -1,6 +1,6 @@
-// The byte index of the dictionary map and its packed copy: they must find
-// exactly the entry the chain walk finds, on key sets built to crowd one
-// chain or one prefix, and the packed copy must give that entry's value.
+// The byte index of the dictionary map: it must find exactly the entry the
+// chain walk finds, on key sets built to crowd one chain or one prefix, and
+// give that entry's value.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,25 +62,21 @@ void ExpectValuesOfTheEntries(const CDictionaryMap& map, const std::vector<Probe
   }
 }
 
-// Looks every probe up through the index, through the packed copy, by
-// walking the chains, then through the rebuilt index, and expects the very
-// same entries each time.
+// Looks every probe up through the index, by walking the chains, then
+// through the rebuilt index, and expects the very same entries each time.
 void ExpectIndexAgreesWithChainWalk(CDictionaryMap& map, const std::vector<Probe>& probes) {
   ASSERT_FALSE(map.chainWalkOnly());
+  EXPECT_EQ(map.packed(), map.entryCount() > 0);
   std::vector<const CMapEntry*> indexed = FindAll(map, probes);
   ExpectValuesOfTheEntries(map, probes, indexed);
-  EXPECT_EQ(map.Pack(), map.entryCount() > 0);
-  EXPECT_EQ(map.packed(), map.entryCount() > 0);
-  std::vector<const CMapEntry*> packed = FindAll(map, probes);
-  ExpectValuesOfTheEntries(map, probes, packed);
   ASSERT_TRUE(map.SetChainWalkOnly(true).ok());
   EXPECT_FALSE(map.packed());
   std::vector<const CMapEntry*> walked = FindAll(map, probes);
+  ExpectValuesOfTheEntries(map, probes, walked);
   ASSERT_TRUE(map.SetChainWalkOnly(false).ok());
   std::vector<const CMapEntry*> rebuilt = FindAll(map, probes);
   for (size_t i = 0; i < probes.size(); ++i) {
     EXPECT_EQ(indexed[i], walked[i]) << "probe " << i;
-    EXPECT_EQ(packed[i], walked[i]) << "probe " << i;
     EXPECT_EQ(rebuilt[i], walked[i]) << "probe " << i;
   }
 }
@@ -166,23 +162,18 @@ TEST_P(IndexAgreement, FindsTheEntryTheChainWalkFinds) {
     EXPECT_EQ(map.Find(probes[i].bytes.data(), probes[i].count), nullptr) << i;
 
   // A second pair with a stored key replaces its value in the same entry,
-  // also when the map was packed: the change drops the packed copy.
-  for (bool pack : {false, true}) {
-    SCOPED_TRACE(pack ? "packed" : "indexed");
-    const Probe& middle = probes[set.keys.size() / 2];
-    if (pack) {
-      ASSERT_TRUE(map.Pack());
-    }
-    EXPECT_EQ(map.packed(), pack);
-    const CMapEntry* before = map.Find(middle.bytes.data(), middle.count);
-    std::string again = pack ? "packed again" : "again";
+  // twice over, the value no longer beside the key.
+  const Probe& middle = probes[set.keys.size() / 2];
+  const CMapEntry* before = map.Find(middle.bytes.data(), middle.count);
+  for (std::string again : {"again", "and once more"}) {
     CMapEntry* replaced = Store(map, Text(set.keys[set.keys.size() / 2]), Text(again));
-    EXPECT_FALSE(map.packed());
     EXPECT_EQ(replaced, before);
     EXPECT_EQ(map.entryCount(), set.keys.size());
     EXPECT_EQ(map.Find(middle.bytes.data(), middle.count)->value.bytes(), again);
-    EXPECT_EQ(Bytes(map.FindValue(middle.bytes.data(), middle.count).bytes, 3), again.substr(0, 3));
+    EXPECT_EQ(Bytes(map.FindValue(middle.bytes.data(), middle.count).bytes, static_cast<int32_t>(again.size()) + 1),
+              again + '\0');
   }
+  ExpectIndexAgreesWithChainWalk(map, probes);
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyIndex, IndexAgreement, ::testing::ValuesIn(AdversarialKeySets()),
@@ -226,10 +217,12 @@ TEST(KeyIndex, KeepsFindingEveryKeyAcrossGrowthOfTheIndexAndTheBins) {
   // The index on its own: a power-of-two table never more than three
   // quarters full, doubling as it fills.
   std::vector<CMapEntry> entries(1000);
+  std::vector<CMapEntry*> byNumber;
   for (size_t i = 0; i < entries.size(); ++i) {
     entries[i].key = Text("entry " + std::to_string(i));
     ASSERT_TRUE(probeIndex.Reserve(i + 1).ok());
-    probeIndex.Insert(&entries[i], probeIndex.HashOf(entries[i].key.bytes(), entries[i].key.count()));
+    byNumber.push_back(&entries[i]);
+    probeIndex.Insert(static_cast<uint32_t>(i) + 1, probeIndex.HashOf(entries[i].key.bytes(), entries[i].key.count()));
     uint64_t slots = probeIndex.slotCount();
     EXPECT_EQ(slots & (slots - 1), 0u);
     EXPECT_LE(probeIndex.size() * 4, slots * 3);
@@ -244,11 +237,12 @@ TEST(KeyIndex, KeepsFindingEveryKeyAcrossGrowthOfTheIndexAndTheBins) {
   EXPECT_EQ(probeIndex.size(), entries.size());
   EXPECT_EQ(lastSlots, 2048u);
   EXPECT_EQ(growths, 6);  // 64 up to 2048
-  for (const CMapEntry& entry : entries) EXPECT_EQ(probeIndex.Find(entry.key.bytes(), entry.key.count()), &entry);
+  for (const CMapEntry& entry : entries)
+    EXPECT_EQ(probeIndex.Find(entry.key.bytes(), entry.key.count(), byNumber.data()), &entry);
   probeIndex.Clear();
   EXPECT_EQ(probeIndex.size(), 0u);
   EXPECT_EQ(probeIndex.slotCount(), 0u);
-  EXPECT_EQ(probeIndex.Find(entries[0].key.bytes(), entries[0].key.count()), nullptr);
+  EXPECT_EQ(probeIndex.Find(entries[0].key.bytes(), entries[0].key.count(), byNumber.data()), nullptr);
 }
 
 TEST(KeyIndex, ClearForgetsEveryKeyAndTheMapIndexesAgain) {
@@ -298,28 +292,7 @@ TEST(KeyIndex, WalkingTheChainsOnlyLeavesTheMapAsItWouldBe) {
   EXPECT_EQ(b, nullptr);
 }
 
-TEST(PackedIndex, AnEntryAddedAfterPackingIsFoundWithTheOthers) {
-  CDictionaryMap map;
-  std::vector<Probe> probes;
-  for (int i = 0; i < 300; ++i) {
-    Store(map, Text("word " + Digits(i, 3)), Text("Wort " + std::to_string(i)));
-    probes.push_back(Stored("word " + Digits(i, 3)));
-  }
-  ASSERT_TRUE(map.Pack());
-  Store(map, Text("added later"), Text("danach"));
-  probes.push_back(Stored("added later"));
-  EXPECT_FALSE(map.packed());
-  EXPECT_EQ(map.entryCount(), 301u);
-  ExpectIndexAgreesWithChainWalk(map, probes);
-  ASSERT_TRUE(map.Pack());
-  EXPECT_EQ(Bytes(map.FindValue(probes.back().bytes.data(), probes.back().count).bytes, 7), "danach\0"s);
-  map.Clear();
-  EXPECT_FALSE(map.packed());
-  EXPECT_EQ(map.Find(probes.front().bytes.data(), probes.front().count), nullptr);
-  EXPECT_FALSE(map.Pack());
-}
-
-TEST(PackedIndex, ALoadedLanguageIsPackedAndTranslatesFromTheCopy) {
+TEST(KeyIndex, ALoadedLanguageIsLookedUpThroughTheIndex) {
   tktest::LoadedLanguage language("\"Open\" = \"\xC3\x96" "ffnen\"\n\"Two\\nLines\" = \"Zwei\\nZeilen\"\n\"\" = \"leer\"\n\"Blank\" = \"\"\n");
   {
     tk::CDictionaryPin pin = tk::Registry().GetDictionary(language.index());
@@ -399,40 +372,58 @@ TEST(KeyIndex, AnIndexThatCannotGrowLeavesTheMapUnchanged) {
   EXPECT_STREQ(map.Find(Text(Digits(48, 8)))->value.bytes(), "now");
 }
 
-TEST(PackedIndex, APackedCopyThatCannotBeMadeLeavesTheIndexInCharge) {
+TEST(KeyIndex, ATextThatFindsNoRoomIsLeftOutAsTheMapSays) {
   CDictionaryMap map;
   std::vector<Probe> probes;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 10; ++i) {
     Store(map, Text(Digits(i, 5)), Text("v" + std::to_string(i)));
     probes.push_back(Stored(Digits(i, 5)));
   }
   std::vector<const CMapEntry*> before = FindAll(map, probes);
-  // Its slot table, then its records.
-  for (uint64_t n : {1, 2}) {
-    tk::faults::FailNthAllocation(n);
-    EXPECT_FALSE(map.Pack());
-    EXPECT_TRUE(tk::faults::InjectedFailureFired());
-    tk::faults::FailNthAllocation(0);
-    EXPECT_FALSE(map.packed());
-    EXPECT_EQ(FindAll(map, probes), before);
-    ExpectValuesOfTheEntries(map, probes, before);
-  }
+  // Texts this large take a block of their own, the one allocation an
+  // insertion then makes.
+  const std::string huge(2 << 20, 'h');
+  CByteString hugeKey = Text(huge);
+  CByteString hugeValue = Text(huge);
+  CByteString key = Text("big value");
+  CByteString value = Text("small");
 
-  // Going back from the packed copy to the index before a change needs the
-  // index's table; without it the change is refused and the copy serves on.
-  ASSERT_TRUE(map.Pack());
-  CByteString key = Text("new");
-  CByteString value = Text("neu");
+  // A value that finds no room: the entry is stored with an empty value.
   tk::faults::FailNthAllocation(1);
-  EXPECT_EQ(map.SetEntry(key, value).status().code(), E_OUTOFMEMORY);
+  tk::CResult<CMapEntry*> stored = map.SetEntry(key, hugeValue);
   EXPECT_TRUE(tk::faults::InjectedFailureFired());
   tk::faults::FailNthAllocation(0);
-  EXPECT_TRUE(map.packed());
-  EXPECT_EQ(map.entryCount(), 100u);
-  EXPECT_EQ(FindAll(map, probes), before);
+  ASSERT_TRUE(stored.ok());
+  EXPECT_EQ(stored.value()->value.count(), 0);
+  EXPECT_EQ(stored.value()->value.bytes(), nullptr);
+  EXPECT_EQ(map.Find(key), stored.value());
+
+  // A replacing value that finds no room leaves the value empty too.
   Store(map, key, value);
-  EXPECT_STREQ(map.Find(Text("new"))->value.bytes(), "neu");
+  EXPECT_STREQ(map.Find(key)->value.bytes(), "small");
+  tk::faults::FailNthAllocation(1);
+  stored = map.SetEntry(key, hugeValue);
+  EXPECT_TRUE(tk::faults::InjectedFailureFired());
+  tk::faults::FailNthAllocation(0);
+  ASSERT_TRUE(stored.ok());
+  EXPECT_EQ(stored.value()->value.count(), 0);
+
+  // An entry with a key that large and its value that finds no room is
+  // tried once more without the value.
+  tk::faults::FailNthAllocation(1);
+  stored = map.SetEntry(hugeKey, value);
+  EXPECT_TRUE(tk::faults::InjectedFailureFired());
+  tk::faults::FailNthAllocation(0);
+  ASSERT_TRUE(stored.ok());
+  EXPECT_EQ(stored.value()->key.count(), hugeKey.count());
+  EXPECT_EQ(stored.value()->value.count(), 0);
+  EXPECT_EQ(map.entryCount(), 12u);
   EXPECT_EQ(FindAll(map, probes), before);
+
+  // With room again, both are stored whole.
+  EXPECT_EQ(Store(map, hugeKey, hugeValue)->value.count(), static_cast<int32_t>(huge.size()) + 1);
+  EXPECT_EQ(std::string(map.Find(hugeKey)->value.bytes(), huge.size()), huge);
+  ExpectIndexAgreesWithChainWalk(map, probes);
 }
 #endif
 
