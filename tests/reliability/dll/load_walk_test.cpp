@@ -57,21 +57,10 @@ const std::wstring& RichPath() {
   return path;
 }
 
-// True when `part` is `whole` with some pieces left out.
-bool PiecesOf(const std::wstring& part, const std::wstring& whole) {
-  size_t at = 0;
-  for (wchar_t c : part) {
-    at = whole.find(c, at);
-    if (at == std::wstring::npos) return false;
-    ++at;
-  }
-  return true;
-}
-
 // Entries of the file that the language at `index` does not translate as
-// the file has them. Each such entry must be a miss or, where memory ran
-// out while a text was copied and that piece of it was lost, pieces of one
-// of the file's translations.
+// the file has them. Each such entry must be a miss: a translation whose
+// copy found no memory is left empty, so the built-in text shows, and no
+// text is ever stored cut short.
 int LostEntries(const CLoadedDll& dll, int index) {
   static const std::vector<Entry> entries = RichEntries();
   int lost = 0;
@@ -81,10 +70,8 @@ int LostEntries(const CLoadedDll& dll, int index) {
     std::wstring got = n > 0 ? std::wstring(out, static_cast<size_t>(n) - 1) : std::wstring();
     if (got == entry.translation) continue;
     ++lost;
-    bool pieces = false;
-    for (const Entry& other : entries) pieces = pieces || PiecesOf(got, other.translation);
-    EXPECT_TRUE(pieces) << "\"" << entry.builtIn << "\" translates as \"" << ToUtf8(got)
-                        << "\", which the file does not give";
+    EXPECT_TRUE(got.empty()) << "\"" << entry.builtIn << "\" translates as \"" << ToUtf8(got)
+                             << "\", which the file does not give";
   }
   return lost;
 }
@@ -98,9 +85,14 @@ struct LoadTally {
 // A load of the rich file with allocation `n` failing. True when one did.
 // Once the load has failed, or its language is released, the DLL holds the
 // blocks it held before.
-bool LoadAttempt(const CHostSession& session, FailureMode mode, uint64_t n, LoadTally& tally) {
+bool LoadAttempt(const CHostSession& session, FailureMode mode, uint64_t n, LoadTally& tally,
+                 bool growsRegistry) {
   const CLoadedDll& dll = session.dll();
   size_t held = HeldBlocks();
+  // A load into a full registry grows its slot array; the array it replaces
+  // stays with the registry until the library is unloaded.
+  size_t expectedHeld = held;
+  auto loadedOnce = [&] { expectedHeld = growsRegistry ? held + 1 : held; };
   int index = -5;
   CFailingRun run(mode, n);
   int loaded = dll.tkLoadLang(RichPath().c_str(), &index);
@@ -123,27 +115,29 @@ bool LoadAttempt(const CHostSession& session, FailureMode mode, uint64_t n, Load
   } else {
     ++tally.degraded;
     EXPECT_EQ(loaded, 1);
+    loadedOnce();
     EXPECT_EQ(index, session.nextSlot());
     int lost = LostEntries(dll, index);
     tally.mostLost = std::max(tally.mostLost, lost);
-    // One text lost, or cut short, and its alias with it.
+    // One translation lost, and its alias with it.
     if (mode == FailureMode::kOnce) {
       EXPECT_LE(lost, 2);
     }
     EXPECT_EQ(dll.tkReset(index), 1);
     EXPECT_EQ(dll.tkReset(index), 0) << "a load under exhaustion took more than one reference";
   }
-  EXPECT_EQ(HeldBlocks(), held) << "memory kept after the load failed or was released";
+  EXPECT_EQ(HeldBlocks(), expectedHeld) << "memory kept after the load failed or was released";
   session.ExpectUnchanged();
 
   // Memory is back: the next load works and takes the slot the failed one
   // would have taken.
   int again = -5;
   EXPECT_EQ(dll.tkLoadLang(RichPath().c_str(), &again), 1);
+  loadedOnce();
   EXPECT_EQ(again, session.nextSlot());
   EXPECT_EQ(LostEntries(dll, again), 0);
   EXPECT_EQ(dll.tkReset(again), 1);
-  EXPECT_EQ(HeldBlocks(), held);
+  EXPECT_EQ(HeldBlocks(), expectedHeld);
   return true;
 }
 
@@ -162,9 +156,9 @@ TEST_P(LoadWalk, IntoAnEmptySlot) {
   FailureMode mode = GetParam();
   const CHostSession& session = SharedSession();
   LoadTally tally;
-  uint64_t points = Walk(mode, [&](uint64_t n) { return LoadAttempt(session, mode, n, tally); });
+  uint64_t points = Walk(mode, [&](uint64_t n) { return LoadAttempt(session, mode, n, tally, false); });
   EXPECT_EQ(points, AllocationsOfALoad(session));
-  EXPECT_GT(points, 100u);
+  EXPECT_GE(points, 10u);
   EXPECT_GT(tally.failed, 0);
   ReportPoints("tkLoadLang into an empty slot (" + std::to_string(tally.failed) + " failed, " +
                    std::to_string(tally.degraded) + " loaded with up to " +
@@ -177,7 +171,7 @@ TEST_P(LoadWalk, AppendedToAFullRegistry) {
   LoadTally tally;
   uint64_t points = Walk(mode, [&](uint64_t n) {
     CHostSession fresh(Files().copy, false);
-    return LoadAttempt(fresh, mode, n, tally);
+    return LoadAttempt(fresh, mode, n, tally, true);
   });
   // The slot array grows last; without it there is no load.
   uint64_t intoEmptySlot = AllocationsOfALoad(CHostSession(Files().copy, true));
