@@ -269,15 +269,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     tk::CLockGuard guard(*pinned.get());
     Require(pinned->map().entryCount() == expected.map().entryCount(), "file and memory loads differ in size");
-    Require(pinned->map().packed() == (pinned->map().entryCount() > 0), "a loaded language was not packed");
+    Require(pinned->map().indexed() == (pinned->map().entryCount() > 0), "a loaded language is not served by its index");
     for (const tk::CMapEntry* entry = expected.FirstEntry(); entry != nullptr; entry = expected.NextEntry(entry)) {
       const tk::CMapEntry* found = pinned->Find(entry->key);
       Require(found != nullptr && SameText(found->value, entry->value), "file and memory loads differ");
-      // The packed copy holds the entry's own value bytes.
+      // The index leads to the entry and its own value bytes.
       tk::CValueView value = pinned->FindValue(entry->key.bytes(), entry->key.count());
       Require(value.entry == found && value.count == found->value.count() &&
                   (value.count == 0 || std::memcmp(value.bytes, found->value.bytes(), value.count) == 0),
-              "the packed copy and the entry differ");
+              "the index and the entry differ");
     }
   }
 

@@ -66,7 +66,7 @@ class CDictionaryMap {
 
   // True when lookups are served by the index (the map holds entries and
   // the chains are not searched alone).
-  bool packed() const noexcept { return index_.slotCount() != 0 && !chainWalkOnly_; }
+  bool indexed() const noexcept { return index_.slotCount() != 0 && !chainWalkOnly_; }
 
   // For measuring what the index saves: while set, searches walk the chains
   // and the index is not kept. Clearing it again rebuilds the index, giving

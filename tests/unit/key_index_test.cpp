@@ -66,11 +66,11 @@ void ExpectValuesOfTheEntries(const CDictionaryMap& map, const std::vector<Probe
 // through the rebuilt index, and expects the very same entries each time.
 void ExpectIndexAgreesWithChainWalk(CDictionaryMap& map, const std::vector<Probe>& probes) {
   ASSERT_FALSE(map.chainWalkOnly());
-  EXPECT_EQ(map.packed(), map.entryCount() > 0);
+  EXPECT_EQ(map.indexed(), map.entryCount() > 0);
   std::vector<const CMapEntry*> indexed = FindAll(map, probes);
   ExpectValuesOfTheEntries(map, probes, indexed);
   ASSERT_TRUE(map.SetChainWalkOnly(true).ok());
-  EXPECT_FALSE(map.packed());
+  EXPECT_FALSE(map.indexed());
   std::vector<const CMapEntry*> walked = FindAll(map, probes);
   ExpectValuesOfTheEntries(map, probes, walked);
   ASSERT_TRUE(map.SetChainWalkOnly(false).ok());
@@ -298,7 +298,7 @@ TEST(KeyIndex, ALoadedLanguageIsLookedUpThroughTheIndex) {
     tk::CDictionaryPin pin = tk::Registry().GetDictionary(language.index());
     ASSERT_TRUE(pin);
     tk::CLockGuard guard(*pin.get());
-    EXPECT_TRUE(pin->map().packed());
+    EXPECT_TRUE(pin->map().indexed());
     EXPECT_EQ(pin->map().entryCount(), 5u);  // with the alias "Two" -> "Zwei"
   }
   tkWideChar out[8];
