@@ -269,7 +269,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     tk::CLockGuard guard(*pinned.get());
     Require(pinned->map().entryCount() == expected.map().entryCount(), "file and memory loads differ in size");
-    Require(pinned->map().indexed() == (pinned->map().entryCount() > 0), "a loaded language is not served by its index");
+    Require(pinned->map().indexed() == (pinned->map().entryCount() > 0),
+            "a loaded language is not served by its index");
     for (const tk::CMapEntry* entry = expected.FirstEntry(); entry != nullptr; entry = expected.NextEntry(entry)) {
       const tk::CMapEntry* found = pinned->Find(entry->key);
       Require(found != nullptr && SameText(found->value, entry->value), "file and memory loads differ");
