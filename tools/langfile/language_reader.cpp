@@ -107,13 +107,17 @@ class CModelBuilder {
     }
     std::string text = CommentText(bytes_, item);
     lastLine_ = firstLine;
-    if (lastWasEntry_ && firstLine == entryLastLine_) {
-      file_.entries.back().comments.push_back(std::move(text));  // on the line where the entry ends
+    CTextPair retired;
+    const bool isRetired = ReadRetiredComment(text, retired);
+    // A comment on the line where an entry ends is the entry's, unless it is
+    // a retired entry: that one is written at the end of the file, so it is
+    // read as one wherever it stands.
+    if (!isRetired && lastWasEntry_ && firstLine == entryLastLine_) {
+      file_.entries.back().comments.push_back(std::move(text));
       return;
     }
     lastWasEntry_ = false;
-    CTextPair retired;
-    if (ReadRetiredComment(text, retired)) {
+    if (isRetired) {
       CEntry entry;
       entry.pair = std::move(retired);
       entry.line = firstLine;

@@ -50,6 +50,8 @@ const CNormalForm kNormalForms[] = {
     {"retired entries follow the trailer",
      "// retired: \"x\" = \"9\"\n\"a\" = \"1\"\n\n// the end\n\n// about y\n// retired: \"y\" = \"8\"\n",
      "\"a\" = \"1\"\n\n// the end\n\n// retired: \"x\" = \"9\"\n// about y\n// retired: \"y\" = \"8\"\n"},
+    {"a retired entry on an entry's line is a retired entry", "\"a\" = \"1\" // retired: \"x\" = \"9\"\n\"b\" = \"2\"\n",
+     "\"a\" = \"1\"\n\n\"b\" = \"2\"\n\n// retired: \"x\" = \"9\"\n"},
     {"a file of comments is all header", "// one\n\n// two\n", "// one\n\n// two\n"},
     {"Windows line ends", "// c\r\n\"a\" = \"1\"\r\n// d\r\r\n", "// c\n\"a\" = \"1\"\n\n// d\n"},
     {"escapes come out in the writer's form", "\"\\q\\\"\\\nx\" = \"\\x\"\n", "\"q\\\"x\" = \"x\"\n"},
