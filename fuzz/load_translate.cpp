@@ -184,6 +184,38 @@ void CheckStoredEntry(int index, const tk::CMapEntry& entry) {
   Require(FreeBuffer(wideReturned) == 1, "FreeBuffer refused a wide compat result");
 }
 
+// How a language file holds an ANSI text: its characters in UTF-8, except
+// the en dash, which keys keep as the byte 0x96.
+std::string FileFormOfAnsi(const char* bytes, int count) {
+  WString wide = Utf16(bytes, count, CP_ACP);
+  if (!wide.empty() && bytes[count - 1] != 0) wide.pop_back();  // Utf16 added a terminator
+  std::string out;
+  for (tkWideChar unit : wide) {
+    if (unit == 0x2013) {
+      out += '\x96';
+    } else if (unit < 0x80) {
+      out += static_cast<char>(unit);
+    } else if (unit < 0x800) {
+      out += static_cast<char>(0xC0 | (unit >> 6));
+      out += static_cast<char>(0x80 | (unit & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (unit >> 12));
+      out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (unit & 0x3F));
+    }
+  }
+  return out;
+}
+
+// Whether a host's text finds an entry: as its own bytes or, holding a byte
+// above 0x7F, as the file form of its characters.
+bool HasEntry(const tk::CDictionary& dictionary, const char* bytes, int count) {
+  if (dictionary.Find(bytes, count) != nullptr) return true;
+  if (std::none_of(bytes, bytes + count, [](char c) { return static_cast<unsigned char>(c) > 0x7F; })) return false;
+  std::string form = FileFormOfAnsi(bytes, count);
+  return dictionary.Find(form.data(), static_cast<int32_t>(form.size())) != nullptr;
+}
+
 // An arbitrary key: one line of the input, passed in each way a host can.
 void CheckArbitraryKey(int index, const tk::CDictionary& expected, const uint8_t* line, size_t length) {
   std::string text(reinterpret_cast<const char*>(line), length);
@@ -192,7 +224,7 @@ void CheckArbitraryKey(int index, const tk::CDictionary& expected, const uint8_t
   int n = TranslateAndTry(index, kOutputUnits, text.c_str(), 0);
   // Natively every byte converts to one unit, so a built-in string without
   // an entry always fits a roomy buffer.
-  if (measured <= kOutputUnits && expected.Find(text.c_str(), measured) == nullptr)
+  if (measured <= kOutputUnits && !HasEntry(expected, text.c_str(), measured))
     Require(n > 0, "built-in string not converted");
   // A count through the terminator is the measured key, unless the line
   // holds a zero byte.
