@@ -7,20 +7,29 @@ shift 2
 export WINEPREFIX="$prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-# The prefix is ready once its creation has ended and its server has gone;
-# the registry files appear long before that.
-ready="$prefix/.tolka2-ready"
-if [ ! -f "$ready" ]; then
-  mkdir -p "$prefix"
-  # One process creates the prefix; the others wait for it.
-  (
-    flock 9
-    [ -f "$ready" ] || { "$loader" wineboot -i >/dev/null 2>&1; wineserver -w; touch "$ready"; }
-  ) 9>"$prefix.lock"
-fi
-# One server for all the programs of a run: a server that shuts down when
-# its last program has gone drops a program that connects meanwhile
-# ("Connection reset by peer"). It stays 30 seconds after the last one;
-# when it is already running, this does nothing.
-wineserver -p30 2>/dev/null
+mkdir -p "$prefix"
+# One process at a time makes the prefix ready and starts its server; what
+# they start must not keep the lock.
+(
+  flock 9
+  # The prefix is ready once its creation has ended and its server has
+  # gone; the registry files appear long before that.
+  ready="$prefix/.tolka2-ready"
+  if [ ! -f "$ready" ]; then
+    "$loader" wineboot -i </dev/null >/dev/null 2>&1 9>&-
+    wineserver -w
+    touch "$ready"
+  fi
+  # One server for all the programs of a run: a server that shuts down when
+  # its last program has gone drops a program that connects meanwhile
+  # ("Connection reset by peer"). It stays 30 seconds after the last one.
+  # The first program of a server starts the system's own processes, which
+  # live as long as the server and keep that program's output open, so
+  # that whoever reads it to its end would wait for the server to go: a
+  # program without output starts them here. When a server is running
+  # already, wineserver exits with 2 and nothing is started.
+  if wineserver -p30 </dev/null >/dev/null 2>&1 9>&-; then
+    "$loader" cmd /c exit </dev/null >/dev/null 2>&1 9>&-
+  fi
+) 9>"$prefix.lock"
 exec "$loader" "$@"
