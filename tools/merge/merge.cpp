@@ -143,8 +143,11 @@ CLanguageFile MergeTranslation(const CLanguageFile& translation, const std::stri
       const CEntry& before = old[reviewed->second];
       result.pair.value = before.review->value;
       if (before.pair.value.empty()) {
-        // The reworded entry had nothing else: its comments come along.
+        // The reworded entry had nothing else: its comments come along. An
+        // older review line among them is the review now, as a reader of
+        // the written file would take it.
         result.comments = before.comments;
+        tklang::SortComments(result);
         reviewRestored[reviewed->second] = true;
       }
       ++counts.kept;
