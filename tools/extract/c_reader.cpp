@@ -332,16 +332,16 @@ bool CallArguments(const std::vector<CCToken>& tokens, size_t open, std::vector<
 
 }  // namespace
 
-bool ParseKeyword(const std::string& spec, CKeyword& keyword) {
-  size_t colon = spec.find(':');
-  std::string name = spec.substr(0, colon);
+bool ParseKeyword(const std::string& written, CKeyword& keyword) {
+  size_t colon = written.find(':');
+  std::string name = written.substr(0, colon);
   if (name.empty() || !IsIdentifierStart(name[0])) return false;
   for (char c : name) {
     if (!IsIdentifierPart(c)) return false;
   }
   unsigned argument = 1;
   if (colon != std::string::npos) {
-    std::string number = spec.substr(colon + 1);
+    std::string number = written.substr(colon + 1);
     if (number.empty() || number.size() > 3) return false;
     argument = 0;
     for (char c : number) {

@@ -25,7 +25,7 @@ struct CSourceSettings {
 };
 
 // "Tr" or "tkTranslateStrW:4"; false for a malformed one.
-bool ParseKeyword(const std::string& spec, CKeyword& keyword);
+bool ParseKeyword(const std::string& written, CKeyword& keyword);
 
 CFoundTexts ReadCSource(const CSourceFile& file, const CSourceSettings& settings, tklang::CDiagnostics& out);
 
