@@ -6,6 +6,7 @@ set -u
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
 failed=()
+failed_dirs=()
 
 # The release files: make package, then tests of the zips and the .deb as
 # shipped (tests/package), under Wine on a virtual display.
@@ -17,7 +18,7 @@ test_package() {
   fi
   rm -f build-package.configure.log
   xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$tests" -j "$jobs" --output-on-failure \
-    || failed+=("package (tests)")
+    || { failed+=("package (tests)"); failed_dirs+=("$tests"); }
   for prefix in "$tests"/wineprefix-*; do
     [ -d "$prefix" ] && { WINEPREFIX="$PWD/$prefix" wineserver -k 2>/dev/null || true; }
   done
@@ -38,16 +39,22 @@ for preset in "$@"; do
   case "$preset" in
     windows-*)
       prefix="$PWD/build/$preset/wineprefix"
-      xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset "$preset" -j "$jobs" || failed+=("$preset (tests)")
+      xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset "$preset" -j "$jobs" \
+        || { failed+=("$preset (tests)"); failed_dirs+=("build/$preset"); }
       WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
       ;;
     *)
-      ctest --preset "$preset" -j "$jobs" || failed+=("$preset (tests)")
+      ctest --preset "$preset" -j "$jobs" || { failed+=("$preset (tests)"); failed_dirs+=("build/$preset"); }
       ;;
   esac
 done
 
 if [ ${#failed[@]} -ne 0 ]; then
+  # The failures again at the end, where a log's tail shows them.
+  for dir in "${failed_dirs[@]}"; do
+    echo "==== failed in $dir"
+    bash scripts/failed-test-output.sh "$dir"
+  done
   echo "FAILED: ${failed[*]}"
   exit 1
 fi
