@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "../platform/kernel.h"
-#include "../registry/lockable.h"
-#include "../registry/pin_count.h"
-#include "../registry/status.h"
+#include "../core/lockable.h"
+#include "../core/pin_count.h"
+#include "../core/status.h"
 #include "dictionary_map.h"
 
 namespace tk {

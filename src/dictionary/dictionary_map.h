@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../registry/status.h"
+#include "../core/status.h"
 #include "arena.h"
 #include "byte_string.h"
 #include "key_index.h"

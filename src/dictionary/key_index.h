@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../registry/status.h"
+#include "../core/status.h"
 
 namespace tk {
 

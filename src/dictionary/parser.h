@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "../registry/status.h"
+#include "../core/status.h"
 #include "byte_string.h"
 
 namespace tk {

@@ -22,9 +22,9 @@
 #include <cstdint>
 
 #include "../dictionary/dictionary.h"
-#include "lockable.h"
-#include "shards.h"
-#include "status.h"
+#include "../core/lockable.h"
+#include "../core/shards.h"
+#include "../core/status.h"
 
 namespace tk {
 

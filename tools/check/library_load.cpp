@@ -8,7 +8,7 @@
 #include "dictionary/dictionary.h"
 #include "dictionary/file_reader.h"
 #include "platform/kernel.h"
-#include "registry/lockable.h"
+#include "core/lockable.h"
 
 namespace tkcheck {
 

@@ -23,7 +23,14 @@ bool ReadMarkedPair(const std::string& comment, const char* mark, CTextPair& pai
 
 }  // namespace
 
+std::string NoteComment(const std::string& note) { return note.empty() ? std::string(".") : ". " + note; }
 std::string ReferenceComment(const std::string& place) { return " " + place; }
+
+bool ReadNoteComment(const std::string& comment, std::string& note) {
+  if (comment.empty() || comment[0] != '.') return false;
+  note = comment.substr(comment.size() > 1 && comment[1] == ' ' ? 2 : 1);
+  return true;
+}
 std::string ReviewComment(const CTextPair& pair) { return kReviewMark + EntryLine(pair); }
 std::string RetiredComment(const CTextPair& pair) { return kRetiredMark + EntryLine(pair); }
 
@@ -55,6 +62,8 @@ void SortComments(CEntry& entry) {
     if (i == review) {
       ReadReviewComment(lines[i], pair);
       entry.review = pair;
+    } else if (ReadNoteComment(lines[i], place)) {
+      entry.notes.push_back(std::move(place));
     } else if (ReadReferenceComment(lines[i], place)) {
       entry.references.push_back(std::move(place));
     } else {

@@ -3,8 +3,9 @@
 // the retired entries the file keeps as comments for a later version.
 //
 // Comment lines are kept as the bytes after their "//". Above an entry the
-// tools write, in this order, the translator's comments, one reference line
-// per place the text comes from ("// app.rc:17"), and a review line
+// tools write, in this order, the translator's comments, the developer's
+// notes for translators found in the sources ("//. TRANSLATORS: ..."), one
+// reference line per place the text comes from ("// app.rc:17"), and a review line
 // ("// review: "old text" = "old translation"") for a reworded text. A retired
 // entry is a line "// retired: "text" = "translation"" after the entries.
 #pragma once
@@ -24,6 +25,7 @@ struct CTextPair {
 struct CEntry {
   CTextPair pair;
   std::vector<std::string> comments;    // the translator's comment lines
+  std::vector<std::string> notes;       // for translators, from the sources: "TRANSLATORS: ..."
   std::vector<std::string> references;  // "app.rc:17"
   std::optional<CTextPair> review;      // an old pair for a reworded text
   uint32_t line = 0;                    // of the key in the file read; 0 for an entry made by a tool
@@ -40,12 +42,13 @@ struct CLanguageFile {
 };
 
 // Comment lines, as the bytes after "//".
+std::string NoteComment(const std::string& note);                 // ". TRANSLATORS: ..."
 std::string ReferenceComment(const std::string& place);           // " app.rc:17"
 std::string ReviewComment(const CTextPair& pair);                  // " review: "..." = "...""
 std::string RetiredComment(const CTextPair& pair);                 // " retired: "..." = "...""
 
 // Sorts an entry's comment lines, all in `comments` as they stand in the
-// file, into the translator's, the references (every line of that form)
+// file, into the translator's, the notes and the references (every line of those forms)
 // and the review (the last line of that form; earlier ones stay the
 // translator's, as the writer puts them above the references).
 void SortComments(CEntry& entry);
@@ -55,6 +58,7 @@ void SortComments(CEntry& entry);
 void DropReview(CEntry& entry);
 
 // Recognises the tools' own comment lines; the translator's are neither.
+bool ReadNoteComment(const std::string& comment, std::string& note);
 bool ReadReferenceComment(const std::string& comment, std::string& place);
 bool ReadReviewComment(const std::string& comment, CTextPair& pair);
 bool ReadRetiredComment(const std::string& comment, CTextPair& pair);

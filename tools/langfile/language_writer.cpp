@@ -60,6 +60,7 @@ std::string WriteLanguageFile(const CLanguageFile& file) {
   for (const CEntry& entry : file.entries) {
     separate();
     AppendComments(out, entry.comments);
+    for (const std::string& note : entry.notes) AppendComment(out, NoteComment(note));
     for (const std::string& place : entry.references) AppendComment(out, ReferenceComment(place));
     if (entry.review) AppendComment(out, ReviewComment(*entry.review));
     out += EntryLine(entry.pair);

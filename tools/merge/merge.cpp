@@ -117,11 +117,13 @@ CLanguageFile MergeTranslation(const CLanguageFile& translation, const std::stri
   for (const CEntry& entry : templateFile.entries) {
     auto [at, fresh] = mergedIndex.emplace(entry.pair.key, merged.entries.size());
     if (!fresh) {
+      Append(merged.entries[at->second].notes, entry.notes);
       Append(merged.entries[at->second].references, entry.references);
       continue;
     }
     CEntry result;
     result.pair.key = entry.pair.key;
+    result.notes = entry.notes;
     result.references = entry.references;
     if (auto found = oldIndex.find(entry.pair.key); found != oldIndex.end()) {
       const CEntry& before = old[found->second];
@@ -136,7 +138,8 @@ CLanguageFile MergeTranslation(const CLanguageFile& translation, const std::stri
       result.pair.value = before.pair.value;
       result.comments = before.comments;
       tklang::SortComments(result);
-      result.references = entry.references;  // the template's, not the old ones
+      result.notes = entry.notes;            // the template's, not the old ones
+      result.references = entry.references;
       ++counts.kept;
       ++counts.broughtBack;
     } else if (auto reviewed = reviewIndex.find(entry.pair.key); reviewed != reviewIndex.end()) {

@@ -70,6 +70,7 @@ int RunPseudo(const std::vector<std::string>& args, std::ostream& out, std::ostr
     filled.pair.key = entry.pair.key;
     filled.pair.value = PseudoTranslate(entry.pair.key, settings);
     filled.comments = entry.comments;
+    filled.notes = entry.notes;
     filled.references = entry.references;
     tklang::DropReview(filled);
     pseudo.entries.push_back(std::move(filled));
