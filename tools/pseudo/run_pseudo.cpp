@@ -1,4 +1,5 @@
 // The command line of tolka2-pseudo.
+#include "encoding_detection.h"
 #include "language_reader.h"
 #include "language_writer.h"
 #include "pseudo.h"
@@ -35,8 +36,9 @@ const char kPseudoHelp[] =
     "  --version          show the version\n"
     "\n"
     "Exit status: 0 when done, 1 when TEMPLATE has parse errors (the entries\n"
-    "they cost are left out), 2 when a file cannot be read or written or the\n"
-    "command line is wrong.\n";
+    "they cost are left out), 2 when a file cannot be read or written, is not\n"
+    "UTF-8 text (UTF-16, or an 8-bit code page such as Windows-1252: nothing\n"
+    "is written), or the command line is wrong.\n";
 
 int RunPseudo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   tklang::CCommonOptions options;
@@ -61,6 +63,7 @@ int RunPseudo(const std::vector<std::string>& args, std::ostream& out, std::ostr
     diagnostics.OnFile(files[0], tklang::Severity::kError, "the file " + problem);
     return tklang::kExitCannotRun;
   }
+  if (tkcheck::ReportEncodingError(files[0], bytes, diagnostics)) return tklang::kExitCannotRun;
   tklang::CLanguageFile input = tklang::ReadLanguageFile(files[0], bytes, diagnostics);
   tklang::CLanguageFile pseudo;
   pseudo.header.push_back(std::string(" Pseudo-translation") + (settings.rightToLeft ? ", right to left," : "") +
