@@ -41,7 +41,7 @@ void ReportUnread(CFileReport& report, ReadFailure failure) {
 
 CFileReport CheckLanguageFile(const std::string& path, const CCheckSettings& settings) {
   CFileReport report;
-  report.path = path;
+  report.path = path == kStandardInput ? kStandardInputName : path;
   CLoadedFile file = LoadLikeTheLibrary(path);
   if (file.failure != ReadFailure::kNone) {
     ReportUnread(report, file.failure);

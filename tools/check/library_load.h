@@ -32,7 +32,11 @@ struct CLoadedFile {
   std::vector<CStoredPair> dictionary;  // sorted by key bytes
 };
 
-// `path` is UTF-8.
+// The name that stands for the standard input, and how reports name it.
+constexpr char kStandardInput[] = "-";
+constexpr char kStandardInputName[] = "<stdin>";
+
+// `path` is UTF-8, or "-" for the standard input.
 CLoadedFile LoadLikeTheLibrary(const std::string& path);
 
 }  // namespace tkcheck

@@ -2,8 +2,11 @@
 
 #include <tolka2.h>
 
+#include <algorithm>
+
 #include "check_names.h"
 #include "code_page.h"
+#include "library_load.h"
 
 namespace tkcheck {
 
@@ -11,6 +14,9 @@ namespace {
 
 const char kHelpBeforeChecks[] =
     "Usage: tolka2-check [OPTIONS] FILE...\n"
+    "\n"
+    "FILE - (and REFERENCE -) reads the standard input, named <stdin> in the\n"
+    "report.\n"
     "\n"
     "Checks language files with the parser the library loads them with and\n"
     "reports, for each file, what the library will do with it:\n"
@@ -161,6 +167,12 @@ bool ParseOptions(const std::vector<std::string>& args, COptions& options, std::
       problem = "unknown option '" + arg + "'";
       return false;
     }
+  }
+  size_t fromInput = static_cast<size_t>(std::count(options.files.begin(), options.files.end(), kStandardInput)) +
+                     (options.against == kStandardInput ? 1 : 0);
+  if (fromInput > 1) {
+    problem = "the standard input ('-') can be read only once";
+    return false;
   }
   if (!options.help && !options.version && options.files.empty()) {
     problem = "no file to check";
