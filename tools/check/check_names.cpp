@@ -10,6 +10,7 @@ const CSwitchableCheck kSwitchableChecks[] = {
     {"escape", "a backslash before a letter or digit that begins no escape"},
     {"utf8", "a translation that is not well-formed UTF-8"},
     {"empty", "an empty translation"},
+    {"pieces", "zero bytes (\\0) that part the translation otherwise than its built-in text"},
     {"mnemonic", "the number of '&' markers differs ('&&' is a literal '&')"},
     {"accelerator", "an accelerator after a tab on one side only"},
     {"whitespace", "the leading or trailing whitespace differs"},

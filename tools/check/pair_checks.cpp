@@ -6,6 +6,7 @@
 #include "escape.h"
 #include "key_checks.h"
 #include "pair_texts.h"
+#include "piece_checks.h"
 #include "placeholder_checks.h"
 #include "quality.h"
 #include "unknown_escapes.h"
@@ -56,6 +57,7 @@ void ReportPair(const CLoadedFile& file, const CParsedPairRecord& pair, bool che
     ReportKeyCharacters(texts, page, out);
     ReportValueEncoding(texts, out);
   }
+  if (!pair.value.empty()) ReportPieces(texts, out);
   if (pair.value.empty()) {
     bool keyHasPercent = pair.key.substr(0, pair.key.find('\0')).find('%') != std::string::npos;
     out.At(pair.valueStart, Severity::kWarning, "empty",
