@@ -69,6 +69,7 @@ CFileReport CheckLanguageFile(const std::string& path, const CCheckSettings& set
     for (const tk::CParseError& error : file.errors) {
       out.At(ErrorOffset(error), Severity::kError, "parse", DescribeParseError(error, file.bytes, out.map()));
     }
+    ReportTakenTranslations(file, out);
     bool eightBit = notUtf8;  // named once: every pair would show it
     if (eightBit) out.At(encoding.offset, Severity::kError, "encoding", encoding.message);
     ReportDuplicates(file, out);

@@ -29,7 +29,7 @@ class CRecordingConsumer final : public tk::CParseConsumer {
  public:
   explicit CRecordingConsumer(CLoadedFile& file) : file_(file) {}
   void OnPair(const tk::CParsedPair& pair) override {
-    Record([&] { file_.pairs.push_back({Stored(pair.key), Stored(pair.value), pair.keyStart, pair.valueStart}); });
+    Record([&] { file_.pairs.push_back({Stored(pair.key), Stored(pair.value), pair.keyStart, pair.valueStart, pair.valueEnd}); });
   }
   void OnError(const tk::CParseError& error) override {
     Record([&] { file_.errors.push_back(error); });

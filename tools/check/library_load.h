@@ -16,6 +16,7 @@ struct CParsedPairRecord {
   std::string value;
   uint32_t keyStart;
   uint32_t valueStart;
+  uint32_t valueEnd;  // the value's closing quotation mark
 };
 
 enum class ReadFailure { kNone, kMissing, kDirectory, kEmpty, kUnreadable };
