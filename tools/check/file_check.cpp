@@ -10,6 +10,7 @@
 #include "encoding_detection.h"
 #include "escape.h"
 #include "library_load.h"
+#include "line_ends.h"
 #include "pair_checks.h"
 #include "parse_messages.h"
 #include "utf8.h"
@@ -70,11 +71,19 @@ CFileReport CheckLanguageFile(const std::string& path, const CCheckSettings& set
       out.At(ErrorOffset(error), Severity::kError, "parse", DescribeParseError(error, file.bytes, out.map()));
     }
     ReportTakenTranslations(file, out);
+    ReportCarriageReturnLineEnds(file, out);
     bool eightBit = notUtf8;  // named once: every pair would show it
     if (eightBit) out.At(encoding.offset, Severity::kError, "encoding", encoding.message);
     ReportDuplicates(file, out);
     tktext::CCodePage page(settings.codePage);
     for (const CParsedPairRecord& pair : file.pairs) ReportPair(file, pair, !eightBit, settings, page, out);
+  }
+
+  if (file.entries == 0 && report.Count(Severity::kError) == 0) {
+    // Nothing says why: the file holds nothing that could be an entry.
+    out.At(file.firstByte, Severity::kError, "entries",
+           "the library finds no entry in this file: it holds only comments and whitespace, so it translates "
+           "nothing");
   }
 
   std::map<std::string, bool> seen;
