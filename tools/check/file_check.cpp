@@ -13,6 +13,7 @@
 #include "line_ends.h"
 #include "pair_checks.h"
 #include "parse_messages.h"
+#include "progress.h"
 #include "utf8.h"
 
 namespace tkcheck {
@@ -49,8 +50,10 @@ CFileReport CheckLanguageFile(const std::string& path, const CCheckSettings& set
     return report;
   }
   report.read = true;
+  report.loaded = true;
   report.entries = file.entries;
   report.aliases = file.aliases;
+  report.progress = CountProgress(file);
   report.dictionary = std::move(file.dictionary);
   CDiagnosticSink out(report, file.bytes, file.firstByte, settings.columns);
 

@@ -31,11 +31,20 @@ struct CKeyPlace {
   CPosition position;  // of the key's first occurrence
 };
 
+struct CProgress {
+  uint64_t texts = 0;       // distinct keys
+  uint64_t translated = 0;  // of them, with a translation that is not empty
+  uint64_t toReview = 0;    // untranslated, with a review line above them
+  uint64_t retired = 0;     // retired translations kept as comments
+};
+
 struct CFileReport {
   std::string path;
   bool read = false;  // false when the file could not be read at all
+  bool loaded = false;  // the library loads it: read and not empty
   uint64_t entries = 0;
   uint64_t aliases = 0;
+  CProgress progress;
   std::vector<CDiagnostic> diagnostics;
   std::vector<CStoredPair> dictionary;  // as the library holds it, sorted by key bytes
   std::vector<CKeyPlace> keys;          // distinct keys of the file's pairs, in file order
