@@ -14,6 +14,7 @@
 #include "pair_checks.h"
 #include "parse_messages.h"
 #include "progress.h"
+#include "text_walk.h"
 #include "utf8.h"
 
 namespace tkcheck {
@@ -66,7 +67,8 @@ CFileReport CheckLanguageFile(const std::string& path, const CCheckSettings& set
 
   CEncodingError encoding;
   bool notUtf8 = FindEncodingError(file.bytes, file.entries, encoding);
-  if (notUtf8 && encoding.wide) {
+  report.notText = notUtf8 && encoding.wide;
+  if (report.notText) {
     // Its zero bytes are parse errors nearly everywhere: named once instead.
     out.At(0, Severity::kError, "encoding", encoding.message);
   } else {
@@ -91,7 +93,10 @@ CFileReport CheckLanguageFile(const std::string& path, const CCheckSettings& set
 
   std::map<std::string, bool> seen;
   for (const CParsedPairRecord& pair : file.pairs) {
-    if (seen.emplace(pair.key, true).second) report.keys.push_back({pair.key, out.map().PositionOf(pair.keyStart)});
+    if (seen.emplace(pair.key, true).second) {
+      report.keys.push_back(
+          {pair.key, WalkText(file.bytes, pair.keyStart, false).bytes, out.map().PositionOf(pair.keyStart)});
+    }
   }
   report.diagnostics.erase(std::remove_if(report.diagnostics.begin(), report.diagnostics.end(),
                                           [&](const CDiagnostic& d) { return d.switchable && !settings.On(d.check); }),

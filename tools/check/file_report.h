@@ -27,8 +27,9 @@ struct CStoredPair {
 };
 
 struct CKeyPlace {
-  std::string key;
-  CPosition position;  // of the key's first occurrence
+  std::string key;      // the stored bytes
+  std::string written;  // as the file writes it: escapes decoded, en dashes in UTF-8
+  CPosition position;   // of the key's first occurrence
 };
 
 struct CProgress {
@@ -42,6 +43,7 @@ struct CFileReport {
   std::string path;
   bool read = false;  // false when the file could not be read at all
   bool loaded = false;  // the library loads it: read and not empty
+  bool notText = false; // UTF-16, UTF-32 or other data full of zero bytes, not 8-bit text
   uint64_t entries = 0;
   uint64_t aliases = 0;
   CProgress progress;
