@@ -1,21 +1,22 @@
 // Pseudo-translates arbitrary texts, left to right and right to left (the
 // first byte's lowest bit picks), the rest of the input being the text.
 // Checks, besides what the sanitizers see:
-// - the result is well-formed UTF-8 up to its first zero byte, and the
-//   same on a second run;
+// - the result of a UTF-8 text is well-formed UTF-8 up to its first zero
+//   byte, and the same on a second run;
 // - no placeholder is lost: as many '%' signs (the library's guard) and
-//   conversions taking the same arguments in the same order;
+//   every well-formed placeholder as it was written, in order;
 // - no marker is lost: each '&' stays, with the same letter or digit it
 //   marks, and "&&" stays a literal ampersand;
 // - link markup (<a ...> and </a>) stays as it is, tag by tag;
 // - the pieces after the first zero byte stay as they are.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fuzz_support.h"
-#include "placeholders.h"
+#include "printf_format.h"
 #include "pseudo.h"
 #include "utf8.h"
 
@@ -42,6 +43,17 @@ std::string Markers(std::string_view text) {
     }
   }
   return markers;
+}
+
+// The well-formed placeholders as written. A '%' that begins none may be
+// read otherwise once the ending punctuation stands apart ("%." is "%"
+// and "."), which no formatting function cares about.
+std::vector<std::string_view> Placeholders(std::string_view text) {
+  std::vector<std::string_view> written;
+  for (const tktext::CConversion& c : tktext::ParseConversions(text)) {
+    if (c.wellFormed) written.push_back(text.substr(c.offset, c.length));
+  }
+  return written;
 }
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -78,9 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t zero = text.find('\0');
   std::string_view shown = std::string_view(text).substr(0, zero);
   std::string_view shownPseudo = std::string_view(pseudo).substr(0, pseudo.find('\0'));
-  Require(tkcheck::FirstIllFormed(shownPseudo) == std::string::npos, "the result is not UTF-8");
+  // Bytes that are no UTF-8 become U+FFFD, but the accelerator after a tab
+  // is kept as it stands.
+  Require(tkcheck::FirstIllFormed(shown) != std::string::npos ||
+              tkcheck::FirstIllFormed(shownPseudo) == std::string::npos,
+          "the result of a UTF-8 text is not UTF-8");
   Require(tkpseudo::PseudoTranslate(text, settings) == pseudo, "a second run gives another result");
-  Require(tklang::SamePlaceholders(text, pseudo), "a placeholder is lost");
+  Require(std::count(pseudo.begin(), pseudo.end(), '%') == std::count(text.begin(), text.end(), '%'),
+          "the number of '%' signs changes");
+  Require(Placeholders(pseudo) == Placeholders(text), "a placeholder is lost");
   Require(Markers(pseudo) == Markers(text), "a marker or its letter is lost");
   Require(LinkTags(shownPseudo) == LinkTags(shown), "link markup is lost");
   if (zero != std::string::npos) {
