@@ -76,7 +76,7 @@ int RunChecker(const std::vector<std::string>& args, std::ostream& out, std::ost
         referenceFailures.push_back(d);
       }
     }
-    if (!reference.read || reference.notText) unreadable = true;
+    if (!reference.read) unreadable = true;
   }
 
   std::vector<CFileReport> reports;
@@ -92,7 +92,8 @@ int RunChecker(const std::vector<std::string>& args, std::ostream& out, std::ost
       report.diagnostics.insert(report.diagnostics.begin(), referenceFailures.begin(), referenceFailures.end());
   }
 
-  bool failed = false;
+  // A reference that is no 8-bit text is read but useless: its error fails the check.
+  bool failed = reference.notText;
   for (const CFileReport& report : reports) {
     if (report.Count(Severity::kError) > 0 || (options.strict && report.Count(Severity::kWarning) > 0))
       failed = true;

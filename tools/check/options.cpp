@@ -90,8 +90,8 @@ const char kHelpAfterChecks[] =
     "  --version           show the version\n"
     "\n"
     "Exit status: 0 when no file has errors, 1 when one has (or has warnings\n"
-    "under --strict), 2 when a file cannot be read or the command line is\n"
-    "wrong.\n";
+    "under --strict, or REFERENCE is saved as UTF-16 or UTF-32), 2 when a file\n"
+    "cannot be read or the command line is wrong.\n";
 
 bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& name, std::string& value,
                std::string& problem) {

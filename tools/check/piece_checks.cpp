@@ -47,9 +47,9 @@ void ReportPieces(const CPairTexts& texts, CDiagnosticSink& out) {
   }
   for (size_t i = 0; i < theirs.size(); ++i) {
     if (theirs[i].empty() == mine[i].empty()) continue;
-    // The piece's place: after the zero that ends the one before it.
+    // The piece's place: the zero that ends the one before it.
     size_t offset = static_cast<size_t>(mine[i].data() - value.data());
-    out.At(texts.ValueSource(offset - 1), Severity::kWarning, "pieces",
+    out.At(i == 0 ? texts.pair.valueStart : texts.ValueSource(offset - 1), Severity::kWarning, "pieces",
            "piece " + std::to_string(i + 1) + " of " + std::to_string(theirs.size()) + " between zero bytes (\\0) is " +
                (mine[i].empty() ? "empty in the translation and not in the built-in text"
                                 : "empty in the built-in text and not in the translation") +
