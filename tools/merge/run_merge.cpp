@@ -1,4 +1,5 @@
 // The command line of tolka2-merge.
+#include "encoding_detection.h"
 #include "language_reader.h"
 #include "language_writer.h"
 #include "merge.h"
@@ -58,6 +59,7 @@ bool ReadInput(const std::string& path, tklang::CLanguageFile& file, tklang::CDi
     diagnostics.OnFile(path, tklang::Severity::kError, "the file " + problem);
     return false;
   }
+  if (tkcheck::ReportEncodingError(path, bytes, diagnostics)) return false;
   size_t before = diagnostics.errors();
   file = tklang::ReadLanguageFile(path, bytes, diagnostics);
   if (diagnostics.errors() == before) return true;
