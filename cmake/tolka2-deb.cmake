@@ -44,7 +44,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "   program before any translator starts;\n"
   " - tolka2-check reads a language file with the library's own parser and\n"
   "   reports every entry the library would drop and every translation it\n"
-  "   would never use.")
+  "   would never use.\n"
+  "Each comes with its manual page.")
 # The project names no home page, so the package has no Homepage field.
 # Only the tools go into the package, under /usr.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};${TOLKA2_TOOLS_COMPONENT};/")
