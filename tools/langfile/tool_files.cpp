@@ -323,7 +323,7 @@ void WarnBeyondReadLimit(const std::string& path, std::string_view bytes, CDiagn
   tkcheck::CSourceMap map(bytes, firstByte);
   diagnostics.At(path, CSourcePosition{map.LineOf(pairs.firstStart), 1}, Severity::kWarning,
                  std::to_string(bytes.size()) + " bytes, of which the library reads the first " +
-                     std::to_string(seen) + ": this entry and every one after it (" + std::to_string(pairs.beyond) +
+                     std::to_string(seen) + (seen == kLibraryReadLimit ? " (16 MiB)" : "") + ": this entry and every one after it (" + std::to_string(pairs.beyond) +
                      " of " + std::to_string(pairs.all) + ") will not be loaded");
 }
 

@@ -130,7 +130,7 @@ TEST_F(ToolFilesTest, AnOutputBeyondTheReadLimitNamesTheFirstEntryTheLibraryWill
   EXPECT_EQ(Get(target), bytes) << "written whole all the same";
   EXPECT_EQ(findings_.str(), target + ":" + std::to_string(perLimit + 1) + ":1: warning: " +
                                  std::to_string(bytes.size()) +
-                                 " bytes, of which the library reads the first 16777216: this entry and every one "
+                                 " bytes, of which the library reads the first 16777216 (16 MiB): this entry and every one "
                                  "after it (10 of " +
                                  std::to_string(perLimit + 9) + ") will not be loaded\n");
   findings_.str("");
