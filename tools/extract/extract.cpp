@@ -189,7 +189,7 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     ExtractSource(path, kind, std::move(bytes), options.source, host, builder, diagnostics);
   }
-  if (!tklang::WriteOutput(options.common.output, tklang::WriteLanguageFile(builder.file()), out, problem)) {
+  if (!tklang::WriteOutput(options.common.output, tklang::WriteLanguageFile(builder.file()), out, diagnostics, problem)) {
     diagnostics.OnFile(options.common.output.empty() ? "-" : options.common.output, tklang::Severity::kError,
                        "the output " + problem);
     return tklang::kExitCannotRun;

@@ -88,7 +88,7 @@ int RunMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
   CMergeCounts counts;
   tklang::CLanguageFile merged = MergeTranslation(translation, files[0], templateFile, counts, diagnostics);
   const std::string& name = options.output.empty() || options.output == "-" ? files[0] : options.output;
-  if (!tklang::WriteOutput(options.output, tklang::WriteLanguageFile(merged), out, problem)) {
+  if (!tklang::WriteOutput(options.output, tklang::WriteLanguageFile(merged), out, diagnostics, problem)) {
     diagnostics.OnFile(name, tklang::Severity::kError, "the output " + problem);
     return tklang::kExitCannotRun;
   }

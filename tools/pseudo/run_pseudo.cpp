@@ -80,7 +80,7 @@ int RunPseudo(const std::vector<std::string>& args, std::ostream& out, std::ostr
     tklang::DropReview(filled);
     pseudo.entries.push_back(std::move(filled));
   }
-  if (!tklang::WriteOutput(options.output, tklang::WriteLanguageFile(pseudo), out, problem)) {
+  if (!tklang::WriteOutput(options.output, tklang::WriteLanguageFile(pseudo), out, diagnostics, problem)) {
     diagnostics.OnFile(options.output.empty() ? "-" : options.output, tklang::Severity::kError, "the output " + problem);
     return tklang::kExitCannotRun;
   }
