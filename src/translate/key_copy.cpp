@@ -12,12 +12,6 @@ int32_t CappedCount(uint64_t length) noexcept {
 
 int32_t MeasureThroughTerminator(const char* text) noexcept { return CappedCount(std::strlen(text)); }
 
-int32_t MeasureThroughTerminator(const WCHAR* text) noexcept {
-  uint64_t n = 0;
-  while (text[n] != 0) ++n;
-  return CappedCount(n);
-}
-
 char* AllocateKey(int32_t count) noexcept {
   // Widened with its sign: a negative count asks for a size no heap gives.
   SIZE_T bytes = static_cast<SIZE_T>(static_cast<intptr_t>(count));
@@ -25,6 +19,12 @@ char* AllocateKey(int32_t count) noexcept {
 }
 
 }  // namespace
+
+int32_t MeasureThroughTerminator(const WCHAR* text) noexcept {
+  uint64_t n = 0;
+  while (text[n] != 0) ++n;
+  return CappedCount(n);
+}
 
 CKeyCopy::CKeyCopy(const char* sourceText, int32_t sourceBytes) noexcept {
   int32_t count = sourceBytes == 0 ? MeasureThroughTerminator(sourceText) : sourceBytes;
@@ -45,6 +45,25 @@ CKeyCopy::CKeyCopy(const WCHAR* sourceText, int32_t sourceUnits) noexcept {
     HeapFree(GetProcessHeap(), 0, bytes_);
     bytes_ = nullptr;
     matchable_ = false;
+    return;
+  }
+  count_ = count;
+}
+
+CKeyCopy::CKeyCopy(const WCHAR* sourceText, int32_t units, CExactAnsi) noexcept {
+  BOOL lossy = FALSE;
+  int count = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, sourceText, units, nullptr, 0, nullptr, &lossy);
+  if (count <= 0 || lossy) {
+    exact_ = false;
+    return;
+  }
+  bytes_ = AllocateKey(count);
+  if (bytes_ == nullptr) return;
+  int written = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, sourceText, units, bytes_, count, nullptr, &lossy);
+  if (written != count || lossy) {
+    HeapFree(GetProcessHeap(), 0, bytes_);
+    bytes_ = nullptr;
+    exact_ = false;
     return;
   }
   count_ = count;
