@@ -33,14 +33,14 @@ void PrintTo(const Given& given, std::ostream* out) { *out << given.result << " 
 
 using Call = Given (*)(int index, const char* ansi, const WString& wide, tkWideChar stale);
 
-template <int (*Translate)(int, tkWideChar*, int, const char*, int)>
+template <decltype(&tkTranslateStrW) Translate>
 Given Narrow(int index, const char* ansi, const WString&, tkWideChar stale) {
   tkWideChar out[32];
   for (auto& unit : out) unit = stale;
   return {Translate(index, out, 32, ansi, 0), Printable(out, 32)};
 }
 
-template <int (*Translate)(int, tkWideChar*, int, const tkWideChar*, int)>
+template <decltype(&tkTranslateWideStrW) Translate>
 Given Wide(int index, const char*, const WString& wide, tkWideChar stale) {
   tkWideChar out[32];
   for (auto& unit : out) unit = stale;
