@@ -51,22 +51,27 @@ CKeyCopy::CKeyCopy(const WCHAR* sourceText, int32_t sourceUnits) noexcept {
 }
 
 CKeyCopy::CKeyCopy(const WCHAR* sourceText, int32_t units, CExactAnsi) noexcept {
-  BOOL lossy = FALSE;
-  int count = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, sourceText, units, nullptr, 0, nullptr, &lossy);
-  if (count <= 0 || lossy) {
-    exact_ = false;
-    return;
-  }
-  bytes_ = AllocateKey(count);
-  if (bytes_ == nullptr) return;
-  int written = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, sourceText, units, bytes_, count, nullptr, &lossy);
-  if (written != count || lossy) {
+  // One byte a unit first, which holds the form in every single-byte code
+  // page; a longer form (a double-byte code page) is measured and made again.
+  int capacity = units;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    bytes_ = AllocateKey(capacity);
+    if (bytes_ == nullptr) return;
+    BOOL lossy = FALSE;
+    int written =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, sourceText, units, bytes_, capacity, nullptr, &lossy);
+    if (written > 0 && !lossy) {
+      count_ = written;
+      return;
+    }
     HeapFree(GetProcessHeap(), 0, bytes_);
     bytes_ = nullptr;
-    exact_ = false;
-    return;
+    if (written > 0 || attempt > 0) break;
+    lossy = FALSE;
+    capacity = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, sourceText, units, nullptr, 0, nullptr, &lossy);
+    if (capacity <= 0 || lossy) break;
   }
-  count_ = count;
+  exact_ = false;
 }
 
 CKeyCopy::~CKeyCopy() {
