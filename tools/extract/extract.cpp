@@ -1,5 +1,7 @@
 #include "extract.h"
 
+#include <algorithm>
+
 #include "c_reader.h"
 #include "diagnostics.h"
 #include "language_writer.h"
@@ -121,8 +123,15 @@ bool ParseExtractOptions(const std::vector<std::string>& args, CExtractOptions& 
     std::string value;
     if (cursor.TakeValue("--keyword", value, problem) || cursor.TakeValue("-k", value, problem)) {
       CKeyword keyword;
-      if (problem.empty() && !ParseKeyword(value, keyword)) problem = "--keyword " + value + " is not NAME or NAME:ARG";
+      if (problem.empty() && !ParseKeyword(value, keyword))
+        problem = "--keyword " + value + " is not NAME, NAME:ARG or NAME:ARG,wide";
       options.source.keywords.push_back(keyword);
+    } else if (const std::string& current = cursor.Current();
+               current == "--add-comments" || current.rfind("--add-comments=", 0) == 0 || current.rfind("-c", 0) == 0) {
+      size_t tag = current[1] == 'c' ? 2 : std::min(current.size(), sizeof("--add-comments"));
+      options.source.addComments = true;
+      options.source.commentTag = current.substr(tag);
+      cursor.Next();
     } else if (cursor.TakeValue("--source-encoding", value, problem)) {
       if (problem.empty() && !tklang::ParseEncodingName(value, options.source.encoding))
         problem = "--source-encoding " + value + " is not UTF-8 or 1252";
