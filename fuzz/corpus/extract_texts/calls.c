@@ -49,6 +49,17 @@ void Calls(int n, const char* name, const char* chosen) {
   puts("/* in a string: no comment");
   don't
 #endif
+#if 0
+#ifdef UNICODE
+#else
+  Tr("Nested, not compiled");
+#endif
+#define SKIPPED Tr("Not compiled, in a macro")
+#endif
+#if 1
+#else
+  Tr("Not compiled, after #if 1");
+#endif
 
   Tr(R"(Raw \
 stays)");
