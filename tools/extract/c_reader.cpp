@@ -52,6 +52,8 @@ class CCallReader {
   void Read(const CTokenRun& run) {
     run_ = &run;
     const std::vector<CCToken>& tokens = run.tokens;
+    MatchBrackets();
+    CountParameters();
     for (size_t i = 0; i + 1 < tokens.size(); ++i) {
       if (tokens[i].kind != CTokenKind::kName || !IsPunctuation(tokens[i + 1], '(') || !IsKeyword(tokens[i].spelling))
         continue;
@@ -87,45 +89,61 @@ class CCallReader {
     return false;
   }
 
-  // The index of the bracket that closes the one at `open`, or npos.
-  size_t Closing(size_t open, size_t end) const {
-    const std::vector<CCToken>& tokens = Tokens();
-    int depth = 0;
-    for (size_t i = open; i < end; ++i) {
-      if (tokens[i].kind != CTokenKind::kPunctuation) continue;
-      char c = tokens[i].spelling[0];
-      if (c == '(' || c == '[' || c == '{') ++depth;
-      if ((c == ')' || c == ']' || c == '}') && --depth == 0) return i;
-    }
-    return std::string::npos;
+  static bool Opens(const CCToken& t) {
+    return t.kind == CTokenKind::kPunctuation && (t.spelling[0] == '(' || t.spelling[0] == '[' || t.spelling[0] == '{');
   }
+
+  // For each opening bracket of the run, the index of the one that closes
+  // it (a bracket closed by the wrong kind counts as closed), else npos.
+  void MatchBrackets() {
+    const std::vector<CCToken>& tokens = Tokens();
+    closing_.assign(tokens.size(), std::string::npos);
+    std::vector<size_t> open;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+      if (Opens(tokens[i])) {
+        open.push_back(i);
+      } else if (tokens[i].kind == CTokenKind::kPunctuation && std::strchr(")]}", tokens[i].spelling[0]) != nullptr &&
+                 !open.empty()) {
+        closing_[open.back()] = i;
+        open.pop_back();
+      }
+    }
+  }
+
+  // How many of a macro's tokens before each one use its parameters.
+  void CountParameters() {
+    const std::vector<CCToken>& tokens = Tokens();
+    parameterUses_.assign(tokens.size() + 1, 0);
+    for (size_t i = 0; i < tokens.size(); ++i) {
+      const std::vector<std::string>& parameters = run_->parameters;
+      bool use = run_->macro && (Is(tokens[i], "#") || (tokens[i].kind == CTokenKind::kName &&
+                                                         std::find(parameters.begin(), parameters.end(),
+                                                                   tokens[i].spelling) != parameters.end()));
+      parameterUses_[i + 1] = parameterUses_[i] + (use ? 1 : 0);
+    }
+  }
+
+  // The index of the bracket that closes the one at `open` within `end`, or npos.
+  size_t Closing(size_t open, size_t end) const { return closing_[open] < end ? closing_[open] : std::string::npos; }
 
   // The arguments of the call whose '(' is at `open`; false when the call
   // is not closed.
   bool CallArguments(size_t open, std::vector<CRange>& arguments, size_t& close) const {
     const std::vector<CCToken>& tokens = Tokens();
-    int depth = 0;
+    close = closing_[open];
+    if (close == std::string::npos || !IsPunctuation(tokens[close], ')')) return false;
     size_t first = open + 1;
-    for (size_t i = open + 1; i < tokens.size(); ++i) {
-      const CCToken& t = tokens[i];
-      if (t.kind != CTokenKind::kPunctuation) continue;
-      char c = t.spelling[0];
-      if (c == '(' || c == '[' || c == '{') {
-        ++depth;
-      } else if (c == ')' || c == ']' || c == '}') {
-        if (depth == 0) {
-          if (c != ')') return false;
-          arguments.push_back({first, i});
-          close = i;
-          return true;
-        }
-        --depth;
-      } else if (c == ',' && depth == 0) {
+    for (size_t i = open + 1; i < close; ++i) {
+      if (Opens(tokens[i])) {
+        if (closing_[i] == std::string::npos || closing_[i] > close) return false;
+        i = closing_[i];
+      } else if (IsPunctuation(tokens[i], ',')) {
         arguments.push_back({first, i});
         first = i + 1;
       }
     }
-    return false;
+    arguments.push_back({first, close});
+    return true;
   }
 
   // A keyword's own declaration or definition, not a call: a type before
@@ -159,6 +177,7 @@ class CCallReader {
         if (tokens[k].kind == CTokenKind::kName && tokens[k + 1].kind == CTokenKind::kName &&
             !IsExpressionWord(tokens[k].spelling))
           return true;  // "const char", "HANDLE module"
+        if (Opens(tokens[k]) && closing_[k] != std::string::npos) k = closing_[k];
       }
     }
     return false;
@@ -178,8 +197,9 @@ class CCallReader {
   }
 
   // Each literal the argument can give: the argument itself, or the
-  // results of a conditional, in parentheses or not, nested or not.
-  void Argument(CRange range, const CKeyword& keyword, const std::vector<std::string>& notes) {
+  // results of a conditional, in parentheses or not, nested or not (to a
+  // depth that no program needs).
+  void Argument(CRange range, const CKeyword& keyword, const std::vector<std::string>& notes, int depth = 0) {
     const std::vector<CCToken>& tokens = Tokens();
     while (range.last - range.first >= 2 && IsPunctuation(tokens[range.first], '(') &&
            Closing(range.first, range.last) == range.last - 1) {
@@ -199,31 +219,31 @@ class CCallReader {
     }
     if (question != std::string::npos) {
       size_t colon = std::string::npos;
-      int depth = 0;
+      int nested = 0;
       for (size_t i = question + 1; i < range.last && colon == std::string::npos; ++i) {
         if (tokens[i].kind == CTokenKind::kPunctuation && std::strchr("([{", tokens[i].spelling[0]) != nullptr) {
           size_t closing = Closing(i, range.last);
           if (closing == std::string::npos) break;
           i = closing;
         } else if (Is(tokens[i], "?")) {
-          ++depth;
-        } else if (Is(tokens[i], ":") && depth-- == 0) {
+          ++nested;
+        } else if (Is(tokens[i], ":") && nested-- == 0) {
           colon = i;
         }
       }
-      if (colon == std::string::npos) return NotALiteral(range, keyword);
-      Argument({question + 1, colon}, keyword, notes);
-      Argument({colon + 1, range.last}, keyword, notes);
+      if (colon == std::string::npos || depth >= 100) return NotALiteral(range, keyword);
+      Argument({question + 1, colon}, keyword, notes, depth + 1);
+      Argument({colon + 1, range.last}, keyword, notes, depth + 1);
       return;
     }
     bool literal = true;
-    for (size_t k = range.first; k < range.last; ++k) literal = literal && tokens[k].kind == CTokenKind::kString;
+    for (size_t k = range.first; k < range.last && literal; ++k) literal = tokens[k].kind == CTokenKind::kString;
     if (literal) return Literal(range, keyword, notes, false);
     if (range.last - range.first >= 4 && tokens[range.first].kind == CTokenKind::kName &&
         IsTextMacro(tokens[range.first].spelling) && IsPunctuation(tokens[range.first + 1], '(') &&
         Closing(range.first + 1, range.last) == range.last - 1) {
       bool inner = true;
-      for (size_t k = range.first + 2; k + 1 < range.last; ++k) inner = inner && tokens[k].kind == CTokenKind::kString;
+      for (size_t k = range.first + 2; k + 1 < range.last && inner; ++k) inner = tokens[k].kind == CTokenKind::kString;
       if (inner) return Literal({range.first + 2, range.last - 1}, keyword, notes, true);
     }
     if (!Excused(range)) NotALiteral(range, keyword);
@@ -238,14 +258,7 @@ class CCallReader {
     if (range.last - range.first == 1 &&
         (Is(first, "0") || Is(first, "NULL") || Is(first, "nullptr")))
       return true;
-    if (run_->macro) {
-      for (size_t k = range.first; k < range.last; ++k) {
-        if (Is(tokens[k], "#")) return true;
-        if (tokens[k].kind == CTokenKind::kName &&
-            std::find(run_->parameters.begin(), run_->parameters.end(), tokens[k].spelling) != run_->parameters.end())
-          return true;
-      }
-    }
+    if (parameterUses_[range.last] != parameterUses_[range.first]) return true;
     return first.kind == CTokenKind::kName && IsKeyword(first.spelling) && range.last - range.first >= 3 &&
            IsPunctuation(tokens[range.first + 1], '(') && Closing(range.first + 1, range.last) == range.last - 1;
   }
@@ -295,6 +308,8 @@ class CCallReader {
   tklang::CDiagnostics& out_;
   const CTokenRun* run_ = nullptr;
   std::vector<bool> commentsUsed_;
+  std::vector<size_t> closing_;        // of the run's brackets
+  std::vector<size_t> parameterUses_;  // of the run's tokens
   std::vector<std::pair<uint32_t, CFoundText>> found_;
 };
 
