@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "c_host_literal.h"
 #include "utf8.h"
 
 namespace tkextract {
@@ -50,60 +51,6 @@ struct CSplicedSource {
   size_t At(uint32_t offset) const {
     return static_cast<size_t>(std::lower_bound(origin.begin(), origin.end() - 1, offset) - origin.begin());
   }
-};
-
-// An 8-bit literal's numeric escapes are bytes of the host's code page: a
-// run of them is decoded together, as a multi-byte code page needs.
-class CHostLiteral {
- public:
-  CHostLiteral(tklang::Encoding encoding, const tktext::CCodePage& host)
-      : builder_(encoding, CLiteralBuilder::EscapeBytes::kHostCodePage), host_(host) {}
-
-  void SourceByte(unsigned char byte, uint32_t offset) {
-    FlushHostBytes();
-    builder_.SourceByte(byte, offset);
-  }
-  void Character(char32_t c, uint32_t offset) {
-    FlushHostBytes();
-    builder_.Character(c, offset);
-  }
-  void HostByte(unsigned char byte, uint32_t offset) {
-    hostBytes_ += static_cast<char>(byte);
-    hostOffsets_.push_back(offset);
-  }
-  bool Finish(CDecodedText& text, uint32_t& badOffset) {
-    FlushHostBytes();
-    return builder_.Finish(text, badOffset);
-  }
-  size_t NotCharacter() const { return builder_.NotCharacter(); }
-
- private:
-  void FlushHostBytes() {
-    if (hostBytes_.empty()) return;
-    if (host_.number() == tktext::kWesternCodePage) {
-      for (size_t i = 0; i < hostBytes_.size(); ++i)
-        builder_.Character(tklang::Cp1252ToCodePoint(static_cast<unsigned char>(hostBytes_[i])), hostOffsets_[i]);
-    } else {
-      std::string utf8 = host_.Decode(hostBytes_);
-      size_t byte = 0;
-      for (size_t i = 0; i < utf8.size();) {
-        size_t length = tkcheck::WellFormedLength(utf8, i);
-        char32_t c = length == 0 ? 0xFFFD : tkcheck::CodePointAt(utf8, i);
-        if (length == 0) length = 1;
-        builder_.Character(c, hostOffsets_[std::min(byte, hostOffsets_.size() - 1)]);
-        size_t used = host_.Encode(utf8.substr(i, length)).size();
-        byte += used == 0 ? 1 : used;
-        i += length;
-      }
-    }
-    hostBytes_.clear();
-    hostOffsets_.clear();
-  }
-
-  CLiteralBuilder builder_;
-  const tktext::CCodePage& host_;
-  std::string hostBytes_;
-  std::vector<uint32_t> hostOffsets_;
 };
 
 // One #if, #ifdef or #ifndef and its branches. Only the conditions 0 and 1
