@@ -7,9 +7,9 @@
 
 namespace tkextract {
 
-// 1252 by the language files' own table (its five unassigned bytes
-// included); any other page by the system's conversion, each character at
-// the escape of its first byte.
+// 1252 byte by byte from its table; any other page by the system's
+// conversion of the whole run, each character at the escape of its first
+// byte.
 void CHostLiteral::FlushHostBytes() {
   if (hostBytes_.empty()) return;
   if (host_.number() == tktext::kWesternCodePage) {
