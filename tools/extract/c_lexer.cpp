@@ -284,10 +284,9 @@ class CLexer {
   // #define NAME body, or NAME(PARAMETERS) body: the body's tokens are a
   // run of their own; the name is no call.
   void Define() {
-    SkipBlanks();
-    while (IsIdentifierPart(At(pos_))) ++pos_;
     CTokenRun run;
     run.macro = true;
+    run.name = Word();
     if (At(pos_) == '(') {
       ++pos_;
       while (pos_ < text_.size() && text_[pos_] != '\n' && text_[pos_] != ')') {

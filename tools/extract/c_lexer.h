@@ -32,6 +32,7 @@ struct CCToken {
 struct CTokenRun {
   std::vector<CCToken> tokens;
   bool macro = false;
+  std::string name;                     // of the macro
   std::vector<std::string> parameters;  // of a function-like macro; "__VA_ARGS__" for "..."
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 
 #include "c_lexer.h"
 #include "decoded_text.h"
@@ -49,14 +50,37 @@ class CCallReader {
       : file_(file), settings_(settings), lexed_(lexed), host_(host), out_(out),
         commentsUsed_(lexed.comments.size(), false) {}
 
-  void Read(const CTokenRun& run) {
-    run_ = &run;
+  // The names the run's keyword calls initialise.
+  void Mark(const CTokenRun& run, std::set<std::string>& names) {
+    Start(run);
     const std::vector<CCToken>& tokens = run.tokens;
-    MatchBrackets();
-    CountParameters();
+    if (run.macro && !run.name.empty() && tokens.size() >= 3 && IsCall(0) && closing_[1] == tokens.size() - 1) {
+      names.insert(run.name);
+    }
     for (size_t i = 0; i + 1 < tokens.size(); ++i) {
-      if (tokens[i].kind != CTokenKind::kName || !IsPunctuation(tokens[i + 1], '(') || !IsKeyword(tokens[i].spelling))
+      std::vector<CRange> arguments;
+      size_t close = 0;
+      if (!IsCall(i) || !CallArguments(i + 1, arguments, close) || LooksLikeDeclaration(i, close, arguments)) continue;
+      size_t at = i;  // back to the '=' or '{' of the initialiser
+      if (at >= 1 && (IsPunctuation(tokens[at - 1], '{') || IsPunctuation(tokens[at - 1], ',')) &&
+          enclosing_[at] != std::string::npos && IsPunctuation(tokens[enclosing_[at]], '{')) {
+        at = enclosing_[at];
+        if (at >= 1 && Is(tokens[at - 1], "=")) --at;
+      } else if (at >= 1 && Is(tokens[at - 1], "=")) {
+        --at;
+      } else {
         continue;
+      }
+      while (at >= 1 && IsPunctuation(tokens[at - 1], ']') && opening_[at - 1] != std::string::npos) at = opening_[at - 1];
+      if (at >= 1 && tokens[at - 1].kind == CTokenKind::kName) names.insert(tokens[at - 1].spelling);
+    }
+  }
+
+  void Read(const CTokenRun& run) {
+    Start(run);
+    const std::vector<CCToken>& tokens = run.tokens;
+    for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+      if (!IsCall(i)) continue;
       std::vector<CRange> arguments;
       size_t close = 0;
       if (!CallArguments(i + 1, arguments, close) || LooksLikeDeclaration(i, close, arguments)) continue;
@@ -68,6 +92,8 @@ class CCallReader {
       }
     }
   }
+
+  void MarkedNames(const std::set<std::string>& names) { marked_ = &names; }
 
   // In the order of the literals in the file.
   CFoundTexts Found() {
@@ -82,6 +108,19 @@ class CCallReader {
  private:
   const std::vector<CCToken>& Tokens() const { return run_->tokens; }
 
+  void Start(const CTokenRun& run) {
+    run_ = &run;
+    MatchBrackets();
+    CountParameters();
+  }
+
+  // A keyword followed by '('.
+  bool IsCall(size_t i) const {
+    const std::vector<CCToken>& tokens = Tokens();
+    return i + 1 < tokens.size() && tokens[i].kind == CTokenKind::kName && IsPunctuation(tokens[i + 1], '(') &&
+           IsKeyword(tokens[i].spelling);
+  }
+
   bool IsKeyword(const std::string& name) const {
     for (const CKeyword& keyword : settings_.keywords) {
       if (keyword.name == name) return true;
@@ -93,18 +132,23 @@ class CCallReader {
     return t.kind == CTokenKind::kPunctuation && (t.spelling[0] == '(' || t.spelling[0] == '[' || t.spelling[0] == '{');
   }
 
-  // For each opening bracket of the run, the index of the one that closes
-  // it (a bracket closed by the wrong kind counts as closed), else npos.
+  // For each bracket of the run, the index of its partner (a bracket closed
+  // by the wrong kind counts as closed), else npos; for each token, the
+  // bracket it stands in.
   void MatchBrackets() {
     const std::vector<CCToken>& tokens = Tokens();
     closing_.assign(tokens.size(), std::string::npos);
+    opening_.assign(tokens.size(), std::string::npos);
+    enclosing_.assign(tokens.size(), std::string::npos);
     std::vector<size_t> open;
     for (size_t i = 0; i < tokens.size(); ++i) {
+      if (!open.empty()) enclosing_[i] = open.back();
       if (Opens(tokens[i])) {
         open.push_back(i);
       } else if (tokens[i].kind == CTokenKind::kPunctuation && std::strchr(")]}", tokens[i].spelling[0]) != nullptr &&
                  !open.empty()) {
         closing_[open.back()] = i;
+        opening_[i] = open.back();
         open.pop_back();
       }
     }
@@ -250,17 +294,36 @@ class CCallReader {
   }
 
   // An argument that is no literal but needs no warning: a macro's
-  // parameter (its callers pass the text), a keyword call (the text is
-  // taken there), or no string at all.
+  // parameter (its callers pass the text), a keyword call or a name that
+  // one initialises (the text is taken there), or no string at all.
   bool Excused(CRange range) const {
     const std::vector<CCToken>& tokens = Tokens();
     const CCToken& first = tokens[range.first];
+    if (NamesMarked(range)) return true;
     if (range.last - range.first == 1 &&
         (Is(first, "0") || Is(first, "NULL") || Is(first, "nullptr")))
       return true;
     if (parameterUses_[range.last] != parameterUses_[range.first]) return true;
     return first.kind == CTokenKind::kName && IsKeyword(first.spelling) && range.last - range.first >= 3 &&
            IsPunctuation(tokens[range.first + 1], '(') && Closing(range.first + 1, range.last) == range.last - 1;
+  }
+
+  // A name, qualified or a member or indexed (texts::kTitle, kNames[i]),
+  // one of whose names a keyword call initialises.
+  bool NamesMarked(CRange range) const {
+    const std::vector<CCToken>& tokens = Tokens();
+    bool marked = false;
+    for (size_t k = range.first; k < range.last; ++k) {
+      const CCToken& t = tokens[k];
+      if (t.kind == CTokenKind::kName) {
+        marked = marked || marked_->count(t.spelling) != 0;
+      } else if (IsPunctuation(t, '[') && closing_[k] != std::string::npos && closing_[k] < range.last) {
+        k = closing_[k];
+      } else if (!Is(t, "::") && !Is(t, ".") && !Is(t, "->")) {
+        return false;
+      }
+    }
+    return marked;
   }
 
   void NotALiteral(CRange range, const CKeyword& keyword) {
@@ -308,7 +371,8 @@ class CCallReader {
   tklang::CDiagnostics& out_;
   const CTokenRun* run_ = nullptr;
   std::vector<bool> commentsUsed_;
-  std::vector<size_t> closing_;        // of the run's brackets
+  const std::set<std::string>* marked_ = &settings_.markedNames;
+  std::vector<size_t> closing_, opening_, enclosing_;  // of the run's brackets
   std::vector<size_t> parameterUses_;  // of the run's tokens
   std::vector<std::pair<uint32_t, CFoundText>> found_;
 };
@@ -349,8 +413,20 @@ CFoundTexts ReadCSource(const CSourceFile& file, const CSourceSettings& settings
   tktext::CCodePage host(settings.hostCodePage);
   CLexedSource lexed = LexCSource(file, settings, host, out);
   CCallReader reader(file, settings, lexed, host, out);
+  std::set<std::string> marked = settings.markedNames;
+  for (const CTokenRun& run : lexed.runs) reader.Mark(run, marked);
+  reader.MarkedNames(marked);
   for (const CTokenRun& run : lexed.runs) reader.Read(run);
   return reader.Found();
+}
+
+void CollectMarkedNames(const CSourceFile& file, const CSourceSettings& settings, std::set<std::string>& names) {
+  tktext::CCodePage host(settings.hostCodePage);
+  std::ostringstream discarded;
+  tklang::CDiagnostics quiet(discarded);  // the source's findings come when it is read
+  CLexedSource lexed = LexCSource(file, settings, host, quiet);
+  CCallReader reader(file, settings, lexed, host, quiet);
+  for (const CTokenRun& run : lexed.runs) reader.Mark(run, names);
 }
 
 }  // namespace tkextract

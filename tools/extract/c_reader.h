@@ -5,6 +5,7 @@
 // A call whose argument is no literal is a warning.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct CSourceSettings {
   std::vector<CKeyword> keywords;
   tklang::Encoding encoding = tklang::Encoding::kUtf8;  // of the source's bytes
   unsigned hostCodePage = 1252;                         // the host's ANSI code page
+  // Names that keyword calls initialise in other sources (see CollectMarkedNames).
+  std::set<std::string> markedNames;
   bool addComments = false;  // the comments right before a call become notes for translators
   std::string commentTag;    // when not empty, only from a comment line that begins with it
 };
@@ -32,5 +35,11 @@ struct CSourceSettings {
 bool ParseKeyword(const std::string& written, CKeyword& keyword);
 
 CFoundTexts ReadCSource(const CSourceFile& file, const CSourceSettings& settings, tklang::CDiagnostics& out);
+
+// Adds the names that a keyword call initialises in a source, as constants
+// are marked (const char* const kTitle = Tr("Title"), a table of such
+// calls, a macro that stands for one): a call whose argument is one of them
+// takes a text that is extracted where it is written, and needs no warning.
+void CollectMarkedNames(const CSourceFile& file, const CSourceSettings& settings, std::set<std::string>& names);
 
 }  // namespace tkextract

@@ -159,6 +159,20 @@ bool ParseExtractOptions(const std::vector<std::string>& args, CExtractOptions& 
   return problem.empty();
 }
 
+// The names that keyword calls initialise in any of the C and C++ sources,
+// for the calls of the others that pass them on. A file that cannot be
+// read is reported when it is read for its texts.
+void MarkNames(const std::vector<std::string>& files, CSourceSettings& settings) {
+  size_t sources = 0;
+  for (const std::string& path : files) sources += KindOf(path) == SourceKind::kCSource ? 1 : 0;
+  if (sources < 2 || settings.keywords.empty()) return;  // one source marks its own
+  for (const std::string& path : files) {
+    std::string bytes, problem;
+    if (KindOf(path) != SourceKind::kCSource || !tklang::ReadWholeFile(path, bytes, problem)) continue;
+    CollectMarkedNames(CSourceFile(path, std::move(bytes)), settings, settings.markedNames);
+  }
+}
+
 }  // namespace
 
 void ExtractSource(const std::string& path, SourceKind kind, std::string bytes, const CSourceSettings& settings,
@@ -191,6 +205,7 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
   tklang::CDiagnostics diagnostics(err);
   tktext::CCodePage host(options.source.hostCodePage);
   CTemplateBuilder builder;
+  MarkNames(options.files, options.source);
   bool warnedNoKeyword = false;
   for (const std::string& path : options.files) {
     SourceKind kind = KindOf(path);

@@ -32,6 +32,11 @@ void Calls(int n, const char* name, const char* chosen) {
   Tr(NULL);
   Tr(Tr("Inner"));
   printf("%s", Tr(_T("Through the text macro")));
+  /* Names that marked.h marks where they are written. */
+  Tr(kGreeting);
+  Tr(kDays[n]);
+  Tr(APP_TITLE);
+  Tr(texts::kBye);
 
 #if 0
   Tr("Not compiled");
