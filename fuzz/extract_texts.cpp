@@ -1,8 +1,8 @@
 // Extracts the texts of arbitrary bytes read as a resource script and as a
 // C source. Checks, besides what the sanitizers see, that every text is
 // non-empty UTF-8 without a zero byte, that the template holds each
-// distinct text once, and that the template reads back through the
-// library's parser as written.
+// distinct text once, and that the template, notes for translators
+// included, reads back through the library's parser as written.
 #include <cstdint>
 #include <set>
 #include <string>
@@ -17,7 +17,8 @@ using tkfuzz::Require;
 
 void ExtractAs(const char* path, const uint8_t* data, size_t size) {
   tkextract::CSourceSettings settings;
-  settings.keywords = {{"Tr", 1}, {"tkTranslateStrW", 4}, {"N_", 2}};
+  settings.keywords = {{"Tr", 1}, {"tkTranslateStrW", 4}, {"N_", 2}, {"TrW", 1, true}};
+  settings.addComments = true;
   tktext::CCodePage host(tktext::kWesternCodePage);
   tkextract::CTemplateBuilder builder;
   tkfuzz::CQuietDiagnostics quiet;

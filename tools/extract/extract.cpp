@@ -1,5 +1,7 @@
 #include "extract.h"
 
+#include <algorithm>
+
 #include "c_reader.h"
 #include "diagnostics.h"
 #include "language_writer.h"
@@ -31,18 +33,32 @@ const char kExtractHelp[] =
     "\n"
     "C and C++ sources (.c .cc .cpp .cxx .h .hh .hpp .hxx .inl): the string\n"
     "literal that is argument ARG of each call of a keyword, adjacent literals\n"
-    "joined, with C escapes. Numeric escapes in 8-bit literals are bytes of\n"
-    "the host's code page (\"\\x96\" is the en dash). A wide literal is a warning:\n"
-    "the library looks texts up by their 8-bit form.\n"
+    "joined, with C escapes; each literal result of a conditional there\n"
+    "(Tr(n == 1 ? \"file\" : \"files\")); calls in macro definitions too, but not\n"
+    "under #if 0 (other conditions: every branch is read). A call whose\n"
+    "argument is not a literal is a warning (no text can be extracted from it)\n"
+    "unless it is a name that a keyword call initialises in one of the sources\n"
+    "(const char* kTitle = BUILT_IN(\"Title\"); ... Tr(kTitle)).\n"
+    "Numeric escapes in 8-bit literals are bytes of the host's code page\n"
+    "(\"\\x96\" is the en dash in 1252). A wide literal (L\"...\") is a text as it\n"
+    "stands when the keyword is declared wide (NAME:ARG,wide), and a warning\n"
+    "otherwise: the library's 8-bit calls look texts up by their 8-bit form.\n"
     "\n"
     "Texts are written in UTF-8. A character that the host's code page cannot\n"
     "hold is a warning at its place: no host in that code page can pass it.\n"
     "Empty texts and menu separators are not texts.\n"
     "\n"
     "Options:\n"
-    "  --keyword NAME[:ARG]    a call whose argument ARG (default 1) is a text;\n"
-    "                          may be given many times (--keyword Tr,\n"
-    "                          --keyword tkTranslateStrW:4)\n"
+    "  --keyword NAME[:ARG][,wide]\n"
+    "                          a call whose argument ARG (default 1) is a text;\n"
+    "                          ',wide' when it takes wide strings (a Unicode\n"
+    "                          program's call); may be given many times\n"
+    "                          (--keyword Tr, --keyword tkTranslateStrW:4)\n"
+    "  -c, --add-comments[=TAG]\n"
+    "                          the comments right before a keyword call go\n"
+    "                          above its texts as notes for translators (//.\n"
+    "                          lines); with TAG, from the comment line that\n"
+    "                          begins with it on (-cTRANSLATORS:)\n"
     "  --source-encoding ENC   how C and C++ sources are saved: UTF-8 (the\n"
     "                          default, as MinGW reads them) or 1252\n"
     "  --code-page N           the host's ANSI code page (default 1252; the\n"
@@ -121,8 +137,15 @@ bool ParseExtractOptions(const std::vector<std::string>& args, CExtractOptions& 
     std::string value;
     if (cursor.TakeValue("--keyword", value, problem) || cursor.TakeValue("-k", value, problem)) {
       CKeyword keyword;
-      if (problem.empty() && !ParseKeyword(value, keyword)) problem = "--keyword " + value + " is not NAME or NAME:ARG";
+      if (problem.empty() && !ParseKeyword(value, keyword))
+        problem = "--keyword " + value + " is not NAME, NAME:ARG or NAME:ARG,wide";
       options.source.keywords.push_back(keyword);
+    } else if (const std::string& current = cursor.Current();
+               current == "--add-comments" || current.rfind("--add-comments=", 0) == 0 || current.rfind("-c", 0) == 0) {
+      size_t tag = current[1] == 'c' ? 2 : std::min(current.size(), sizeof("--add-comments"));
+      options.source.addComments = true;
+      options.source.commentTag = current.substr(tag);
+      cursor.Next();
     } else if (cursor.TakeValue("--source-encoding", value, problem)) {
       if (problem.empty() && !tklang::ParseEncodingName(value, options.source.encoding))
         problem = "--source-encoding " + value + " is not UTF-8 or 1252";
@@ -136,6 +159,20 @@ bool ParseExtractOptions(const std::vector<std::string>& args, CExtractOptions& 
   if (!tklang::ParseCommandLine(args, options.common, options.files, problem, takeOwn)) return false;
   if (!options.common.help && !options.common.version && options.files.empty()) problem = "no input files";
   return problem.empty();
+}
+
+// The names that keyword calls initialise in any of the C and C++ sources,
+// for the calls of the others that pass them on. A file that cannot be
+// read is reported when it is read for its texts.
+void MarkNames(const std::vector<std::string>& files, CSourceSettings& settings) {
+  size_t sources = 0;
+  for (const std::string& path : files) sources += KindOf(path) == SourceKind::kCSource ? 1 : 0;
+  if (sources < 2 || settings.keywords.empty()) return;  // one source marks its own
+  for (const std::string& path : files) {
+    std::string bytes, problem;
+    if (KindOf(path) != SourceKind::kCSource || !tklang::ReadWholeFile(path, bytes, problem)) continue;
+    CollectMarkedNames(CSourceFile(path, std::move(bytes)), settings, settings.markedNames);
+  }
 }
 
 }  // namespace
@@ -170,6 +207,7 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
   tklang::CDiagnostics diagnostics(err);
   tktext::CCodePage host(options.source.hostCodePage);
   CTemplateBuilder builder;
+  MarkNames(options.files, options.source);
   bool warnedNoKeyword = false;
   for (const std::string& path : options.files) {
     SourceKind kind = KindOf(path);

@@ -11,6 +11,7 @@ namespace tkextract {
 struct CFoundText {
   std::string text;  // UTF-8
   uint32_t line = 0;
+  std::vector<std::string> notes = {};  // for translators, from the comment before it
 };
 
 using CFoundTexts = std::vector<CFoundText>;

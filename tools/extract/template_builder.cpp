@@ -16,7 +16,11 @@ void CTemplateBuilder::Add(const std::string& path, const CFoundTexts& texts) {
       entry.pair.key = found.text;
       file_.entries.push_back(std::move(entry));
     }
-    std::vector<std::string>& references = file_.entries[at->second].references;
+    tklang::CEntry& entry = file_.entries[at->second];
+    for (const std::string& note : found.notes) {
+      if (std::find(entry.notes.begin(), entry.notes.end(), note) == entry.notes.end()) entry.notes.push_back(note);
+    }
+    std::vector<std::string>& references = entry.references;
     std::string place = path + ":" + std::to_string(found.line);
     if (std::find(references.begin(), references.end(), place) == references.end()) references.push_back(place);
   }

@@ -1,5 +1,6 @@
 // Gathers the texts of all sources into a template: one entry per distinct
-// text, in order of first appearance, with every place it comes from.
+// text, in order of first appearance, with every place it comes from and
+// every note for translators found before it.
 #pragma once
 
 #include <map>
