@@ -16,8 +16,10 @@ namespace {
 using tkfuzz::Require;
 
 void ExtractAs(const char* path, const uint8_t* data, size_t size) {
-  tkextract::CSourceSettings settings;
-  settings.keywords = {{"Tr", 1}, {"tkTranslateStrW", 4}, {"N_", 2}};
+  tkextract::CExtractSettings settings;
+  settings.source.keywords = {{"Tr", 1}, {"tkTranslateStrW", 4}, {"N_", 2}};
+  settings.preprocess.includes = false;  // the bytes alone, never a file of the machine
+  settings.notes.wanted = true;
   tktext::CCodePage host(tktext::kWesternCodePage);
   tkextract::CTemplateBuilder builder;
   tkfuzz::CQuietDiagnostics quiet;

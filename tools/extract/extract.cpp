@@ -1,8 +1,13 @@
 #include "extract.h"
 
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
 #include "c_reader.h"
 #include "diagnostics.h"
 #include "language_writer.h"
+#include "rc_file.h"
 #include "rc_reader.h"
 #include "template_builder.h"
 #include "tool_files.h"
@@ -85,49 +90,61 @@ SourceKind KindOf(const std::string& path) {
 
 namespace {
 
-// A resource script saved as UTF-16 (with its byte-order mark), made UTF-8.
-bool FromUtf16(std::string& bytes) {
-  if (bytes.size() < 2) return false;
-  unsigned char a = static_cast<unsigned char>(bytes[0]), b = static_cast<unsigned char>(bytes[1]);
-  bool little = a == 0xFF && b == 0xFE;
-  if (!little && !(a == 0xFE && b == 0xFF)) return false;
-  const auto unit = [&](size_t i) -> char32_t {
-    unsigned char x = static_cast<unsigned char>(bytes[i]), y = static_cast<unsigned char>(bytes[i + 1]);
-    return little ? static_cast<char32_t>(x | (y << 8)) : static_cast<char32_t>((x << 8) | y);
-  };
-  std::string utf8;
-  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-    char32_t c = unit(i);
-    if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
-      i += 2;
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
-    }
-    utf8 += tkcheck::EncodeUtf8(c);
-  }
-  bytes = std::move(utf8);
-  return true;
-}
-
 struct CExtractOptions {
   tklang::CCommonOptions common;
-  CSourceSettings source;
+  CExtractSettings settings;
   std::vector<std::string> files;
 };
+
+// NAME or NAME=VALUE, as -D takes it.
+bool ParseDefine(const std::string& written, CRcDefine& define) {
+  size_t equals = written.find('=');
+  define.name = written.substr(0, equals);
+  define.value = equals == std::string::npos ? "1" : written.substr(equals + 1);
+  if (define.name.empty()) return false;
+  for (size_t i = 0; i < define.name.size(); ++i) {
+    char c = define.name[i];
+    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
+  }
+  return true;
+}
 
 bool ParseExtractOptions(const std::vector<std::string>& args, CExtractOptions& options, std::string& problem) {
   const auto takeOwn = [&](tklang::CArguments& cursor, std::string& problem) {
     std::string value;
-    if (cursor.TakeValue("--keyword", value, problem) || cursor.TakeValue("-k", value, problem)) {
+    const std::string& current = cursor.Current();
+    if (current == "--add-comments" || current.rfind("--add-comments=", 0) == 0 || current.rfind("-c", 0) == 0) {
+      options.settings.notes.wanted = true;
+      options.settings.notes.tag = current[1] == 'c' ? current.substr(2)
+                                   : current.size() > 14 ? current.substr(15)
+                                                         : std::string();
+      cursor.Next();
+      return true;
+    }
+    if (cursor.TakeFlag("--no-preprocess")) {
+      options.settings.preprocess.preprocess = false;
+    } else if (cursor.TakeValue("--include-dir", value, problem) || cursor.TakeValue("-I", value, problem)) {
+      options.settings.preprocess.includeFolders.push_back(value);
+    } else if (cursor.TakeValue("--define", value, problem) || cursor.TakeValue("-D", value, problem)) {
+      CRcDefine define;
+      if (problem.empty() && !ParseDefine(value, define)) problem = "-D " + value + " is not NAME or NAME=VALUE";
+      options.settings.preprocess.defines.push_back(define);
+    } else if (cursor.TakeValue("--undefine", value, problem) || cursor.TakeValue("-U", value, problem)) {
+      CRcDefine define;
+      if (problem.empty() && (!ParseDefine(value, define) || value.find('=') != std::string::npos))
+        problem = "-U " + value + " is not the name of a macro";
+      define.undefine = true;
+      options.settings.preprocess.defines.push_back(define);
+    } else if (cursor.TakeValue("--keyword", value, problem) || cursor.TakeValue("-k", value, problem)) {
       CKeyword keyword;
       if (problem.empty() && !ParseKeyword(value, keyword)) problem = "--keyword " + value + " is not NAME or NAME:ARG";
-      options.source.keywords.push_back(keyword);
+      options.settings.source.keywords.push_back(keyword);
     } else if (cursor.TakeValue("--source-encoding", value, problem)) {
-      if (problem.empty() && !tklang::ParseEncodingName(value, options.source.encoding))
+      if (problem.empty() && !tklang::ParseEncodingName(value, options.settings.source.encoding))
         problem = "--source-encoding " + value + " is not UTF-8 or 1252";
     } else if (cursor.TakeValue("--code-page", value, problem)) {
-      if (problem.empty()) tktext::ParseCodePageNumber(value, options.source.hostCodePage, problem);
+      if (problem.empty()) tktext::ParseCodePageNumber(value, options.settings.source.hostCodePage, problem);
     } else {
       return false;
     }
@@ -140,23 +157,46 @@ bool ParseExtractOptions(const std::vector<std::string>& args, CExtractOptions& 
 
 }  // namespace
 
-void ExtractSource(const std::string& path, SourceKind kind, std::string bytes, const CSourceSettings& settings,
+void ExtractSource(const std::string& path, SourceKind kind, std::string bytes, const CExtractSettings& settings,
                    const tktext::CCodePage& host, CTemplateBuilder& builder, tklang::CDiagnostics& diagnostics) {
-  diagnostics.Hold();
+  (void)host;  // resource texts reach the library as UTF-16, whatever the host's code page
   if (kind == SourceKind::kResourceScript) {
-    CRcLexSettings lexing;
-    if (FromUtf16(bytes)) {
-      lexing.encoding = tklang::Encoding::kUtf8;
-      lexing.encodingFixed = true;
+    bool fromUtf16 = ConvertUtf16(bytes);
+    if (!fromUtf16 && LooksLikeUtf16WithoutMark(bytes)) {
+      diagnostics.OnFile(path, tklang::Severity::kError,
+                         "this file looks like UTF-16 without a byte-order mark: save it with a mark (as the "
+                         "resource compiler wants a UTF-16 script), or as UTF-8; nothing is read from it");
+      return;
     }
-    CSourceFile file(path, std::move(bytes));
-    builder.Add(path, ReadResourceScript(file, lexing, host, diagnostics));
+    CRcFiles files;
+    files.push_back(std::make_unique<CRcFile>(path, std::move(bytes), fromUtf16));
+    CRcReadSettings reading;
+    reading.preprocess = settings.preprocess;
+    reading.notes = settings.notes;
+    CFoundTexts found = ReadResourceScript(files, reading, diagnostics);
+    files.clear();
+    builder.Add(path, found);
   } else if (kind == SourceKind::kCSource) {
+    diagnostics.Hold();
     CSourceFile file(path, std::move(bytes));
-    builder.Add(path, ReadCSource(file, settings, diagnostics));
+    builder.Add(path, ReadCSource(file, settings.source, diagnostics));
+    diagnostics.Release();
   }
-  diagnostics.Release();
 }
+
+namespace {
+
+// True when `output` names one of `inputs` (the same file, by any path).
+bool NamesAnInput(const std::string& output, const std::vector<std::string>& inputs) {
+  if (output.empty() || output == "-") return false;
+  for (const std::string& input : inputs) {
+    std::error_code error;
+    if (input == output || std::filesystem::equivalent(output, input, error)) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   CExtractOptions options;
@@ -167,8 +207,13 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   if (options.common.Answer("tolka2-extract", kExtractHelp, out)) return tklang::kExitDone;
 
+  if (NamesAnInput(options.common.output, options.files)) {
+    err << "tolka2-extract: the output " << options.common.output
+        << " is also an input; nothing is written (name another file with -o)\n";
+    return tklang::kExitCannotRun;
+  }
   tklang::CDiagnostics diagnostics(err);
-  tktext::CCodePage host(options.source.hostCodePage);
+  tktext::CCodePage host(options.settings.source.hostCodePage);
   CTemplateBuilder builder;
   bool warnedNoKeyword = false;
   for (const std::string& path : options.files) {
@@ -183,11 +228,11 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
       diagnostics.OnFile(path, tklang::Severity::kError, "the file " + problem);
       return tklang::kExitCannotRun;
     }
-    if (kind == SourceKind::kCSource && options.source.keywords.empty() && !warnedNoKeyword) {
+    if (kind == SourceKind::kCSource && options.settings.source.keywords.empty() && !warnedNoKeyword) {
       diagnostics.OnFile(path, tklang::Severity::kWarning, "no --keyword given, so C and C++ sources give no texts");
       warnedNoKeyword = true;
     }
-    ExtractSource(path, kind, std::move(bytes), options.source, host, builder, diagnostics);
+    ExtractSource(path, kind, std::move(bytes), options.settings, host, builder, diagnostics);
   }
   if (!tklang::WriteOutput(options.common.output, tklang::WriteLanguageFile(builder.file()), out, problem)) {
     diagnostics.OnFile(options.common.output.empty() ? "-" : options.common.output, tklang::Severity::kError,

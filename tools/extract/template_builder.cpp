@@ -16,9 +16,12 @@ void CTemplateBuilder::Add(const std::string& path, const CFoundTexts& texts) {
       entry.pair.key = found.text;
       file_.entries.push_back(std::move(entry));
     }
-    std::vector<std::string>& references = file_.entries[at->second].references;
-    std::string place = path + ":" + std::to_string(found.line);
-    if (std::find(references.begin(), references.end(), place) == references.end()) references.push_back(place);
+    tklang::CEntry& entry = file_.entries[at->second];
+    for (const std::string& note : found.notes) {
+      if (std::find(entry.notes.begin(), entry.notes.end(), note) == entry.notes.end()) entry.notes.push_back(note);
+    }
+    std::string place = (found.path.empty() ? path : found.path) + ":" + std::to_string(found.line);
+    if (places_.insert(std::to_string(at->second) + '\n' + place).second) entry.references.push_back(place);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_set>
 
 #include "found_text.h"
 #include "language_file.h"
@@ -18,6 +19,7 @@ class CTemplateBuilder {
  private:
   tklang::CLanguageFile file_;
   std::map<std::string, size_t> index_;  // text to entry
+  std::unordered_set<std::string> places_;  // entry index and place, each once
 };
 
 }  // namespace tkextract
