@@ -60,30 +60,17 @@ CRcPreprocessor::CRcPreprocessor(CRcFiles& files, const CRcPreprocessSettings& s
   end_.site = end_.origin;
   end_.siteLine = files_[0]->LineOf(end_.origin.offset);
   if (!settings_.preprocess) return;
-  const auto define = [&](const std::string& name, const std::string& value) {
-    CMacro macro;
-    macro.id = MacroId(name);
-    if (!value.empty()) {
-      CRcToken token;
-      int64_t number = 0;
-      token.kind = ParseNumber(value, number) ? RcTokenKind::kNumber
-                   : value[0] == '"'         ? RcTokenKind::kString
-                                             : RcTokenKind::kName;
-      token.spelling = value;
-      token.synthetic = true;
-      macro.body.push_back(std::move(token));
-    }
-    macros_[name] = std::move(macro);
-  };
-  define("RC_INVOKED", "1");
-  define("_WIN32", "1");
+  // What the command line defines, read as a file of directives before the script.
+  std::string definitions = "#define RC_INVOKED 1\n#define _WIN32 1\n";
   for (const CRcDefine& d : settings_.defines) {
-    if (d.undefine) {
-      macros_.erase(d.name);
-    } else {
-      define(d.name, d.value);
-    }
+    definitions += d.undefine ? "#undef " + d.name + "\n" : "#define " + d.name + " " + d.value + "\n";
   }
+  uint32_t index = static_cast<uint32_t>(files_.size());
+  files_.push_back(std::make_unique<CRcFile>("<command line>", std::move(definitions), false));
+  CFrame commandLine;
+  commandLine.file = index;
+  commandLine.lexer = std::make_unique<CRcLexer>(*files_[index], index, out_);
+  frames_.push_back(std::move(commandLine));
 }
 
 CRcPreprocessor::~CRcPreprocessor() = default;

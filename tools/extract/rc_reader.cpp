@@ -276,9 +276,11 @@ class CRcReader {
     }
     if (text.characters.empty()) return;
     const CRcToken& literal = Token(argument.first);
-    const CRcFile& file = *files_[literal.origin.file];
+    // A text from the command line (-D) stands where it is used.
+    CRcPlace place = files_[literal.origin.file]->path()[0] == '<' ? literal.site : literal.origin;
+    const CRcFile& file = *files_[place.file];
     const std::string* renamed = nullptr;
-    uint32_t line = file.NumberedLine(file.LineOf(literal.origin.offset), &renamed);
+    uint32_t line = file.NumberedLine(file.LineOf(place.offset), &renamed);
     CFoundText found;
     found.text = text.Utf8();
     found.line = line;
