@@ -199,9 +199,8 @@ void ExtractSource(const std::string& path, SourceKind kind, std::string bytes, 
     CRcReadSettings reading;
     reading.preprocess = settings.preprocess;
     reading.notes = settings.notes;
-    CFoundTexts found = ReadResourceScript(files, reading, diagnostics);
-    files.clear();
-    builder.Add(path, found);
+    builder.Start();
+    ReadResourceScript(files, reading, diagnostics, [&](const CFoundText& found) { builder.Add(path, found); });
   } else if (kind == SourceKind::kCSource) {
     diagnostics.Hold();
     CSourceFile file(path, std::move(bytes));

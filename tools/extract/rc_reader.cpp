@@ -66,16 +66,16 @@ enum class TextUse { kWindow, kStringTable };
 
 class CRcReader {
  public:
-  CRcReader(CRcFiles& files, const CRcReadSettings& settings, tklang::CDiagnostics& out)
+  CRcReader(CRcFiles& files, const CRcReadSettings& settings, tklang::CDiagnostics& out,
+            const std::function<void(const CFoundText&)>& found)
       : files_(files), settings_(settings), out_(out), preprocessor_(files, settings.preprocess, out),
-        decoder_(files, out) {}
+        decoder_(files, out), found_(found) {}
 
-  CFoundTexts Run() {
+  void Run() {
     while (!AtEnd()) {
       Discard();
       TopLevelStatement();
     }
-    return std::move(found_);
   }
 
  private:
@@ -296,7 +296,7 @@ class CRcReader {
       }
       found.notes = settings_.notes.Select(lines);
     }
-    found_.push_back(std::move(found));
+    found_(found);
   }
 
   // Skips a block from its BEGIN to the matching END.
@@ -546,13 +546,14 @@ class CRcReader {
   std::deque<CRcToken> buffer_;
   size_t base_ = 0;  // the index of buffer_[0]
   size_t at_ = 0;
-  CFoundTexts found_;
+  const std::function<void(const CFoundText&)>& found_;
 };
 
 }  // namespace
 
-CFoundTexts ReadResourceScript(CRcFiles& files, const CRcReadSettings& settings, tklang::CDiagnostics& out) {
-  return CRcReader(files, settings, out).Run();
+void ReadResourceScript(CRcFiles& files, const CRcReadSettings& settings, tklang::CDiagnostics& out,
+                        const std::function<void(const CFoundText&)>& found) {
+  CRcReader(files, settings, out, found).Run();
 }
 
 }  // namespace tkextract

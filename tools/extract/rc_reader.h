@@ -6,6 +6,7 @@
 // the reading goes on after it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "code_page.h"
@@ -22,7 +23,9 @@ struct CRcReadSettings {
   CTranslatorNotes notes;
 };
 
-// The script is `files[0]`; the files it includes are added.
-CFoundTexts ReadResourceScript(CRcFiles& files, const CRcReadSettings& settings, tklang::CDiagnostics& out);
+// The script is `files[0]`; the files it includes are added. Each text goes
+// to `found` as it is read.
+void ReadResourceScript(CRcFiles& files, const CRcReadSettings& settings, tklang::CDiagnostics& out,
+                        const std::function<void(const CFoundText&)>& found);
 
 }  // namespace tkextract
