@@ -59,19 +59,7 @@ CRcFile::CRcFile(std::string path, std::string bytes, bool fromUtf16)
   looksLikeUtf8_ = !fromUtf16 && LooksLikeUtf8(all.substr(start_));
   declarationsOnly_ = EndsWithDeclarationExtension(source_.path());
   std::string_view text = all.substr(start_);
-  size_t at = text.find('\\');
-  bool any = false;
-  for (size_t i = at; i != std::string_view::npos && i < text.size(); i = text.find('\\', i + 1)) {
-    if (i + 1 < text.size() && text[i + 1] == '\n') {
-      any = true;
-      break;
-    }
-    if (i + 2 < text.size() && text[i + 1] == '\r' && text[i + 2] == '\n') {
-      any = true;
-      break;
-    }
-  }
-  if (!any) return;
+  if (text.find("\\\n") == std::string_view::npos && text.find("\\\r\n") == std::string_view::npos) return;
   spliced_.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     size_t length = 0;

@@ -15,7 +15,7 @@ namespace {
 using tklang::Severity;
 
 constexpr size_t kDeepestInclude = 200;
-constexpr size_t kLongestExpansion = 1u << 20;  // tokens a single line may expand to
+constexpr size_t kLongestExpansion = 1u << 16;  // tokens a single line may expand to
 
 bool IsPunctuation(const CRcToken& t, const char* spelling) {
   return t.kind == RcTokenKind::kPunctuation && t.spelling == spelling;
@@ -524,7 +524,7 @@ void CRcPreprocessor::Expand(std::deque<CRcToken>& input, bool fetch, std::vecto
                    (wanted == 1 ? "" : "s") + ", and " + std::to_string(arguments.size()) + " are given");
         continue;
       }
-      result = Substitute(macro, t, arguments);
+      result = Substitute(macro, arguments);
     } else {
       result = macro.body;
       for (size_t k = 0; k + 1 < result.size(); ++k) {
@@ -597,7 +597,7 @@ bool CRcPreprocessor::CollectArguments(std::deque<CRcToken>& input, bool fetch, 
   }
 }
 
-std::vector<CRcToken> CRcPreprocessor::Substitute(const CMacro& macro, const CRcToken& name,
+std::vector<CRcToken> CRcPreprocessor::Substitute(const CMacro& macro,
                                                   const std::vector<std::vector<CRcToken>>& arguments) {
   const auto parameter = [&](const CRcToken& t) -> int {
     if (t.kind != RcTokenKind::kName) return -1;
@@ -650,7 +650,6 @@ std::vector<CRcToken> CRcPreprocessor::Substitute(const CMacro& macro, const CRc
     if (!expanded.empty()) expanded[0].spaceBefore = b.spaceBefore;
     append(std::move(expanded));
   }
-  (void)name;
   return result;
 }
 

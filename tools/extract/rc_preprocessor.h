@@ -86,8 +86,7 @@ class CRcPreprocessor {
   void Expand(std::deque<CRcToken>& input, bool fetch, std::vector<CRcToken>& output);
   bool CollectArguments(std::deque<CRcToken>& input, bool fetch, const CRcToken& name,
                         std::vector<std::vector<CRcToken>>& arguments, CRcToken& close);
-  std::vector<CRcToken> Substitute(const CMacro& macro, const CRcToken& name,
-                                   const std::vector<std::vector<CRcToken>>& arguments);
+  std::vector<CRcToken> Substitute(const CMacro& macro, const std::vector<std::vector<CRcToken>>& arguments);
   CRcToken Stringized(const std::vector<CRcToken>& argument, const CRcToken& at) const;
   static void Paste(CRcToken& left, const CRcToken& right);
   uint32_t MacroId(const std::string& name);

@@ -299,6 +299,15 @@ class CRcReader {
     found_(found);
   }
 
+  // After a statement's arguments: anything more on its line is an error,
+  // passed over up to the line's end.
+  void RestOfStatement(const CRcToken& keyword, const char* what) {
+    const CRcToken& next = Peek();
+    if (AtEnd() || !SameLine(next, keyword) || IsBegin(next) || IsEnd(next)) return;
+    Error(next, "unexpected " + Describe(next) + " after the " + what + "'s arguments");
+    while (!AtEnd() && SameLine(Peek(), keyword) && !IsBegin(Peek()) && !IsEnd(Peek())) Take();
+  }
+
   // Skips a block from its BEGIN to the matching END.
   void SkipBlock() {
     CRcToken begin = Take();
@@ -409,7 +418,11 @@ class CRcReader {
         Report(keyword, Severity::kWarning,
                "'" + keyword.spelling + "' is not a control statement (a macro that is not defined?): it is passed over");
       }
-      if (IsBegin(Peek())) SkipBlock();  // a control's creation data
+      if (IsBegin(Peek())) {
+        SkipBlock();  // a control's creation data
+      } else {
+        RestOfStatement(keyword, "control");
+      }
     });
   }
 
@@ -503,11 +516,14 @@ class CRcReader {
         TakeText(arguments[0], TextUse::kWindow, keyword, "menu item");
       }
       if (!item) {
-        if (IsBegin(Peek())) {
-          MenuItems(extended);
-        } else {
+        if (!IsBegin(Peek())) {
           Error(Peek(), "expected the BEGIN of the popup's items, found " + Describe(Peek()));
+          // What the line holds besides is passed over; the items after it are read.
+          while (!AtEnd() && SameLine(Peek(), keyword) && !IsBegin(Peek()) && !IsEnd(Peek())) Take();
         }
+        if (IsBegin(Peek())) MenuItems(extended);
+      } else {
+        RestOfStatement(keyword, "menu item");
       }
     });
   }
