@@ -137,7 +137,7 @@ const CCase kCases[] = {
      {{"app.rc", "1 MENUEX\nBEGIN\n  POPUP \"&File\" BROKEN(1)\n  BEGIN\n    MENUITEM \"&Open\", 1\n  END\nEND\n" +
                      Dialog("  LTEXT \"a\", 1, 0, 0, 1, 1 junk\n  LTEXT \"b\", 2, 0, 0, 1, 1\n")}},
      {"&File @ app.rc:3", "&Open @ app.rc:5", "a @ app.rc:10", "b @ app.rc:11"},
-     {"app.rc:3:17: error", "app.rc:10:29: error"}},
+     {"app.rc:3:17: error", "app.rc:10:28: error"}},
     {"utf16_without_a_mark_is_one_error",
      {{"app.rc", std::string("S\0T\0R\0I\0N\0G\0T\0A\0B\0L\0E\0\n\0", 24)}},
      {},
