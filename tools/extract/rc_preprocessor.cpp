@@ -103,7 +103,7 @@ CRcToken CRcPreprocessor::Next() {
     }
     for (CRcToken& t : expanded) {
       if (files_[t.site.file]->declarationsOnly()) continue;
-      t.codePage = files_[t.site.file]->fromUtf16() ? 1200 : codePage_;
+      t.codePage = files_[t.origin.file]->fromUtf16() ? 1200 : codePage_;  // a UTF-16 file is UTF-8 by now
       output_.push_back(std::move(t));
     }
   }
