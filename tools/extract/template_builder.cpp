@@ -35,25 +35,32 @@ size_t CTemplateBuilder::EntryOf(const std::string& text) {
   return index;
 }
 
-void CTemplateBuilder::Add(const std::string& path, const CFoundText& found) {
+void CTemplateBuilder::Add(const std::string& sourcePath, const CFoundText& found) {
   Start();
   size_t index = EntryOf(found.text);
   tklang::CEntry& entry = file_.entries[index];
   for (const std::string& note : found.notes) {
     if (std::find(entry.notes.begin(), entry.notes.end(), note) == entry.notes.end()) entry.notes.push_back(note);
   }
-  std::string place = (found.path.empty() ? path : found.path) + ":" + std::to_string(found.line);
+  const std::string& path = found.path.empty() ? sourcePath : found.path;
+  std::string place = path + ":" + std::to_string(found.line);
   std::vector<std::string>& references = entry.references;
-  const std::string prefix = std::to_string(index) + '\n';
   if (references.size() < kFewPlaces) {
     if (std::find(references.begin(), references.end(), place) != references.end()) return;
     references.push_back(place);
-    if (references.size() == kFewPlaces) {
-      for (const std::string& known : references) places_.insert(prefix + known);
+    if (references.size() < kFewPlaces) return;
+    for (const std::string& known : references) {
+      size_t colon = known.rfind(':');
+      places_.insert({index, PathIndex(known.substr(0, colon)),
+                      static_cast<uint32_t>(std::stoul(known.substr(colon + 1)))});
     }
     return;
   }
-  if (places_.insert(prefix + place).second) references.push_back(place);
+  if (places_.insert({index, PathIndex(path), found.line}).second) references.push_back(std::move(place));
+}
+
+uint32_t CTemplateBuilder::PathIndex(const std::string& path) {
+  return paths_.emplace(path, static_cast<uint32_t>(paths_.size())).first->second;
 }
 
 }  // namespace tkextract

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <unordered_map>
+#include <cstdint>
 #include <string>
 #include <unordered_set>
 
@@ -24,8 +25,25 @@ class CTemplateBuilder {
   size_t EntryOf(const std::string& text);  // adds it when it is new
 
   std::unordered_multimap<size_t, size_t> index_;  // a text's hash to its entry
-  // Entry index and place, for the entries with many places.
-  std::unordered_set<std::string> places_;
+  struct CPlace {
+    size_t entry;
+    uint32_t path;  // in paths_
+    uint32_t line;
+    bool operator==(const CPlace& other) const {
+      return entry == other.entry && path == other.path && line == other.line;
+    }
+  };
+  struct CPlaceHash {
+    size_t operator()(const CPlace& p) const {
+      return std::hash<uint64_t>()((static_cast<uint64_t>(p.entry) << 32) ^ (static_cast<uint64_t>(p.path) << 24) ^
+                                   p.line);
+    }
+  };
+  uint32_t PathIndex(const std::string& path);
+
+  std::unordered_map<std::string, uint32_t> paths_;
+  // The places of the entries with many, each once.
+  std::unordered_set<CPlace, CPlaceHash> places_;
 };
 
 }  // namespace tkextract
