@@ -138,6 +138,15 @@ const CCase kCases[] = {
                      Dialog("  LTEXT \"a\", 1, 0, 0, 1, 1 junk\n  LTEXT \"b\", 2, 0, 0, 1, 1\n")}},
      {"&File @ app.rc:3", "&Open @ app.rc:5", "a @ app.rc:10", "b @ app.rc:11"},
      {"app.rc:3:17: error", "app.rc:10:28: error"}},
+    {"each_place_once",
+     {{"app.rc", "#define OK_TEXT \"OK\"\n" + Dialog([] {
+                   std::string body;
+                   for (int i = 0; i < 10; ++i) body += "  LTEXT OK_TEXT, 1, 0, 0, 1, 1\n  LTEXT \"Same\", 2, 0, 0, 1, 1\n";
+                   return body;
+                 }())}},
+     {"OK @ app.rc:1", "Same @ app.rc:5", "Same @ app.rc:7", "Same @ app.rc:9", "Same @ app.rc:11", "Same @ app.rc:13",
+      "Same @ app.rc:15", "Same @ app.rc:17", "Same @ app.rc:19", "Same @ app.rc:21", "Same @ app.rc:23"},
+     {}},
     {"utf16_without_a_mark_is_one_error",
      {{"app.rc", std::string("S\0T\0R\0I\0N\0G\0T\0A\0B\0L\0E\0\n\0", 24)}},
      {},
