@@ -33,6 +33,7 @@ const CJudgedCase kCases[] = {
     {"utf8_no_pragma.rc", {}},
     {"utf8_mark.rc", {}},
     {"old_mac.rc", {}},
+    {"wizard.rc", {}},
 };
 
 std::string ReadAll(const fs::path& path) {
