@@ -314,10 +314,22 @@ bool CRcPreprocessor::OpenInclude(const CRcToken& at, const std::string& name, b
     if (quoted) candidates.push_back(Joined(FolderOf(files_[frames_.back().file]->path()), name));
     for (const std::string& folder : settings_.includeFolders) candidates.push_back(Joined(folder, name));
   }
+  const auto enter = [&](uint32_t index) {
+    CFrame frame;
+    frame.file = index;
+    frame.lexer = std::make_unique<CRcLexer>(*files_[index], index, out_);
+    frame.conditions = conditions_.size();
+    frames_.push_back(std::move(frame));
+  };
   for (const std::string& path : candidates) {
+    if (onceOnly_.count(path) != 0) return true;
+    auto loaded = loaded_.find(path);  // a file included again is read again, not copied again
+    if (loaded != loaded_.end()) {
+      enter(loaded->second);
+      return true;
+    }
     std::string bytes, problem;
     if (!tklang::ReadWholeFile(path, bytes, problem)) continue;
-    if (onceOnly_.count(path) != 0) return true;
     bool fromUtf16 = ConvertUtf16(bytes);
     if (!fromUtf16 && LooksLikeUtf16WithoutMark(bytes)) {
       Report(at, Severity::kError,
@@ -326,11 +338,8 @@ bool CRcPreprocessor::OpenInclude(const CRcToken& at, const std::string& name, b
     }
     uint32_t index = static_cast<uint32_t>(files_.size());
     files_.push_back(std::make_unique<CRcFile>(path, std::move(bytes), fromUtf16));
-    CFrame frame;
-    frame.file = index;
-    frame.lexer = std::make_unique<CRcLexer>(*files_[index], index, out_);
-    frame.conditions = conditions_.size();
-    frames_.push_back(std::move(frame));
+    loaded_.emplace(path, index);
+    enter(index);
     return true;
   }
   if (IsBuiltInHeader(name)) {

@@ -99,6 +99,7 @@ class CRcPreprocessor {
   std::unordered_map<std::string, CMacro> macros_;
   std::unordered_map<std::string, uint32_t> macroIds_;
   std::unordered_set<std::string> onceOnly_;
+  std::unordered_map<std::string, uint32_t> loaded_;  // path to index in files_
   std::deque<CRcToken> input_;
   std::deque<CRcToken> output_;
   uint32_t codePage_ = 0;
