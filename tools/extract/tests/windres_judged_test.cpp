@@ -24,7 +24,10 @@ namespace fs = std::filesystem;
 struct CJudgedCase {
   const char* script;
   std::vector<std::string> defines;  // NAME or NAME=VALUE
+  bool systemHeaders = false;        // the extractor reads MinGW's headers, as windres does, not its built-in names
 };
+
+const char kSystemHeaders[] = "/usr/share/mingw-w64/include";
 
 const CJudgedCase kCases[] = {
     {"filemanager.rc", {}},
@@ -34,6 +37,8 @@ const CJudgedCase kCases[] = {
     {"utf8_mark.rc", {}},
     {"old_mac.rc", {}},
     {"wizard.rc", {}},
+    {"filemanager.rc", {}, true},
+    {"wizard.rc", {}, true},
 };
 
 std::string ReadAll(const fs::path& path) {
@@ -77,6 +82,12 @@ TEST_P(WindresJudged, TemplateHoldsExactlyTheCompiledTexts) {
 
   tkextract::CExtractSettings settings;
   settings.preprocess.includeFolders.push_back((folder / "include").string());
+  if (c.systemHeaders) {
+    if (!fs::exists(kSystemHeaders)) GTEST_SKIP() << kSystemHeaders << " is not installed";
+    settings.preprocess.includeFolders.push_back(kSystemHeaders);
+    settings.preprocess.defines.push_back({"__GNUC__", "12", false});
+    settings.preprocess.defines.push_back({"__MINGW32__", "1", false});
+  }
   for (const std::string& define : c.defines) {
     tkextract::CRcDefine d;
     size_t equals = define.find('=');
@@ -118,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, WindresJudged, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<CJudgedCase>& info) {
                            std::string name = info.param.script;
                            for (const std::string& d : info.param.defines) name += "_" + d;
+                           if (info.param.systemHeaders) name += "_system_headers";
                            for (char& ch : name) {
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            }
