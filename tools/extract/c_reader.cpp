@@ -361,7 +361,7 @@ class CCallReader {
     if (text.characters.empty()) return;
     text.encoding = settings_.encoding;
     if (!text.wide) CheckHostCodePage(file_, text, host_, out_);
-    found_.push_back({tokens[range.first].offset, {text.Utf8(), file_.LineOf(tokens[range.first].offset), notes}});
+    found_.push_back({tokens[range.first].offset, {text.Utf8(), file_.LineOf(tokens[range.first].offset), {}, notes}});
   }
 
   const CSourceFile& file_;
