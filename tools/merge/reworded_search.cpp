@@ -1,0 +1,182 @@
+#include "reworded_search.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "edit_distance.h"
+#include "placeholders.h"
+#include "utf8.h"
+
+namespace tkmerge {
+
+namespace {
+
+constexpr size_t kScanAtMost = 32;       // old texts of a fitting length measured all, when no more
+constexpr size_t kMeasuredFirst = 16;    // those sharing the most rare runs, measured first
+constexpr size_t kRareRunHolders = 256;  // the rare runs counted hold no more old texts than this in all
+
+uint64_t RunAt(const std::u32string& letters, size_t i) {
+  const auto bits = [](char32_t c) { return static_cast<uint64_t>(c) & 0x1FFFFF; };
+  return bits(letters[i]) << 42 | bits(letters[i + 1]) << 21 | bits(letters[i + 2]);
+}
+
+std::vector<uint64_t> DistinctRuns(const std::u32string& letters) {
+  std::vector<uint64_t> runs;
+  if (letters.size() < 3) return runs;
+  runs.reserve(letters.size() - 2);
+  for (size_t i = 0; i + 3 <= letters.size(); ++i) runs.push_back(RunAt(letters, i));
+  std::sort(runs.begin(), runs.end());
+  runs.erase(std::unique(runs.begin(), runs.end()), runs.end());
+  return runs;
+}
+
+// A distance found, and the old text's position: the smaller pair wins.
+struct CFound {
+  size_t distance = std::numeric_limits<size_t>::max();
+  size_t old = kNoText;
+  void Offer(size_t d, size_t at) {
+    if (d == kNoText) return;
+    if (d < distance || (d == distance && at < old)) {
+      distance = d;
+      old = at;
+    }
+  }
+};
+
+}  // namespace
+
+std::u32string Letters(const std::string& text) {
+  std::u32string out;
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == '&') {
+      if (i + 1 < text.size() && text[i + 1] == '&') {
+        out += U'&';
+        i += 2;
+      } else {
+        ++i;
+      }
+      continue;
+    }
+    size_t length = tkcheck::WellFormedLength(text, i);
+    out += static_cast<char32_t>(tkcheck::CodePointAt(text, i));
+    i += length == 0 ? 1 : length;
+  }
+  return out;
+}
+
+CRewordedSearch::CRewordedSearch(std::vector<std::string> oldTexts) {
+  old_.reserve(oldTexts.size());
+  for (std::string& text : oldTexts) {
+    std::u32string letters = Letters(text);
+    for (uint64_t run : DistinctRuns(letters)) holders_[run].push_back(static_cast<uint32_t>(old_.size()));
+    old_.push_back({std::move(text), std::move(letters)});
+  }
+  byLength_.resize(old_.size());
+  for (uint32_t i = 0; i < old_.size(); ++i) byLength_[i] = i;
+  std::stable_sort(byLength_.begin(), byLength_.end(),
+                   [&](uint32_t a, uint32_t b) { return old_[a].letters.size() < old_[b].letters.size(); });
+  shared_.assign(old_.size(), 0);
+}
+
+size_t CRewordedSearch::Distance(const std::string& text, const std::u32string& letters, uint32_t old,
+                                 size_t limit) const {
+  const COld& candidate = old_[old];
+  size_t longer = std::max(letters.size(), candidate.letters.size());
+  if (longer == 0) return kNoText;
+  limit = std::min(limit, longer / 3);
+  size_t distance = EditDistanceWithin(letters, candidate.letters, limit);
+  if (distance > limit || !tklang::SamePlaceholders(text, candidate.text)) return kNoText;
+  return distance;
+}
+
+bool CRewordedSearch::InLengthRange(size_t length, uint32_t old) const {
+  size_t other = old_[old].letters.size();
+  size_t difference = length > other ? length - other : other - length;
+  return difference <= std::max(length, other) / 3;
+}
+
+const std::vector<uint32_t>* CRewordedSearch::Holders(uint64_t run) const {
+  auto found = holders_.find(run);
+  return found == holders_.end() ? nullptr : &found->second;
+}
+
+size_t CRewordedSearch::ClosestByScan(const std::string& text) const {
+  std::u32string letters = Letters(text);
+  CFound best;
+  for (uint32_t i = 0; i < old_.size() && best.distance != 0; ++i) {
+    size_t limit = best.old == kNoText ? std::numeric_limits<size_t>::max() : best.distance - 1;
+    best.Offer(Distance(text, letters, i, limit), i);
+  }
+  return best.old;
+}
+
+size_t CRewordedSearch::Closest(const std::string& text) const {
+  std::u32string letters = Letters(text);
+  const size_t n = letters.size();
+  const size_t unlimited = std::numeric_limits<size_t>::max();
+  // The old texts whose length leaves them within reach.
+  auto first = std::lower_bound(byLength_.begin(), byLength_.end(), n - n / 3 - (n > 0 ? 1 : 0),
+                                [&](uint32_t old, size_t length) { return old_[old].letters.size() < length; });
+  auto last = std::upper_bound(first, byLength_.end(), n + n / 2 + 1,
+                               [&](size_t length, uint32_t old) { return length < old_[old].letters.size(); });
+  CFound best;
+  if (static_cast<size_t>(last - first) <= kScanAtMost || n < 3) {
+    for (auto at = first; at != last; ++at) {
+      if (InLengthRange(n, *at)) best.Offer(Distance(text, letters, *at, unlimited), *at);
+    }
+    return best.old;
+  }
+
+  // The old texts that share the most rare runs with the new one.
+  std::vector<std::pair<size_t, uint64_t>> rated;  // holders, run
+  std::vector<uint64_t> runs = DistinctRuns(letters);
+  for (uint64_t run : runs) {
+    if (const std::vector<uint32_t>* holders = Holders(run)) rated.emplace_back(holders->size(), run);
+  }
+  std::sort(rated.begin(), rated.end());
+  std::vector<uint32_t> touched;
+  size_t counted = 0;
+  for (size_t r = 0; r < rated.size() && (r < 4 || counted + rated[r].first <= kRareRunHolders); ++r) {
+    counted += rated[r].first;
+    for (uint32_t old : *Holders(rated[r].second)) {
+      if (!InLengthRange(n, old)) continue;
+      if (shared_[old]++ == 0) touched.push_back(old);
+    }
+  }
+  std::sort(touched.begin(), touched.end(), [&](uint32_t a, uint32_t b) {
+    return shared_[a] != shared_[b] ? shared_[a] > shared_[b] : a < b;
+  });
+  for (size_t i = 0; i < touched.size() && i < kMeasuredFirst; ++i)
+    best.Offer(Distance(text, letters, touched[i], unlimited), touched[i]);
+  for (uint32_t old : touched) shared_[old] = 0;
+
+  // Any old text within the distance found holds one of d + 1 separate
+  // pieces of the new text unchanged, so its rarest run too.
+  size_t pieces = best.old == kNoText ? 0 : best.distance + 1;
+  if (pieces == 0 || n < 3 * pieces) return best.old;
+  std::vector<uint32_t> nearer;
+  for (size_t piece = 0; piece < pieces; ++piece) {
+    size_t from = piece * n / pieces, to = (piece + 1) * n / pieces;
+    const std::vector<uint32_t>* rarest = nullptr;
+    bool held = true;
+    for (size_t i = from; i + 3 <= to && held; ++i) {
+      const std::vector<uint32_t>* holders = Holders(RunAt(letters, i));
+      held = holders != nullptr;  // a run no old text holds: nor does any the whole piece
+      if (held && (rarest == nullptr || holders->size() < rarest->size())) rarest = holders;
+    }
+    if (!held || rarest == nullptr) continue;
+    for (uint32_t old : *rarest) {
+      if (shared_[old] == 0 && InLengthRange(n, old)) {
+        shared_[old] = 1;
+        nearer.push_back(old);
+      }
+    }
+  }
+  for (uint32_t old : nearer) {
+    shared_[old] = 0;
+    best.Offer(Distance(text, letters, old, best.distance), old);
+  }
+  return best.old;
+}
+
+}  // namespace tkmerge

@@ -1,0 +1,56 @@
+// The search for the old text that a new text was reworded from: the
+// closest old text within a third of the longer one's length in characters
+// (an '&' marker not counted), with the same placeholders; the earliest of
+// equally close ones.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tkmerge {
+
+// The characters of a text without its '&' mnemonic markers ("&&" stays
+// one '&'): a moved marker makes no difference to how close two texts are.
+std::u32string Letters(const std::string& text);
+
+constexpr size_t kNoText = static_cast<size_t>(-1);
+
+class CRewordedSearch {
+ public:
+  explicit CRewordedSearch(std::vector<std::string> oldTexts);
+
+  // The old text's position, or kNoText.
+  //
+  // Rather than measure every old text, it measures those that share the
+  // most rare three-character runs with the new one, then, with the
+  // closest distance d found, every old text that holds a run from each of
+  // d + 1 separate pieces of the new text: one that is no further away
+  // must hold a piece unchanged. So whenever the closest text shares a
+  // rare run with the new one, the answer is that of measuring every old
+  // text (ClosestByScan); a text reworded in every third character may be
+  // missed.
+  size_t Closest(const std::string& text) const;
+
+  // Measures every old text.
+  size_t ClosestByScan(const std::string& text) const;
+
+ private:
+  struct COld {
+    std::string text;
+    std::u32string letters;
+  };
+  // Distance when `old` is a match within `limit` (at most its own), else kNoText.
+  size_t Distance(const std::string& text, const std::u32string& letters, uint32_t old, size_t limit) const;
+  bool InLengthRange(size_t length, uint32_t old) const;
+  const std::vector<uint32_t>* Holders(uint64_t run) const;
+
+  std::vector<COld> old_;
+  std::unordered_map<uint64_t, std::vector<uint32_t>> holders_;  // run of three characters: old texts that hold it
+  std::vector<uint32_t> byLength_;                                // old texts by length, then position
+  mutable std::vector<uint32_t> shared_;                          // per old text, for one search
+};
+
+}  // namespace tkmerge
