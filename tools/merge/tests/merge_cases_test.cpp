@@ -3,6 +3,9 @@
 // which must change nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -123,6 +126,61 @@ TEST(MergeCases, EachMergedOnceAndAgain) {
     EXPECT_EQ(tkmerge::Summary(counts, tklang::CountProgress(Read(merged))), c.summary);
     EXPECT_EQ(Merge(merged, c.templateText), merged);
   }
+}
+
+// A folder of its own for files the command line reads and writes.
+class CScratchFolder {
+ public:
+  CScratchFolder() {
+    path_ = std::filesystem::temp_directory_path() /
+            ("tolka2-merge-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~CScratchFolder() { std::filesystem::remove_all(path_); }
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path_ / name, std::ios::binary) << bytes;
+    return (path_ / name).string();
+  }
+  static std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+int RunMerge(const std::vector<std::string>& args, std::string& err) {
+  std::ostringstream out, errors;
+  int status = tkmerge::RunMerge(args, out, errors);
+  err = errors.str();
+  EXPECT_EQ(out.str(), "");
+  return status;
+}
+
+TEST(MergeCommand, TemplateAndTranslationSwappedIsRefused) {
+  CScratchFolder folder;
+  const std::string translation = "// app.rc:3\n\"Open\" = \"\xC3\x96" "ffnen\"\n\n// retired: \"Quit\" = \"Ende\"\n";
+  std::string de = folder.Write("de.lang", translation);
+  std::string app = folder.Write("app.lang", "// app.rc:3\n\"Open\" = \"\"\n");
+  std::string err;
+  EXPECT_EQ(RunMerge({"-o", de, app, de}, err), 2);
+  EXPECT_EQ(CScratchFolder::Contents(de), translation);
+  EXPECT_NE(err.find(de + ": error: the template holds 1 translation and 1 retired line"), std::string::npos) << err;
+  EXPECT_NE(err.find("tolka2-merge -o " + de + " " + de + " " + app + "\n"), std::string::npos) << err;
+}
+
+TEST(MergeCommand, LinesThatEndInCrAloneAreNotMerged) {
+  CScratchFolder folder;
+  const std::string translation = "// German\r\"Open\" = \"\xC3\x96" "ffnen\"\r\"Quit\" = \"Ende\"\r";
+  std::string de = folder.Write("de.lang", translation);
+  std::string app = folder.Write("app.lang", "\"Open\" = \"\"\n\"Quit\" = \"\"\n");
+  std::string err;
+  EXPECT_EQ(RunMerge({"-o", de, de, app}, err), 2);
+  EXPECT_EQ(CScratchFolder::Contents(de), translation);
+  EXPECT_NE(err.find(de + ":1:10: error: a line that ends in CR alone"), std::string::npos) << err;
 }
 
 TEST(EditDistance, BoundedByTheLimit) {
