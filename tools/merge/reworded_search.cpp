@@ -12,8 +12,11 @@ namespace tkmerge {
 namespace {
 
 constexpr size_t kScanAtMost = 32;       // old texts of a fitting length measured all, when no more
+constexpr size_t kShortText = 12;        // characters: a text shorter is measured against all in reach
 constexpr size_t kMeasuredFirst = 16;    // those sharing the most rare runs, measured first
-constexpr size_t kRareRunHolders = 256;  // the rare runs counted hold no more old texts than this in all
+constexpr size_t kMeasuredAtMost = 4096;  // of those, when no closer search is sure
+constexpr size_t kCountedAtMost = 1 << 16;  // holders of runs counted for one search, the rarest runs first
+constexpr size_t kFarthest = 1000;        // characters of difference, however long the texts
 
 uint64_t RunAt(const std::u32string& letters, size_t i) {
   const auto bits = [](char32_t c) { return static_cast<uint64_t>(c) & 0x1FFFFF; };
@@ -83,7 +86,7 @@ size_t CRewordedSearch::Distance(const std::string& text, const std::u32string& 
   const COld& candidate = old_[old];
   size_t longer = std::max(letters.size(), candidate.letters.size());
   if (longer == 0) return kNoText;
-  limit = std::min(limit, longer / 3);
+  limit = std::min({limit, longer / 3, kFarthest});
   size_t distance = EditDistanceWithin(letters, candidate.letters, limit);
   if (distance > limit || !tklang::SamePlaceholders(text, candidate.text)) return kNoText;
   return distance;
@@ -92,7 +95,7 @@ size_t CRewordedSearch::Distance(const std::string& text, const std::u32string& 
 bool CRewordedSearch::InLengthRange(size_t length, uint32_t old) const {
   size_t other = old_[old].letters.size();
   size_t difference = length > other ? length - other : other - length;
-  return difference <= std::max(length, other) / 3;
+  return difference <= std::min(std::max(length, other) / 3, kFarthest);
 }
 
 const std::vector<uint32_t>* CRewordedSearch::Holders(uint64_t run) const {
@@ -120,14 +123,19 @@ size_t CRewordedSearch::Closest(const std::string& text) const {
   auto last = std::upper_bound(first, byLength_.end(), n + n / 2 + 1,
                                [&](size_t length, uint32_t old) { return length < old_[old].letters.size(); });
   CFound best;
-  if (static_cast<size_t>(last - first) <= kScanAtMost || n < 3) {
+  // Short texts are measured all: an old one too short to hold a run may be in reach.
+  if (static_cast<size_t>(last - first) <= kScanAtMost || n < kShortText) {
     for (auto at = first; at != last; ++at) {
       if (InLengthRange(n, *at)) best.Offer(Distance(text, letters, *at, unlimited), *at);
     }
     return best.old;
   }
 
-  // The old texts that share the most rare runs with the new one.
+  // The old texts that share the most runs with the new one, counted
+  // from the rarest runs on. Each run of the new text that an old one
+  // lacks costs at least a third of an edit, so the shared runs bound the
+  // distance from below: the texts are measured in that order while the
+  // bound allows a match.
   std::vector<std::pair<size_t, uint64_t>> rated;  // holders, run
   std::vector<uint64_t> runs = DistinctRuns(letters);
   for (uint64_t run : runs) {
@@ -135,25 +143,37 @@ size_t CRewordedSearch::Closest(const std::string& text) const {
   }
   std::sort(rated.begin(), rated.end());
   std::vector<uint32_t> touched;
-  size_t counted = 0;
-  for (size_t r = 0; r < rated.size() && (r < 4 || counted + rated[r].first <= kRareRunHolders); ++r) {
-    counted += rated[r].first;
-    for (uint32_t old : *Holders(rated[r].second)) {
+  size_t counted = 0, countedRuns = 0;
+  for (; countedRuns < rated.size() && (countedRuns < 4 || counted + rated[countedRuns].first <= kCountedAtMost);
+       ++countedRuns) {
+    counted += rated[countedRuns].first;
+    for (uint32_t old : *Holders(rated[countedRuns].second)) {
       if (!InLengthRange(n, old)) continue;
       if (shared_[old]++ == 0) touched.push_back(old);
     }
   }
+  const size_t uncounted = rated.size() - countedRuns;
   std::sort(touched.begin(), touched.end(), [&](uint32_t a, uint32_t b) {
     return shared_[a] != shared_[b] ? shared_[a] > shared_[b] : a < b;
   });
-  for (size_t i = 0; i < touched.size() && i < kMeasuredFirst; ++i)
-    best.Offer(Distance(text, letters, touched[i], unlimited), touched[i]);
-  for (uint32_t old : touched) shared_[old] = 0;
+  std::vector<uint32_t> sharedRuns;
+  for (uint32_t old : touched) {
+    sharedRuns.push_back(shared_[old]);
+    shared_[old] = 0;
+  }
+  for (size_t i = 0; i < touched.size() && i < kMeasuredAtMost; ++i) {
+    size_t missing = runs.size() - std::min(runs.size(), uncounted + sharedRuns[i]);
+    size_t atLeast = (missing + 2) / 3;
+    if (best.old != kNoText && atLeast > best.distance) break;
+    if (best.old == kNoText && i >= kMeasuredFirst && atLeast > kFarthest) break;
+    best.Offer(Distance(text, letters, touched[i], best.old == kNoText ? unlimited : best.distance), touched[i]);
+  }
 
   // Any old text within the distance found holds one of d + 1 separate
-  // pieces of the new text unchanged, so its rarest run too.
+  // pieces of the new text unchanged, so its rarest run too: this finds
+  // those that hold only runs too common to be counted.
   size_t pieces = best.old == kNoText ? 0 : best.distance + 1;
-  if (pieces == 0 || n < 3 * pieces) return best.old;
+  if (pieces == 0 || uncounted == 0 || n < 3 * pieces) return best.old;
   std::vector<uint32_t> nearer;
   for (size_t piece = 0; piece < pieces; ++piece) {
     size_t from = piece * n / pieces, to = (piece + 1) * n / pieces;

@@ -1,7 +1,7 @@
 // The search for the old text that a new text was reworded from: the
 // closest old text within a third of the longer one's length in characters
-// (an '&' marker not counted), with the same placeholders; the earliest of
-// equally close ones.
+// (an '&' marker not counted) and at most 1,000 characters away, with the
+// same placeholders; the earliest of equally close ones.
 #pragma once
 
 #include <cstddef>
