@@ -37,24 +37,37 @@ size_t BoundedEditDistance(const std::u32string& a, const std::u32string& b, siz
 }
 
 size_t EditDistanceWithin(std::u32string_view a, std::u32string_view b, size_t limit) {
-  // A common beginning and end change nothing.
-  size_t front = 0;
-  while (front < a.size() && front < b.size() && a[front] == b[front]) ++front;
-  a.remove_prefix(front);
-  b.remove_prefix(front);
-  size_t back = 0;
-  while (back < a.size() && back < b.size() && a[a.size() - 1 - back] == b[b.size() - 1 - back]) ++back;
-  a.remove_suffix(back);
-  b.remove_suffix(back);
-  size_t difference = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
-  if (difference > limit) return limit + 1;
-  std::u32string x(a), y(b);
-  // The band grows from a narrow one, so that close texts cost little
-  // however long they are.
-  for (size_t band = std::min(limit, std::max<size_t>(16, difference));; band = std::min(limit, band * 4)) {
-    size_t distance = BoundedEditDistance(x, y, band);
-    if (distance <= band || band == limit) return distance <= band ? distance : limit + 1;
+  const long n = static_cast<long>(a.size()), m = static_cast<long>(b.size());
+  const long target = m - n;  // the diagonal (j - i) on which both texts end
+  const long most = static_cast<long>(std::min(limit, a.size() + b.size()));
+  if (target > most || -target > most) return limit + 1;
+  // For each number of edits e, the furthest position i in `a` that e
+  // edits reach on each diagonal k, equal characters followed for free:
+  // close texts cost little however long they are.
+  const long unreached = -(n + m + 2);
+  std::vector<long> row(static_cast<size_t>(2 * most + 3), unreached), next(row.size(), unreached);
+  const auto at = [&](std::vector<long>& v, long k) -> long& { return v[static_cast<size_t>(k + most + 1)]; };
+  for (long e = 0; e <= most; ++e) {
+    for (long k = std::max(-e, -n); k <= std::min(e, m); ++k) {
+      long i = 0;
+      if (e > 0) {
+        i = std::max({at(row, k) + 1, k + 1 <= most ? at(row, k + 1) + 1 : unreached,
+                      k - 1 >= -most ? at(row, k - 1) : unreached});
+        if (i < 0 || i + k < 0) {
+          at(next, k) = unreached;
+          continue;
+        }
+      } else if (k != 0) {
+        continue;
+      }
+      i = std::min({i, n, m - k});
+      while (i < n && i + k < m && a[static_cast<size_t>(i)] == b[static_cast<size_t>(i + k)]) ++i;
+      at(next, k) = i;
+      if (k == target && i == n) return static_cast<size_t>(e);
+    }
+    row.swap(next);
   }
+  return limit + 1;
 }
 
 }  // namespace tkmerge

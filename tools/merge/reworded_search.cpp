@@ -14,8 +14,10 @@ namespace {
 constexpr size_t kScanAtMost = 32;       // old texts of a fitting length measured all, when no more
 constexpr size_t kShortText = 12;        // characters: a text shorter is measured against all in reach
 constexpr size_t kMeasuredFirst = 16;    // those sharing the most rare runs, measured first
-constexpr size_t kMeasuredAtMost = 4096;  // of those, when no closer search is sure
-constexpr size_t kCountedAtMost = 1 << 16;  // holders of runs counted for one search, the rarest runs first
+constexpr size_t kMeasuredWithoutMatch = 128;  // and further, while none is a match
+constexpr size_t kMeasuredAtMost = 1024;  // old texts that hold a piece, measured for a closer one
+constexpr size_t kHoldingAtMost = 16384; // holders of the pieces' runs, counted
+constexpr size_t kCountedAtMost = 1024;   // holders of runs counted for one search, the rarest runs first
 constexpr size_t kFarthest = 1000;        // characters of difference, however long the texts
 
 uint64_t RunAt(const std::u32string& letters, size_t i) {
@@ -131,11 +133,8 @@ size_t CRewordedSearch::Closest(const std::string& text) const {
     return best.old;
   }
 
-  // The old texts that share the most runs with the new one, counted
-  // from the rarest runs on. Each run of the new text that an old one
-  // lacks costs at least a third of an edit, so the shared runs bound the
-  // distance from below: the texts are measured in that order while the
-  // bound allows a match.
+  // The old texts that share the most rare runs with the new one: the
+  // closest is most likely among them.
   std::vector<std::pair<size_t, uint64_t>> rated;  // holders, run
   std::vector<uint64_t> runs = DistinctRuns(letters);
   for (uint64_t run : runs) {
@@ -143,59 +142,70 @@ size_t CRewordedSearch::Closest(const std::string& text) const {
   }
   std::sort(rated.begin(), rated.end());
   std::vector<uint32_t> touched;
-  size_t counted = 0, countedRuns = 0;
-  for (; countedRuns < rated.size() && (countedRuns < 4 || counted + rated[countedRuns].first <= kCountedAtMost);
-       ++countedRuns) {
-    counted += rated[countedRuns].first;
-    for (uint32_t old : *Holders(rated[countedRuns].second)) {
+  size_t counted = 0;
+  for (size_t r = 0; r < rated.size() && (r == 0 || counted + rated[r].first <= kCountedAtMost); ++r) {
+    counted += rated[r].first;
+    for (uint32_t old : *Holders(rated[r].second)) {
       if (!InLengthRange(n, old)) continue;
       if (shared_[old]++ == 0) touched.push_back(old);
     }
   }
-  const size_t uncounted = rated.size() - countedRuns;
-  std::sort(touched.begin(), touched.end(), [&](uint32_t a, uint32_t b) {
+  const auto moreShared = [&](uint32_t a, uint32_t b) {
     return shared_[a] != shared_[b] ? shared_[a] > shared_[b] : a < b;
-  });
-  std::vector<uint32_t> sharedRuns;
-  for (uint32_t old : touched) {
-    sharedRuns.push_back(shared_[old]);
-    shared_[old] = 0;
-  }
-  for (size_t i = 0; i < touched.size() && i < kMeasuredAtMost; ++i) {
-    size_t missing = runs.size() - std::min(runs.size(), uncounted + sharedRuns[i]);
-    size_t atLeast = (missing + 2) / 3;
-    if (best.old != kNoText && atLeast > best.distance) break;
-    if (best.old == kNoText && i >= kMeasuredFirst && atLeast > kFarthest) break;
-    best.Offer(Distance(text, letters, touched[i], best.old == kNoText ? unlimited : best.distance), touched[i]);
-  }
+  };
+  const auto measure = [&](size_t from, size_t to) {
+    to = std::min(to, touched.size());
+    if (from >= to) return;
+    std::partial_sort(touched.begin() + static_cast<long>(from), touched.begin() + static_cast<long>(to), touched.end(),
+                      moreShared);
+    for (size_t i = from; i < to; ++i)
+      best.Offer(Distance(text, letters, touched[i], best.old == kNoText ? unlimited : best.distance), touched[i]);
+  };
+  measure(0, kMeasuredFirst);
+  if (best.old == kNoText) measure(kMeasuredFirst, kMeasuredWithoutMatch);
+  for (uint32_t old : touched) shared_[old] = 0;
 
-  // Any old text within the distance found holds one of d + 1 separate
-  // pieces of the new text unchanged, so its rarest run too: this finds
-  // those that hold only runs too common to be counted.
-  size_t pieces = best.old == kNoText ? 0 : best.distance + 1;
-  if (pieces == 0 || uncounted == 0 || n < 3 * pieces) return best.old;
-  std::vector<uint32_t> nearer;
+  // Of P separate pieces of the new text, d edits change at most d: an
+  // old text within the distance d found holds at least P - d of them
+  // unchanged, and so each one's rarest run.
+  if (best.old == kNoText) return best.old;
+  const size_t d = best.distance;
+  const size_t pieces = std::min(n / 3, 2 * (d + 1));
+  if (pieces < d + 1) return best.old;
+  std::vector<const std::vector<uint32_t>*> rarest;
+  size_t holding = 0, unheld = 0;
   for (size_t piece = 0; piece < pieces; ++piece) {
     size_t from = piece * n / pieces, to = (piece + 1) * n / pieces;
-    const std::vector<uint32_t>* rarest = nullptr;
+    const std::vector<uint32_t>* piecesRarest = nullptr;
     bool held = true;
     for (size_t i = from; i + 3 <= to && held; ++i) {
       const std::vector<uint32_t>* holders = Holders(RunAt(letters, i));
       held = holders != nullptr;  // a run no old text holds: nor does any the whole piece
-      if (held && (rarest == nullptr || holders->size() < rarest->size())) rarest = holders;
+      if (held && (piecesRarest == nullptr || holders->size() < piecesRarest->size())) piecesRarest = holders;
     }
-    if (!held || rarest == nullptr) continue;
-    for (uint32_t old : *rarest) {
-      if (shared_[old] == 0 && InLengthRange(n, old)) {
-        shared_[old] = 1;
-        nearer.push_back(old);
-      }
+    if (!held || piecesRarest == nullptr) {
+      ++unheld;
+      continue;
+    }
+    rarest.push_back(piecesRarest);
+    holding += piecesRarest->size();
+  }
+  if (unheld > d || holding > kHoldingAtMost) return best.old;  // none nearer, or pieces too common to tell
+  const size_t needed = pieces - d;
+  std::vector<uint32_t> nearer;
+  for (const std::vector<uint32_t>* holders : rarest) {
+    for (uint32_t old : *holders) {
+      if (++shared_[old] == 1) nearer.push_back(old);
     }
   }
+  std::vector<uint32_t> measured;
   for (uint32_t old : nearer) {
+    if (shared_[old] >= needed && old != best.old && InLengthRange(n, old)) measured.push_back(old);
     shared_[old] = 0;
-    best.Offer(Distance(text, letters, old, best.distance), old);
   }
+  std::sort(measured.begin(), measured.end());
+  if (measured.size() > kMeasuredAtMost) measured.resize(kMeasuredAtMost);
+  for (uint32_t old : measured) best.Offer(Distance(text, letters, old, best.distance), old);
   return best.old;
 }
 

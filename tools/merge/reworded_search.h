@@ -25,13 +25,15 @@ class CRewordedSearch {
   // The old text's position, or kNoText.
   //
   // Rather than measure every old text, it measures those that share the
-  // most rare three-character runs with the new one, then, with the
-  // closest distance d found, every old text that holds a run from each of
-  // d + 1 separate pieces of the new text: one that is no further away
-  // must hold a piece unchanged. So whenever the closest text shares a
-  // rare run with the new one, the answer is that of measuring every old
-  // text (ClosestByScan); a text reworded in every third character may be
-  // missed.
+  // most rare three-character runs with the new one; then, with the
+  // closest distance d found, every old text that holds the rarest run of
+  // P - d of P separate pieces of the new text, as one no further away
+  // must. So when the closest text is among the first measured, and the
+  // new text is long enough for the pieces (three characters each), the
+  // answer is that of measuring every old text (ClosestByScan). A text
+  // reworded in most of its runs may be missed, and so may a closer one
+  // whose pieces are all common runs. Texts under 12 characters are
+  // measured against every old one of a length within reach.
   size_t Closest(const std::string& text) const;
 
   // Measures every old text.
