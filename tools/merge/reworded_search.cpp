@@ -16,8 +16,8 @@ constexpr size_t kShortText = 12;        // characters: a text shorter is measur
 constexpr size_t kMeasuredFirst = 16;    // those sharing the most rare runs, measured first
 constexpr size_t kMeasuredWithoutMatch = 128;  // and further, while none is a match
 constexpr size_t kMeasuredAtMost = 1024;  // old texts that hold a piece, measured for a closer one
-constexpr size_t kHoldingAtMost = 16384; // holders of the pieces' runs, counted
-constexpr size_t kCountedAtMost = 1024;   // holders of runs counted for one search, the rarest runs first
+constexpr size_t kHoldingAtMost = 16384;  // holders of the pieces' runs, counted
+constexpr size_t kCountedAtMost = 1024;  // holders of runs counted for one search, the rarest runs first
 constexpr size_t kFarthest = 1000;        // characters of difference, however long the texts
 
 uint64_t RunAt(const std::u32string& letters, size_t i) {
