@@ -98,9 +98,9 @@ CLanguageFile MergeTranslation(const CLanguageFile& translation, const std::stri
     diagnostics.At(translationPath, {entry.line, 1}, tklang::Severity::kWarning,
                    "this key is given twice (first at line " + std::to_string(first.line) +
                        "); the later translation is kept, as the library uses it" +
-                       (earlierStays ? std::string(", and the earlier one stays as a comment: \"") +
-                                           (entry.pair.value.empty() ? "// review:" : "// retired:") + "\""
-                                     : std::string()));
+                       (!earlierStays                ? std::string()
+                        : entry.pair.value.empty() ? std::string(", and the earlier one stays above it as a review line")
+                                                   : std::string(", and the earlier one stays as a retired line")));
     Append(first.comments, entry.comments);
     first.pair.value = entry.pair.value;
     if (entry.review) first.review = entry.review;

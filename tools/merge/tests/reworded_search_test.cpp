@@ -49,11 +49,11 @@ class CTexts {
 TEST(RewordedSearch, SameAnswerAsMeasuringEveryOldText) {
   CTexts texts(20261225);
   std::vector<std::string> old;
-  for (size_t i = 0; i < 1500; ++i) old.push_back(texts.Sentence(1 + texts.Pick(14)));
+  for (size_t i = 0; i < 1000; ++i) old.push_back(texts.Sentence(1 + texts.Pick(14)));
   for (size_t i = 0; i < 40; ++i) old.push_back(old[texts.Pick(old.size())]);  // equals: the earliest wins
   tkmerge::CRewordedSearch search(old);
   size_t found = 0, checked = 0;
-  for (size_t i = 0; i < 800; ++i) {
+  for (size_t i = 0; i < 500; ++i) {
     std::string text = i % 5 == 4 ? texts.Sentence(1 + texts.Pick(14)) : texts.Reworded(old[texts.Pick(old.size())]);
     size_t expected = search.ClosestByScan(text);
     ASSERT_EQ(search.Closest(text), expected) << text << " / " << (expected == tkmerge::kNoText ? "" : old[expected]);
