@@ -60,7 +60,8 @@ bool ReadReferencePath(const std::string& comment, std::string& path, std::strin
   for (size_t i = colon + 1; i < comment.size(); ++i) {
     if (!IsDigit(comment[i])) return false;
   }
-  if (IsSpace(comment[colon - 1]) || !IsExtractedSourcePath(std::string_view(comment).substr(1, colon - 1)))
+  std::string_view candidate = std::string_view(comment).substr(1, colon - 1);
+  if (IsSpace(candidate.back()) || candidate.find('"') != std::string_view::npos || !IsExtractedSourcePath(candidate))
     return false;
   path = comment.substr(1, colon - 1);
   place = comment.substr(1);

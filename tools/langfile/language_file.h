@@ -85,8 +85,10 @@ bool ReadNoteComment(const std::string& comment, std::string& note);
 // A reference is " PATH:LINE" with PATH a file tolka2-extract reads (its
 // extension says so: "Ticket:4711" and "wiki.example.com:8080" are no
 // references) and without whitespace. A path with whitespace in it
-// ("My Project/app.rc:3") is recognised by ReadReferencePath, for a reader
-// that knows the paths the extractor was given.
+// ("My Project/app.rc:3", no quotation mark in it) is recognised by
+// ReadReferencePath, for a reader that knows the paths the extractor was
+// given; the writer puts such a place where the comments end, above the
+// notes, so that a file reads back the same either way.
 bool ReadReferenceComment(const std::string& comment, std::string& place);
 bool ReadReferencePath(const std::string& comment, std::string& path, std::string& place);
 // True for a path whose extension names a source tolka2-extract reads.

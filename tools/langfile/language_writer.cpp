@@ -108,8 +108,16 @@ std::string WriteLanguageFile(const CLanguageFile& file) {
   for (const CEntry& entry : file.entries) {
     separate();
     out.Comments(entry.comments);
+    // A place whose path holds whitespace reads back as a comment where the
+    // path is not known, so it stands where the comments end.
+    std::string place;
+    for (const std::string& reference : entry.references) {
+      if (!ReadReferenceComment(ReferenceComment(reference), place)) out.Comment(ReferenceComment(reference));
+    }
     for (const std::string& note : entry.notes) out.Comment(NoteComment(note));
-    for (const std::string& place : entry.references) out.Comment(ReferenceComment(place));
+    for (const std::string& reference : entry.references) {
+      if (ReadReferenceComment(ReferenceComment(reference), place)) out.Comment(ReferenceComment(reference));
+    }
     if (entry.review) out.Comment(ReviewComment(*entry.review));
     out.Line(EntryLine(entry.pair));
   }

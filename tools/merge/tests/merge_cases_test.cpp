@@ -78,7 +78,7 @@ const CMergeCase kCases[] = {
     {"the translator's comments that look like places stay, a place with a space is replaced",
      "// Ticket:4711\n// wiki.example.com:8080\n// My Project/app.rc:3\n// old.rc:1\n\"A\" = \"1\"\n",
      "// My Project/app.rc:5\n// new.rc:9\n\"A\" = \"\"\n",
-     "// Ticket:4711\n// wiki.example.com:8080\n// new.rc:9\n// My Project/app.rc:5\n\"A\" = \"1\"\n",
+     "// Ticket:4711\n// wiki.example.com:8080\n// My Project/app.rc:5\n// new.rc:9\n\"A\" = \"1\"\n",
      "1 of 1 translated, 0 to review, 0 retired (this merge: 1 kept, 0 new, 0 new for review, 0 retired)"},
     {"an untranslated text gets its retired translation back",
      "\"Open\" = \"\"\n\n// retired: \"Open\" = \"\xC3\x96" "ffnen\"\n", "\"Open\" = \"\"\n",
@@ -125,6 +125,7 @@ TEST(MergeCases, EachMergedOnceAndAgain) {
     EXPECT_EQ(merged, c.merged);
     EXPECT_EQ(tkmerge::Summary(counts, tklang::CountProgress(Read(merged))), c.summary);
     EXPECT_EQ(Merge(merged, c.templateText), merged);
+    EXPECT_EQ(tklang::WriteLanguageFile(Read(merged)), merged);  // as any tool reads it
   }
 }
 
