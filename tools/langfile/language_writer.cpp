@@ -8,8 +8,9 @@ const char kEnDash[] = "\xE2\x80\x93";
 
 class CLineWriter {
  public:
-  explicit CLineWriter(const CLanguageFile& file) : lineEnd_(file.crLfLineEnds ? "\r\n" : "\n") {
-    if (file.byteOrderMark) out_ = "\xEF\xBB\xBF";
+  explicit CLineWriter(const CLanguageFile& file)
+      : lineEnd_(file.crLfLineEnds ? "\r\n" : "\n"), byteOrderMark_(file.byteOrderMark) {
+    if (byteOrderMark_) out_ = "\xEF\xBB\xBF";
   }
 
   void Line(const std::string& text) {
@@ -31,10 +32,11 @@ class CLineWriter {
   }
   void BlankLine() { out_ += lineEnd_; }
   // A mark with nothing after it would be no mark to the library.
-  std::string Take() { return out_.size() > 3 ? std::move(out_) : std::string(); }
+  std::string Take() { return byteOrderMark_ && out_.size() == 3 ? std::string() : std::move(out_); }
 
  private:
   const char* lineEnd_;
+  bool byteOrderMark_;
   std::string out_;
 };
 

@@ -254,7 +254,17 @@ CLanguageFile MergeTranslation(const CLanguageFile& translation, const std::stri
   const auto retire = [&](CEntry entry) {
     CWork work = WorkOf(entry.pair);
     if (auto same = entryAt.find(work); same != entryAt.end() && !work.second.empty()) {
-      AppendMissing(merged.entries[same->second].comments, entry.comments);
+      // The lines of the tools' forms above a retired entry are no longer
+      // true of it; above an entry they would be read as its own.
+      std::vector<std::string> comments;
+      for (const std::string& line : entry.comments) {
+        std::string note, place;
+        CTextPair review;
+        if (!tklang::ReadNoteComment(line, note) && !tklang::ReadReferenceComment(line, place) &&
+            !tklang::ReadReviewComment(line, review))
+          comments.push_back(line);
+      }
+      AppendMissing(merged.entries[same->second].comments, comments);
       return false;
     }
     if (auto same = retiredAt.find(work); same != retiredAt.end()) {

@@ -53,6 +53,7 @@ const CNormalForm kNormalForms[] = {
     {"a retired entry on an entry's line is a retired entry", "\"a\" = \"1\" // retired: \"x\" = \"9\"\n\"b\" = \"2\"\n",
      "\"a\" = \"1\"\n\n\"b\" = \"2\"\n\n// retired: \"x\" = \"9\"\n"},
     {"a file of comments is all header", "// one\n\n// two\n", "// one\n\n// two\n"},
+    {"a bare comment", "//", "//\n"},
     {"Windows line ends", "// c\r\n\"a\" = \"1\"\r\n// d\r\r\n", "// c\r\n\"a\" = \"1\"\r\n\r\n// d\r\n"},
     {"escapes come out in the writer's form", "\"\\q\\\"\\\nx\" = \"\\x\"\n", "\"q\\\"x\" = \"x\"\n"},
     {"an en dash the library keeps as UTF-8 stays escaped",
