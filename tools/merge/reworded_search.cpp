@@ -81,6 +81,7 @@ CRewordedSearch::CRewordedSearch(std::vector<std::string> oldTexts) {
   std::stable_sort(byLength_.begin(), byLength_.end(),
                    [&](uint32_t a, uint32_t b) { return old_[a].letters.size() < old_[b].letters.size(); });
   shared_.assign(old_.size(), 0);
+  for (const COld& text : old_) lengths_.push_back(static_cast<uint32_t>(text.letters.size()));
 }
 
 size_t CRewordedSearch::Distance(const std::string& text, const std::u32string& letters, uint32_t old,
@@ -95,7 +96,7 @@ size_t CRewordedSearch::Distance(const std::string& text, const std::u32string& 
 }
 
 bool CRewordedSearch::InLengthRange(size_t length, uint32_t old) const {
-  size_t other = old_[old].letters.size();
+  size_t other = lengths_[old];
   size_t difference = length > other ? length - other : other - length;
   return difference <= std::min(std::max(length, other) / 3, kFarthest);
 }

@@ -52,6 +52,7 @@ class CRewordedSearch {
   std::vector<COld> old_;
   std::unordered_map<uint64_t, std::vector<uint32_t>> holders_;  // run of three characters: old texts that hold it
   std::vector<uint32_t> byLength_;                                // old texts by length, then position
+  std::vector<uint32_t> lengths_;                                 // of each old text, in characters
   mutable std::vector<uint32_t> shared_;                          // per old text, for one search
 };
 
