@@ -36,7 +36,8 @@ class CRewordedSearch {
   // measured against every old one of a length within reach.
   size_t Closest(const std::string& text) const;
 
-  // Measures every old text.
+  // Measures every old text, within the same bounds: the answer Closest
+  // stands for.
   size_t ClosestByScan(const std::string& text) const;
 
  private:
