@@ -27,6 +27,10 @@ void RegisterMemoryBenchmarks(const BenchFiles& files);
 bool IsMemoryProbe(int argc, char** argv);
 int RunMemoryProbe(int argc, char** argv);
 
+// tolka2-merge on reworded texts, beside reading and writing the files.
+void RegisterMergeBenchmarks(const BenchFiles& files);
+void FinishMergeBenchmarks();
+
 void PrintSummary(const BenchFiles& files, const CResultsReporter& results);
 void PrintScaling(const CResultsReporter& results);
 void PrintDuringLoads(const CResultsReporter& results);

@@ -45,12 +45,14 @@ int main(int argc, char** argv) {
       return 1;
     }
     tkbench::RegisterMemoryBenchmarks(files);
+    tkbench::RegisterMergeBenchmarks(files);
     tkbench::CResultsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     tkbench::PrintSummary(files, reporter);
     tkbench::FinishLookupBenchmarks();
     tkbench::FinishScalingBenchmarks();
     tkbench::FinishLatencyBenchmarks();
+    tkbench::FinishMergeBenchmarks();
     benchmark::Shutdown();
     return reporter.errors().empty() ? 0 : 1;
   } catch (const std::exception& error) {

@@ -28,7 +28,11 @@ const char kMergeHelp[] =
     "      // retired: \"Old text\" = \"its translation\"\n"
     "\n"
     "Merging the result again with the same template changes nothing. A line\n"
-    "on the error stream counts what was kept, new, to review and retired.\n"
+    "on the error stream says how far the translation is (N of M translated,\n"
+    "K to review, R retired) and what this merge kept, added and retired.\n"
+    "The result keeps the translation's line ends (LF or CR LF) and its\n"
+    "byte-order mark. A TEMPLATE that holds translations, review or retired\n"
+    "lines is refused: the translation comes first.\n"
     "A file with parse errors is not merged: fix it first (tolka2-check shows\n"
     "where), so that no entry it loses is lost for good.\n"
     "\n"
@@ -51,6 +55,18 @@ bool ParseMergeOptions(const std::vector<std::string>& args, tklang::CCommonOpti
     return false;
   if (!options.help && !options.version && files.size() != 2) problem = "give the translation and the template";
   return problem.empty();
+}
+
+std::string Quoted(const std::string& argument) {
+  return argument.find_first_of(" \t'\"") == std::string::npos ? argument : "'" + argument + "'";
+}
+
+// The command line with the two files the other way round.
+std::string SwappedCommand(const tklang::CCommonOptions& options, const std::vector<std::string>& files) {
+  std::string command = "tolka2-merge";
+  if (!options.output.empty()) command += " -o " + Quoted(options.output);
+  if (options.strict) command += " --strict";
+  return command + " " + Quoted(files[1]) + " " + Quoted(files[0]);
 }
 
 bool ReadInput(const std::string& path, tklang::CLanguageFile& file, tklang::CDiagnostics& diagnostics) {
@@ -84,6 +100,14 @@ int RunMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
   bool read = ReadInput(files[0], translation, diagnostics);
   read = ReadInput(files[1], templateFile, diagnostics) && read;
   if (!read) return tklang::kExitCannotRun;
+  std::string held;
+  if (HoldsTranslations(templateFile, held)) {
+    diagnostics.OnFile(files[1], tklang::Severity::kError,
+                       "the template holds " + held + ", as only a translation does, so nothing is merged; "
+                       "the translation comes first, were the files given the other way round? " +
+                           SwappedCommand(options, files));
+    return tklang::kExitCannotRun;
+  }
 
   CMergeCounts counts;
   tklang::CLanguageFile merged = MergeTranslation(translation, files[0], templateFile, counts, diagnostics);
@@ -92,7 +116,7 @@ int RunMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
     diagnostics.OnFile(name, tklang::Severity::kError, "the output " + problem);
     return tklang::kExitCannotRun;
   }
-  err << name << ": " << Summary(counts) << '\n';
+  err << name << ": " << Summary(counts, tklang::CountProgress(merged)) << '\n';
   return diagnostics.ExitStatus(options.strict);
 }
 

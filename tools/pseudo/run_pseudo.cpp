@@ -72,7 +72,7 @@ int RunPseudo(const std::vector<std::string>& args, std::ostream& out, std::ostr
                           " made by tolka2-pseudo: accented letters, a third longer, in brackets.");
   for (const tklang::CEntry& entry : input.entries) {
     tklang::CEntry filled;
-    filled.pair.key = entry.pair.key;
+    filled.pair = entry.pair;  // the key as the library stores it too
     filled.pair.value = PseudoTranslate(entry.pair.key, settings);
     filled.comments = entry.comments;
     filled.notes = entry.notes;
