@@ -131,7 +131,7 @@ void ReadAndWrite(benchmark::State& state, const CMergeFiles::CCase* c) {
     std::string problem;
     std::ostringstream out;
     if (diagnostics.errors() != 0 ||
-        !tklang::WriteOutput(c->output, tklang::WriteLanguageFile(translation), out, problem)) {
+        !tklang::WriteOutput(c->output, tklang::WriteLanguageFile(translation), out, diagnostics, problem)) {
       state.SkipWithError("the files could not be read and written");
       return;
     }
