@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dictionary/parser.h"
+#include "language_reader.h"
 
 namespace tkcheck {
 
@@ -13,8 +14,8 @@ bool IsBareCarriageReturn(std::string_view bytes, size_t i) {
   return bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n');
 }
 
-// Counts the pairs and finds the first comment or skipped line that holds
-// a bare CR, in the parse of `bytes` as they stand.
+// Counts the pairs and finds the first comment or skipped line that runs
+// on over a bare CR, in the parse of `bytes` as they stand.
 class CLineEndConsumer final : public tk::CParseConsumer {
  public:
   explicit CLineEndConsumer(std::string_view original) : original_(original) {}
@@ -27,13 +28,9 @@ class CLineEndConsumer final : public tk::CParseConsumer {
 
  private:
   void Note(uint32_t start, uint32_t end) {
-    if (runOn != tk::kNoOffset) return;
-    for (uint32_t i = start; i < end && i < original_.size(); ++i) {
-      if (IsBareCarriageReturn(original_, i)) {
-        runOn = start;
-        return;
-      }
-    }
+    if (runOn != tk::kNoOffset || start >= end || start >= original_.size()) return;
+    uint32_t at = 0, lines = 0;
+    if (tklang::FindLinesInComment(original_.substr(start, end - start), at, lines)) runOn = start;
   }
   std::string_view original_;
 };
