@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "source_kind.h"
 #include "utf8.h"
 
 namespace tkextract {
@@ -17,13 +18,7 @@ std::string WithLineFeeds(std::string bytes) {
 }
 
 bool EndsWithDeclarationExtension(const std::string& path) {
-  size_t dot = path.rfind('.');
-  size_t slash = path.find_last_of("/\\");
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
-  std::string extension = path.substr(dot + 1);
-  for (char& c : extension) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string extension = tklang::LowerCaseExtension(path);
   for (const char* e : {"h", "hh", "hpp", "hxx", "c", "cc", "cpp", "cxx", "inl"}) {
     if (extension == e) return true;
   }
