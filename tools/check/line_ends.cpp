@@ -3,16 +3,13 @@
 #include <new>
 #include <string>
 
+#include "carriage_returns.h"
 #include "dictionary/parser.h"
 #include "language_reader.h"
 
 namespace tkcheck {
 
 namespace {
-
-bool IsBareCarriageReturn(std::string_view bytes, size_t i) {
-  return bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n');
-}
 
 // Counts the pairs and finds the first comment or skipped line that runs
 // on over a bare CR, in the parse of `bytes` as they stand.
@@ -46,15 +43,8 @@ uint64_t Parse(std::string bytes, tk::CParseConsumer& consumer) {
 
 void ReportCarriageReturnLineEnds(const CLoadedFile& file, CDiagnosticSink& out) {
   std::string_view bytes = file.bytes;
-  std::string asLines(bytes);
-  size_t bare = 0;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (IsBareCarriageReturn(bytes, i)) {
-      asLines[i] = '\n';
-      ++bare;
-    }
-  }
-  if (bare == 0) return;
+  std::string asLines = tklang::WithLineFeeds(file.bytes);
+  if (asLines == bytes) return;  // no CR alone
   CLineEndConsumer library(bytes), withCarriageReturns(asLines);
   Parse(std::string(bytes), library);
   Parse(asLines, withCarriageReturns);
