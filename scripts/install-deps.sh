@@ -16,13 +16,15 @@ packages=(
   llvm lld
   help2man dpkg-dev file
   netpbm fonts-dejavu-core fonts-wine
+  libexpat1-dev translate-toolkit libxml2-utils
 )
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The expat source for the Windows programs' XML parser.
+[ ${#missing[@]} -eq 0 ] && exec "$(dirname "$0")/fetch-debian-source.sh" expat
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "missing packages: ${missing[*]}; run this as root to install them" >&2
@@ -33,3 +35,4 @@ export DEBIAN_FRONTEND=noninteractive
 dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
 apt-get update -q
 apt-get install -y -q --no-install-recommends "${missing[@]}"
+exec "$(dirname "$0")/fetch-debian-source.sh" expat

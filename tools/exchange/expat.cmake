@@ -7,6 +7,8 @@ if(TOLKA2_WINDOWS)
     message(FATAL_ERROR "no expat source in ${TOLKA2_EXPAT_SOURCE}: run scripts/install-deps.sh")
   endif()
   set(EXPAT_SHARED_LIBS OFF CACHE BOOL "" FORCE)
+  # No DTDs (XLIFF needs none); Debian's patches also test XML_DTD as a number.
+  set(EXPAT_DTD OFF CACHE BOOL "" FORCE)
   set(EXPAT_BUILD_TOOLS OFF CACHE BOOL "" FORCE)
   set(EXPAT_BUILD_EXAMPLES OFF CACHE BOOL "" FORCE)
   set(EXPAT_BUILD_TESTS OFF CACHE BOOL "" FORCE)
