@@ -77,7 +77,8 @@ case $case_name in
       grep -qF "$expected" err.txt || fail "no message: $expected"
     done
     printf 'Sample\n%%d of %%s done\nCopy %%s now\nFile\n%%d file\n%%d files\nA long text that an editor wraps\\nover lines.\nGone\n' > texts.txt
-    ${RUN:-} "$probe" de.lang texts.txt > got.txt || fail "the library did not load it: $(cat got.txt)"
+    ${RUN:-} "$probe" de.lang texts.txt > got.raw || fail "the library did not load it: $(cat got.raw)"
+    tr -d '\r' < got.raw > got.txt
     printf '%s\n' 'Sample -> Beispiel' '%d of %s done -> %d von %s erledigt' 'Copy %s now -> (the built-in text)' \
       'File -> Datei' '%d file -> %d Datei' '%d files -> %d Dateien' \
       'A long text that an editor wraps\nover lines. -> Ein langer Text, den ein Editor umbricht\nüber Zeilen.' \
