@@ -16,6 +16,8 @@ namespace {
 
 using tklang::Severity;
 
+const char kTrailerToken[] = "\ntrailer";  // no comment holds a line break
+
 struct CPoString {
   std::string text;
   uint32_t line = 0;
@@ -143,9 +145,17 @@ class CPoParser {
       ParsePrevious(text, at + 2, line);
     } else {
       std::string comment(rest);
-      // The writer's space before a comment that begins like another kind.
-      if (comment.size() > 1 && comment[0] == ' ' && std::string(".:,|~").find(comment[1]) != std::string::npos)
+      // The writer's space before a comment that begins, after any spaces,
+      // like another kind.
+      size_t first = comment.find_first_not_of(' ');
+      bool mark = first != std::string::npos && comment.compare(first, std::string::npos, kTrailerMark) == 0;
+      if (first == std::string::npos ? comment.size() > 1
+                                     : first > 0 && (std::string(".:,|~").find(comment[first]) != std::string::npos ||
+                                                     (mark && first > 1)))
         comment.erase(0, 1);
+      // A lone "# " is a blank line of the header; "# tolka2-trailer:" its mark.
+      if (rest == " ") comment = tklang::kBlankLine;
+      if (mark && first == 1) comment = kTrailerToken;
       current_.comments.push_back(std::move(comment));
     }
   }
@@ -378,6 +388,10 @@ class CModelMaker {
       At(entry.id.line, Severity::kError, "an entry with an empty msgid that is not the header is not imported");
       return;
     }
+    for (std::string& comment : entry.comments) {
+      if (comment == tklang::kBlankLine) comment = " ";  // in an entry, a comment of one space
+      if (comment == kTrailerToken) comment = std::string(" ") + kTrailerMark;
+    }
     bool escaped = false;
     std::vector<std::string> notes;
     for (std::string& note : entry.notes) {
@@ -454,7 +468,8 @@ class CModelMaker {
   }
 
   void AddTrailing(const std::vector<std::string>& comments) {
-    for (const std::string& comment : comments) result_.file.trailer.push_back(comment);
+    for (const std::string& comment : comments)
+      result_.file.trailer.push_back(comment == kTrailerToken ? std::string(" ") + kTrailerMark : comment);
   }
 
  private:
@@ -502,11 +517,11 @@ class CModelMaker {
   void AddHeader(const CPoEntry& entry) {
     bool trailer = false;
     for (const std::string& comment : entry.comments) {
-      if (comment == std::string(" ") + kTrailerMark) {
+      if (comment == kTrailerToken) {
         trailer = true;
         continue;
       }
-      (trailer ? result_.file.trailer : result_.file.header).push_back(comment == " " ? tklang::kBlankLine : comment);
+      (trailer ? result_.file.trailer : result_.file.header).push_back(comment);
     }
     if (!entry.notes.empty() || !entry.places.empty()) NotKept("the header entry's notes and places");
     // Header fields, one a line.

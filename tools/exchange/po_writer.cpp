@@ -56,10 +56,16 @@ void AppendComment(std::string& out, const char* mark, const std::string& text) 
   out += '\n';
 }
 
-// A comment line of the language file. One that begins with a character
-// that would make it another kind of PO comment gets a space first.
+// A comment line of the language file. One that begins, after any spaces,
+// with a character that would make it another kind of PO comment, and one
+// of spaces alone (a lone "# " is a blank line of the header) or like the
+// trailer's mark, gets one more
+// space first, which the reader takes away.
 void AppendTranslatorComment(std::string& out, const std::string& comment) {
-  bool other = !comment.empty() && std::string(".:,|~").find(comment[0]) != std::string::npos;
+  size_t first = comment.find_first_not_of(' ');
+  bool other = first == std::string::npos ? !comment.empty()
+                                          : std::string(".:,|~").find(comment[first]) != std::string::npos ||
+                                                (first > 0 && comment.compare(first, std::string::npos, kTrailerMark) == 0);
   AppendComment(out, other ? "# " : "#", comment);
 }
 
