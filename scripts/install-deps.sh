@@ -16,7 +16,7 @@ packages=(
   llvm lld
   help2man dpkg-dev file
   netpbm fonts-dejavu-core fonts-wine
-  libexpat1-dev translate-toolkit libxml2-utils
+  libexpat1-dev translate-toolkit libxml2-utils locales
 )
 
 missing=()

@@ -462,7 +462,7 @@ class CModelMaker {
         made.pair.value = value;
       }
       tklang::SortComments(made);
-      if (!Unique(made, pairs[p].second.line)) continue;
+      if (!Unique(made, !entry.hasContext && !entry.hasPlural)) continue;
       result_.file.entries.push_back(std::move(made));
     }
   }
@@ -489,27 +489,36 @@ class CModelMaker {
   }
 
   // A text given twice (through contexts or plurals): once when the
-  // translations agree, an error naming both lines when they do not.
-  bool Unique(const tklang::CEntry& made, uint32_t valueLine) {
+  // translations agree, an error naming both lines when they do not. The
+  // entry without a context or plural wins, as gettext gives its translation
+  // for the text alone; otherwise the first.
+  bool Unique(tklang::CEntry& made, bool plain) {
     auto found = seen_.find(made.pair.key);
     if (found == seen_.end()) {
-      seen_[made.pair.key] = {result_.file.entries.size(), made.line};
-      (void)valueLine;
+      seen_[made.pair.key] = {result_.file.entries.size(), made.line, plain};
       return true;
     }
-    const tklang::CEntry& earlier = result_.file.entries[found->second.first];
+    CSeen& seen = found->second;
+    tklang::CEntry& earlier = result_.file.entries[seen.index];
     const auto sameReview = [](const tklang::CEntry& a, const tklang::CEntry& b) {
       if (!a.review || !b.review) return !a.review && !b.review;
       return a.review->key == b.review->key && a.review->value == b.review->value;
     };
     if (earlier.pair.value == made.pair.value && sameReview(earlier, made)) {
       At(made.line, Severity::kWarning,
-         "the same text as at line " + std::to_string(found->second.second) + ", with the same translation: imported once");
-    } else {
-      At(made.line, Severity::kError,
-         "the same text as at line " + std::to_string(found->second.second) +
-             " with another translation; the library holds one translation of a text: the one at line " +
-             std::to_string(found->second.second) + " is imported");
+         "the same text as at line " + std::to_string(seen.line) + ", with the same translation: imported once");
+      return false;
+    }
+    bool replace = plain && !seen.plain;
+    uint32_t kept = replace ? made.line : seen.line;
+    At(made.line, Severity::kError,
+       "the same text as at line " + std::to_string(seen.line) +
+           " with another translation; the library holds one translation of a text: the one at line " +
+           std::to_string(kept) + (replace ? ", without a context, is imported" : " is imported"));
+    if (replace) {
+      earlier = std::move(made);
+      seen.line = kept;
+      seen.plain = true;
     }
     return false;
   }
@@ -559,7 +568,12 @@ class CModelMaker {
   const std::string& path_;
   tklang::CDiagnostics& diagnostics_;
   CPoRead& result_;
-  std::map<std::string, std::pair<size_t, uint32_t>> seen_;
+  struct CSeen {
+    size_t index;
+    uint32_t line;
+    bool plain;  // without a context or plural
+  };
+  std::map<std::string, CSeen> seen_;
 };
 
 }  // namespace
