@@ -247,10 +247,7 @@ class CPoParser {
       AppendString(text, after, line, current_.context);
     } else if (keyword == "msgid") {
       StartIfDone();
-      if (current_.hasId) {
-        Error(line, at, "a second msgid in one entry");
-        return;
-      }
+      if (current_.hasId) Finish();  // one without msgstr: said there
       current_.obsolete = obsolete;
       current_.hasId = true;
       current_.id = CPoString{"", line};
