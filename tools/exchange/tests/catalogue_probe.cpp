@@ -4,13 +4,15 @@
 //   catalogue_probe CATALOGUE.mo LANGUAGE-FILE DOMAIN LOCALE-DIR
 // Run with LANGUAGE naming the catalogue's language and a locale that is
 // not C. Prints one line of counts:
-//   plain N same S guarded G differ D
-// and a line for each text that differs. Exit status 1 when any differs.
+//   plain N same S guarded G differ D uncharset U
+// and a line for each text that differs (U: texts that differ in a
+// catalogue that names no charset, whose 8-bit bytes msgunfmt drops). Exit status 1 when any differs.
 #include <iconv.h>
 #include <libintl.h>
 #include <locale.h>
 #include <tolka2.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +22,6 @@
 #include <vector>
 
 #include "escape.h"
-#include "printf_format.h"
 
 namespace {
 
@@ -82,13 +83,10 @@ std::string Utf8OfUnits(const tkWideChar* units, size_t count) {
   return out;
 }
 
-bool SamePlaceholders(const std::string& a, const std::string& b) {
-  std::vector<tktext::CConversion> x = tktext::ParseConversions(a), y = tktext::ParseConversions(b);
-  if (x.size() != y.size()) return false;
-  for (size_t i = 0; i < x.size(); ++i) {
-    if (!tktext::TakeSameArguments(x[i], y[i])) return false;
-  }
-  return true;
+// The library's placeholder guard: a translation with another number of
+// percent signs than its built-in text is not used.
+bool SamePercentCount(const std::string& a, const std::string& b) {
+  return std::count(a.begin(), a.end(), '%') == std::count(b.begin(), b.end(), '%');
 }
 
 }  // namespace
@@ -125,7 +123,7 @@ int main(int argc, char** argv) {
     std::printf("%s: not loaded\n", argv[2]);
     return 1;
   }
-  size_t plain = 0, same = 0, guarded = 0, differ = 0;
+  size_t plain = 0, same = 0, guarded = 0, differ = 0, uncharset = 0;
   std::vector<tkWideChar> out(1 << 20);
   for (uint32_t i = 0; i < count; ++i) {
     std::string original = stringAt(originals, i);
@@ -141,9 +139,13 @@ int main(int argc, char** argv) {
         ++same;
         continue;
       }
+      if (charset.empty()) {
+        ++uncharset;  // msgunfmt drops the 8-bit bytes of a catalogue that names no charset
+        continue;
+      }
       std::printf("differ: %s: gettext %s, the library %s\n", tkcheck::QuoteText(original).c_str(),
                   tkcheck::QuoteText(expected).c_str(), tkcheck::QuoteText(got).c_str());
-    } else if (!SamePlaceholders(ToUtf8(original, charset), expected)) {
+    } else if (!SamePercentCount(key, expected)) {
       ++guarded;  // the placeholder guard keeps the built-in text
       continue;
     } else {
@@ -152,7 +154,7 @@ int main(int argc, char** argv) {
     }
     ++differ;
   }
-  std::printf("plain %zu same %zu guarded %zu differ %zu\n", plain, same, guarded, differ);
+  std::printf("plain %zu same %zu guarded %zu differ %zu uncharset %zu\n", plain, same, guarded, differ, uncharset);
   tkReset(index);
   return differ > 0 ? 1 : 0;
 }

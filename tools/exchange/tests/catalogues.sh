@@ -16,7 +16,7 @@ if [ "$1" = all ]; then
 else
   catalogues=("$@")
 fi
-status=0 total_plain=0 total_same=0 total_guarded=0 total_differ=0 import_errors=0
+status=0 total_plain=0 total_same=0 total_guarded=0 total_differ=0 total_uncharset=0 import_errors=0
 for mo in "${catalogues[@]}"; do
   # /usr/share/locale/LANG/LC_MESSAGES/DOMAIN.mo
   domain=$(basename "$mo" .mo)
@@ -33,9 +33,10 @@ for mo in "${catalogues[@]}"; do
   [ $? -eq 0 ] || status=1
   echo "$mo: $(echo "$line" | tail -1)"
   echo "$line" | grep '^differ: ' | head -5
-  read -r _ p _ s _ g _ d < <(echo "$line" | tail -1)
-  total_plain=$((total_plain + p)) total_same=$((total_same + s)) total_guarded=$((total_guarded + g)) total_differ=$((total_differ + d))
+  read -r _ p _ s _ g _ d _ u < <(echo "$line" | tail -1)
+  total_plain=$((total_plain + p)) total_same=$((total_same + s)) total_guarded=$((total_guarded + g))
+  total_differ=$((total_differ + d)) total_uncharset=$((total_uncharset + u))
 done
-echo "${#catalogues[@]} catalogues: $total_plain plain entries, $total_same the same translation through the library, $total_guarded kept back by the placeholder guard, $total_differ different; $import_errors import errors (contexts giving one text two translations)"
+echo "${#catalogues[@]} catalogues: $total_plain plain entries, $total_same the same translation through the library, $total_guarded kept back by the placeholder guard, $total_differ different, $total_uncharset in catalogues that name no charset (msgunfmt drops their 8-bit bytes); $import_errors import errors (contexts giving one text two translations)"
 [ "$total_plain" -gt 0 ] || status=1
 exit $status

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The exchange tools judged by the real tools of the formats: gettext's
 # msgfmt -c and msgcat, the Translate Toolkit's pofilter, po2xliff and
-# xliff2po, xmllint, and the library itself (through translate_probe).
+# xliff2po, xmllint with the XLIFF 1.2 and 2.0 schemas (in SCHEMAS), and the
+# library itself (through translate_probe).
 #   exchange_test.sh CASE BIN-DIR PROBE FIXTURES
 set -u
 case_name=$1 bin=$2 probe=$3 fixtures=$4
@@ -39,6 +40,10 @@ xliff_round_trip() {
   for version in xliff-1.2 xliff-2.0; do
     "${export_[@]}" --to $version -o "$name.xlf" "$name.lang" 2>err.txt || fail "export $version: $(cat err.txt)"
     xmllint --noout "$name.xlf" || fail "$name $version is not well-formed"
+    schema=$SCHEMAS/xliff-core-1.2-strict.xsd
+    [ $version = xliff-2.0 ] && schema=$SCHEMAS/xliff-core-2.0.xsd
+    XML_CATALOG_FILES=$SCHEMAS/catalog.xml xmllint --nonet --noout --schema "$schema" "$name.xlf" 2>schema.txt ||
+      fail "$name $version is not valid against $(basename "$schema"): $(cat schema.txt)"
     "${import_[@]}" --into "$name.lang" -o back.lang "$name.xlf" 2>err.txt || fail "import $version: $(cat err.txt)"
     cmp -s "$name.lang" back.lang || fail "$name.lang -> $version -> language file differs: $(diff "$name.lang" back.lang)"
     # Without the language file, everything but the retired entries.
