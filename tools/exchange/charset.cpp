@@ -25,7 +25,8 @@ struct CCharsetPage {
   UINT page;
 };
 
-// The names gettext's own charset list allows in a PO header.
+// The names gettext's own charset list allows in a PO header. GB2312 and
+// EUC-KR go through their supersets 936 and 949, which every system has.
 const CCharsetPage kPages[] = {
     {"iso-8859-1", 28591},  {"iso-8859-2", 28592},  {"iso-8859-3", 28593},  {"iso-8859-4", 28594},
     {"iso-8859-5", 28595},  {"iso-8859-6", 28596},  {"iso-8859-7", 28597},  {"iso-8859-8", 28598},
@@ -38,7 +39,7 @@ const CCharsetPage kPages[] = {
     {"windows-1255", 1255}, {"windows-1256", 1256}, {"windows-1257", 1257}, {"windows-1258", 1258},
     {"gb2312", 936},        {"euc-cn", 936},        {"gbk", 936},           {"gb18030", 54936},
     {"big5", 950},          {"big5-hkscs", 950},    {"euc-jp", 20932},      {"shift_jis", 932},
-    {"sjis", 932},          {"euc-kr", 51949},      {"tis-620", 874},
+    {"sjis", 932},          {"euc-kr", 949},      {"tis-620", 874},
 };
 
 bool ConvertWith(UINT page, std::string_view bytes, std::string& utf8, size_t& badOffset) {

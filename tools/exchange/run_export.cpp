@@ -3,6 +3,7 @@
 
 #include "exchange.h"
 #include "exchange_format.h"
+#include "input_file.h"
 #include "key_forms.h"
 #include "language_reader.h"
 #include "po_writer.h"
@@ -17,7 +18,8 @@ const char kExportHelp[] =
     "\n"
     "Writes a language file (a translation, or a template from tolka2-extract)\n"
     "as a gettext PO file or as XLIFF, for a PO editor, a translation platform\n"
-    "or a CAT tool. tolka2-import brings the work back.\n"
+    "or a CAT tool (\"-\" reads the standard input). tolka2-import brings the\n"
+    "work back.\n"
     "\n"
     "- Each entry becomes a msgid/msgstr (an XLIFF unit), with the translator's\n"
     "  comments (#), the developer's notes (#.), the places in the sources (#:)\n"
@@ -28,9 +30,10 @@ const char kExportHelp[] =
     "- Retired entries (// retired: ...) become obsolete entries (#~). XLIFF\n"
     "  leaves them out: import the XLIFF with --into the language file.\n"
     "- A template (every translation empty, or --to pot) gives a POT file.\n"
-    "- A text PO cannot carry as it is (a zero byte, a key's \\-dash, bytes\n"
-    "  that are not UTF-8) is written with escapes, under the note\n"
-    "  \"tolka2-escaped: ...\"; keep the escapes when translating it.\n"
+    "- A text PO cannot carry as it is (a zero byte, a key's en dash written\n"
+    "  after a backslash, bytes that are not UTF-8) is written with escapes,\n"
+    "  under the note \"tolka2-escaped: ...\"; keep the escapes when\n"
+    "  translating it.\n"
     "\n"
     "Options:\n"
     "  -o, --output FILE       write to FILE (default: the standard output)\n"
@@ -106,7 +109,7 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   const std::string& path = files[0];
   tklang::CDiagnostics diagnostics(err);
   std::string bytes;
-  if (!tklang::ReadWholeFile(path, bytes, problem)) {
+  if (!ReadInput(path, bytes, problem)) {
     diagnostics.OnFile(path, tklang::Severity::kError, "the file " + problem);
     return tklang::kExitCannotRun;
   }

@@ -1,6 +1,7 @@
 // The command line of tolka2-import.
 #include "exchange.h"
 #include "exchange_format.h"
+#include "input_file.h"
 #include "key_forms.h"
 #include "language_reader.h"
 #include "po_reader.h"
@@ -14,7 +15,8 @@ const char kImportHelp[] =
     "Usage: tolka2-import [OPTIONS] FILE\n"
     "\n"
     "Brings back as a language file a PO file (from tolka2-export, a PO editor,\n"
-    "a translation platform or msgunfmt) or an XLIFF 1.2 or 2.0 file.\n"
+    "a translation platform or msgunfmt) or an XLIFF 1.2 or 2.0 file (\"-\"\n"
+    "reads the standard input).\n"
     "\n"
     "- Each msgid/msgstr becomes an entry, with its comments, notes (#.) and\n"
     "  places (#:). A fuzzy entry becomes a review pair (// review: ...), never\n"
@@ -48,7 +50,7 @@ namespace {
 
 bool ReadBase(const std::string& path, tklang::CLanguageFile& base, tklang::CDiagnostics& diagnostics) {
   std::string bytes, problem;
-  if (!tklang::ReadWholeFile(path, bytes, problem)) {
+  if (!ReadInput(path, bytes, problem)) {
     diagnostics.OnFile(path, tklang::Severity::kError, "the file " + problem);
     return false;
   }
@@ -90,7 +92,7 @@ int RunImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   const std::string& path = files[0];
   tklang::CDiagnostics diagnostics(err);
   std::string bytes;
-  if (!tklang::ReadWholeFile(path, bytes, problem)) {
+  if (!ReadInput(path, bytes, problem)) {
     diagnostics.OnFile(path, tklang::Severity::kError, "the file " + problem);
     return tklang::kExitCannotRun;
   }

@@ -111,14 +111,40 @@ case $case_name in
   charsets)
     for f in latin1 koi8r; do
       "${import_[@]}" -o $f.lang "$fixtures/$f.po" 2>err.txt || fail "$f: $(cat err.txt)"
-      msgconv -t UTF-8 "$fixtures/$f.po" | msgattrib --no-obsolete | "${import_[@]}" -o want.lang - 2>/dev/null
-      grep -F '" = "' $f.lang > got.txt
       case $f in
-        latin1) printf '%s\n' '"Open" = "Öffnen"' '"Close" = "Schließen"' > want.txt ;;
-        koi8r) printf '%s\n' '"Open" = "Открыть"' > want.txt ;;
+        latin1) printf '%s\n' '"Open" = "Öffnen"' '' '"Close" = "Schließen"' > want.lang ;;
+        koi8r) printf '%s\n' '"Open" = "Открыть"' > want.lang ;;
       esac
-      cmp -s want.txt got.txt || fail "$f: $(diff want.txt got.txt)"
+      cmp -s want.lang $f.lang || fail "$f: $(diff want.lang $f.lang)"
     done
+    # gettext converts a UTF-8 file into each charset; the import gives the
+    # UTF-8 file's entries back.
+    while read -r charset text; do
+      printf 'msgid ""\nmsgstr "Content-Type: text/plain; charset=UTF-8\\n"\n\nmsgid "k"\nmsgstr "%s"\n' "$text" > utf8.po
+      "${import_[@]}" -o want.lang utf8.po 2>/dev/null
+      msgconv -t "$charset" -o converted.po utf8.po || { fail "msgconv -t $charset"; continue; }
+      "${import_[@]}" -o got.lang converted.po 2>err.txt || fail "$charset: $(cat err.txt)"
+      cmp -s want.lang got.lang || fail "$charset: $(diff want.lang got.lang)"
+    done <<'TABLE'
+ISO-8859-1 Größe à côté
+ISO-8859-2 Łódź Žluťoučký
+ISO-8859-5 Открыть
+ISO-8859-7 Άνοιγμα
+ISO-8859-15 €uro œuvre
+KOI8-R Закрыть
+CP1250 Příliš žluťoučký
+CP1251 Сохранить
+CP1252 “quoted” – dash €
+CP1253 Αποθήκευση
+CP1254 Dosyayı kaydet
+CP1257 Išsaugoti
+EUC-JP 保存する
+SHIFT_JIS ファイルを開く
+GB2312 打开文件
+GBK 打開文件
+BIG5 開啟檔案
+EUC-KR 파일 열기
+TABLE
     ;;
   syntax_errors)
     "${import_[@]}" -o out.lang "$fixtures/broken.po" 2>err.txt; status=$?
