@@ -202,16 +202,13 @@ class CPoParser {
         continue;
       }
       std::string place;
-      if (text.substr(i, 3) == fsi) {
-        size_t close = text.find(pdi, i + 3);
-        if (close == std::string_view::npos) close = text.size();
+      size_t close;
+      if (text.substr(i, 3) == fsi && (close = text.find(pdi, i + 3)) != std::string_view::npos) {
         place = std::string(text.substr(i + 3, close - i - 3));
-        i = std::min(text.size(), close + 3);
-      } else if (text[i] == '"') {
-        size_t close = text.find('"', i + 1);
-        if (close == std::string_view::npos) close = text.size();
+        i = close + 3;
+      } else if (text[i] == '"' && (close = text.find('"', i + 1)) != std::string_view::npos) {
         place = std::string(text.substr(i + 1, close - i - 1));
-        i = std::min(text.size(), close + 1);
+        i = close + 1;
       }
       size_t end = text.find_first_of(" \t", i);
       if (end == std::string_view::npos) end = text.size();
@@ -312,10 +309,10 @@ class CPoParser {
           int value = 0, digits = 0;
           while (i + 1 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1]))) {
             char h = static_cast<char>(std::tolower(static_cast<unsigned char>(text[++i])));
-            value = value * 16 + (h <= '9' ? h - '0' : h - 'a' + 10);
+            if (value <= 0xFF) value = value * 16 + (h <= '9' ? h - '0' : h - 'a' + 10);  // past a byte: an error
             ++digits;
           }
-          if (digits == 0 || value > 0xFF) Error(line, i, "a \\x escape without two hexadecimal digits");
+          if (digits == 0 || value > 0xFF) Error(line, i, "a \\x escape that gives no byte");
           piece += static_cast<char>(value);
           break;
         }

@@ -44,8 +44,12 @@ std::string EscapePoText(const std::string& text) {
   return out;
 }
 
+// A name with spaces (or one that begins like an isolated or quoted name)
+// between U+2068 and U+2069.
 std::string Place(const std::string& place) {
-  if (place.find_first_of(" \t") == std::string::npos) return place;
+  if (place.find_first_of(" \t") == std::string::npos && place.compare(0, 3, kFirstStrongIsolate) != 0 &&
+      place.compare(0, 1, "\"") != 0)
+    return place;
   size_t colon = place.rfind(':');
   return kFirstStrongIsolate + place.substr(0, colon) + kPopDirectionalIsolate + place.substr(colon);
 }
