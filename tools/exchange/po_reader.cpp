@@ -32,6 +32,7 @@ struct CPoEntry {
   bool obsolete = false;
   bool hasPrevious = false;
   CPoString previous;        // #| msgid
+  bool previousDropped = false;  // #| msgctxt or #| msgid_plural
   bool hasContext = false;
   CPoString context;
   bool hasId = false;
@@ -178,6 +179,7 @@ class CPoParser {
       skip = 6;
     } else if (rest.substr(0, 8) == "msgctxt " || rest.substr(0, 13) == "msgid_plural ") {
       target = &ignored;  // the old context or plural: no place for them
+      current_.previousDropped = true;
       skip = rest.find(' ') + 1;
     } else if (!rest.empty() && rest[0] == '"') {
       target = previousField_;
@@ -435,8 +437,11 @@ class CModelMaker {
       std::string value = text(pairs[p].second);
       if (!ok) return;
       made.line = pairs[p].first.line;
+      if (entry.previousDropped) NotKept("previous contexts and plural texts (#| msgctxt, #| msgid_plural)");
       if (entry.obsolete) {
         if (!entry.notes.empty() || !entry.places.empty()) NotKept("notes and places of obsolete entries");
+        if (entry.hasPrevious) NotKept("the previous texts of obsolete entries (#~|)");
+        if (fuzzy) NotKept("the fuzzy flag of obsolete entries");
         made.pair.value = value;
         made.comments = entry.comments;
         result_.file.retired.push_back(std::move(made));

@@ -13,6 +13,7 @@ namespace {
 
 using tklang::Severity;
 
+const char kNs11[] = "urn:oasis:names:tc:xliff:document:1.1";  // read as 1.2, which it differs little from
 const char kNs12[] = "urn:oasis:names:tc:xliff:document:1.2";
 const char kNs20[] = "urn:oasis:names:tc:xliff:document:2.0";
 
@@ -27,6 +28,7 @@ struct CUnit {
   std::string reviewSource, reviewTarget;
   bool hasReviewTarget = false;
   std::string contextFile, contextLine;
+  bool header = false;
 };
 
 class CXliffParser {
@@ -46,7 +48,7 @@ class CXliffParser {
       return false;
     }
     if (version_ == 0) {
-      diagnostics_.OnFile(path_, Severity::kError, "no <xliff> element of version 1.2 or 2.0");
+      diagnostics_.OnFile(path_, Severity::kError, "no <xliff> element of version 1.1, 1.2 or 2.0");
       return false;
     }
     return !failed_;
@@ -61,7 +63,8 @@ class CXliffParser {
       return full;
     }
     std::string ns = full.substr(0, space);
-    ours = (version == 12 && ns == kNs12) || (version == 20 && ns == kNs20) || version == 0;
+    ours = (version == 12 && ns == kNs12) || (version == 11 && ns == kNs11) || (version == 20 && ns == kNs20) ||
+           version == 0;
     return full.substr(space + 1);
   }
 
@@ -106,14 +109,15 @@ class CXliffParser {
     if (version_ == 0) {
       std::string version = AttributeOf(attributes, "version");
       if (name == "xliff" && version == "1.2" && std::string(rawName).find(kNs12) == 0) version_ = 12;
+      if (name == "xliff" && version == "1.1" && std::string(rawName).find(kNs11) == 0) version_ = 11;
       if (name == "xliff" && version == "2.0" && std::string(rawName).find(kNs20) == 0) version_ = 20;
       if (version_ == 0) {
-        At(Severity::kError, "not XLIFF 1.2 or 2.0 (the root is <" + name + "> of version \"" + version + "\")");
+        At(Severity::kError, "not XLIFF 1.1, 1.2 or 2.0 (the root is <" + name + "> of version \"" + version + "\")");
         failed_ = true;
         skipDepth_ = depth_;
         return;
       }
-      result_->targetLanguage = AttributeOf(attributes, version_ == 12 ? "target-language" : "trgLang");
+      result_->targetLanguage = AttributeOf(attributes, version_ != 20 ? "target-language" : "trgLang");
       return;
     }
     if (!ours) {
@@ -122,12 +126,14 @@ class CXliffParser {
     }
     if (name == "file") {
       if (++files_ == 2) At(Severity::kWarning, "a second <file>: its units are imported too");
-      if (version_ == 12 && result_->targetLanguage.empty())
+      if (version_ != 20 && result_->targetLanguage.empty())
         result_->targetLanguage = AttributeOf(attributes, "target-language");
     } else if (name == "trans-unit" || name == "unit") {
       unit_ = CUnit();
       unit_.line = static_cast<uint32_t>(XML_GetCurrentLineNumber(parser_));
       unit_.name = AttributeOf(attributes, name == "unit" ? "name" : "resname");
+      // A PO header that a converter made a unit of holds no entry.
+      unit_.header = AttributeOf(attributes, "restype") == "x-gettext-domain-header";
       inUnit_ = true;
     } else if (name == "segment") {
       unit_.state = AttributeOf(attributes, "state");
@@ -138,7 +144,7 @@ class CXliffParser {
       text_ = kTarget;
       if (!inAlt_) {
         unit_.hasTarget = true;
-        if (version_ == 12) unit_.state = AttributeOf(attributes, "state");
+        if (version_ != 20) unit_.state = AttributeOf(attributes, "state");
       } else {
         unit_.hasReviewTarget = true;
       }
@@ -153,7 +159,7 @@ class CXliffParser {
     } else if (name == "note") {
       text_ = kNote;
       buffer_.clear();
-      noteKind_ = AttributeOf(attributes, version_ == 12 ? "from" : "category");
+      noteKind_ = AttributeOf(attributes, version_ != 20 ? "from" : "category");
     } else if (name == "context" && inUnit_) {
       text_ = kContext;
       buffer_.clear();
@@ -253,12 +259,16 @@ class CXliffParser {
     }
   }
 
+  // A target that is not final work: in 1.2 every needs-* state and "new"
+  // (a converter's fuzzy entry is a target that needs translation), in 2.0
+  // a target still in the initial state.
   bool NeedsReview() const {
-    if (version_ == 12) return unit_.state.compare(0, 6, "needs-") == 0 && unit_.state != "needs-translation";
-    return unit_.subState == "tolka2:review" || (unit_.state == "initial" && unit_.hasTarget && !unit_.target.empty());
+    if (version_ != 20) return unit_.state.compare(0, 6, "needs-") == 0 || unit_.state == "new";
+    return unit_.subState == "tolka2:review" || unit_.state == "initial";
   }
 
   void AddUnit() {
+    if (unit_.header) return;
     tklang::CEntry entry;
     entry.line = unit_.line;
     if (!unit_.name.empty()) {

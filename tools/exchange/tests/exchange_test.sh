@@ -68,6 +68,11 @@ case $case_name in
     units theirs.po > theirs.txt; units ours.po > ours.txt
     [ "$(grep -c '^msgid' ours.txt)" -ge 7 ] || fail "xliff2po found too few units in ours: $(cat ours.txt)"
     cmp -s theirs.txt ours.txt || fail "the units differ: $(diff theirs.txt ours.txt)"
+    # And the Translate Toolkit's XLIFF (1.1) comes in with the same entries,
+    # its fuzzy entry a review pair.
+    "${import_[@]}" -o theirs.lang theirs.xlf 2>err.txt || fail "import of po2xliff's XLIFF: $(cat err.txt)"
+    cmp -s <(grep '^"' de.lang) <(grep '^"' theirs.lang) || fail "po2xliff's entries: $(diff de.lang theirs.lang)"
+    grep -qxF '// review: "Save all files" = "Alle speichern"' theirs.lang || fail "po2xliff's fuzzy entry is no review pair"
     ;;
   editor_po)
     # A PO editor's file comes back with every translation in place, what
@@ -78,7 +83,7 @@ case $case_name in
     for expected in "de.po:17:1: warning: the library has no plural forms: Plural-Forms" \
                     "de.po:43:1: warning: the library has no contexts: msgctxt \"menu\"" \
                     "de.po:50:1: warning: the library has no plural forms: the singular" \
-                    "not kept: the header field Project-Id-Version"; do
+                    "not kept: the header field Project-Id-Version" "the fuzzy flag of obsolete entries"; do
       grep -qF "$expected" err.txt || fail "no message: $expected"
     done
     printf 'Sample\n%%d of %%s done\nCopy %%s now\nFile\n%%d file\n%%d files\nA long text that an editor wraps\\nover lines.\nGone\n' > texts.txt
