@@ -6,6 +6,8 @@ tool_file(xliff de.xlf
   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
   "<xliff xmlns=\"urn:oasis:names:tc:xliff:document:2.0\" version=\"2.0\" srcLang=\"en\" trgLang=\"de\">\n"
   " <file id=\"f1\"><unit id=\"u1\"><segment state=\"translated\"><source>Open</source>"
-  "<target>&amp;Öffnen<cp hex=\"0001\"/></target></segment></unit></file>\n</xliff>\n")
-expect_run(tolka2-import 0 "\"Open\" = \"&Öffnen\x01\"\n\n// retired: \"Gone\" = \"Weg\"\n.*1 entries, 1 translated, 0 to review, 1 retired"
+  "<target><![CDATA[&]]>Öffnen<cp hex=\"0001\"/></target></segment></unit></file>\n</xliff>\n")
+string(ASCII 1 control)
+expect_run(tolka2-import 0
+  "\"Open\" = \"&Öffnen${control}\"\n\n// retired: \"Gone\" = \"Weg\"\n.*1 entries, 1 translated, 0 to review, 1 retired"
   --into ${translation} ${xliff})
