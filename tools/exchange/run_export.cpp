@@ -29,7 +29,8 @@ const char kExportHelp[] =
     "  #| msgid, its translation as the msgstr. In XLIFF, a target to review.\n"
     "- Retired entries (// retired: ...) become obsolete entries (#~). XLIFF\n"
     "  leaves them out: import the XLIFF with --into the language file.\n"
-    "- A template (every translation empty, or --to pot) gives a POT file.\n"
+    "- A template (every translation empty, with no other format named, or\n"
+    "  --to pot, or an output named .pot) gives a POT file.\n"
     "- A text PO cannot carry as it is (a zero byte, a key's en dash written\n"
     "  after a backslash, bytes that are not UTF-8) is written with escapes,\n"
     "  under the note \"tolka2-escaped: ...\"; keep the escapes when\n"
@@ -104,7 +105,8 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return tklang::kExitCannotRun;
   }
   if (options.common.Answer("tolka2-export", kExportHelp, out)) return tklang::kExitDone;
-  if (options.format.empty()) FormatOfFileName(options.common.output, format);
+  // A template gives a POT unless the format or the output's name says otherwise.
+  bool formatNamed = !options.format.empty() || FormatOfFileName(options.common.output, format);
 
   const std::string& path = files[0];
   tklang::CDiagnostics diagnostics(err);
@@ -119,7 +121,7 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return tklang::kExitCannotRun;
   }
   if (!MarkUtf8Dashes(path, bytes, file, diagnostics)) return tklang::kExitCannotRun;
-  if (format == Format::kPo && options.format.empty() && IsTemplate(file)) format = Format::kPot;
+  if (!formatNamed && IsTemplate(file)) format = Format::kPot;
   std::string language = options.language.empty() && format != Format::kPot ? LanguageOfFileName(path) : options.language;
 
   std::string written;

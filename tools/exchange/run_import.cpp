@@ -28,7 +28,9 @@ const char kImportHelp[] =
     "  Plural-Forms is not kept. Two entries that give one text different\n"
     "  translations are an error naming both lines.\n"
     "- An XLIFF file holds no retired entries: with --into, its translations\n"
-    "  go into the language file it was exported from, which keeps them.\n"
+    "  go into the language file it was exported from, which keeps them, and\n"
+    "  keeps its own comments, notes and places; a translation the XLIFF\n"
+    "  empties stays there as a review pair.\n"
     "\n"
     "A line on the error stream counts the entries, those to review and the\n"
     "retired ones, and names what the language file could not keep.\n"
@@ -101,11 +103,12 @@ int RunImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   if (LooksLikeXml(bytes)) {
     CXliffRead read = ReadXliff(path, bytes, diagnostics);
     if (!read.ok) return tklang::kExitCannotRun;
-    result = std::move(read.file);
     if (!into.empty()) {
       tklang::CLanguageFile base;
       if (!ReadBase(into, base, diagnostics)) return tklang::kExitCannotRun;
-      result = MergeIntoBase(base, result, path, diagnostics);
+      result = MergeIntoBase(base, read, path, diagnostics);
+    } else {
+      result = std::move(read.file);
     }
   } else {
     if (!into.empty()) {

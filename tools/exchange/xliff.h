@@ -19,6 +19,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "diagnostics.h"
 #include "exchange_format.h"
@@ -41,16 +42,20 @@ std::string WriteXliff(const tklang::CLanguageFile& file, const CXliffOptions& o
 struct CXliffRead {
   bool ok = false;  // well-formed XLIFF of a version this reads
   tklang::CLanguageFile file;
+  std::vector<bool> hasTarget;  // for each entry: its unit has a <target>
   std::string targetLanguage;
 };
 
 CXliffRead ReadXliff(const std::string& path, std::string_view bytes, tklang::CDiagnostics& diagnostics);
 
-// The base language file with the units' translations, reviews and
-// translator's comments in place; its header, trailer, notes, places and
-// retired entries kept. A unit whose text the base lacks is added at the
-// end, with a warning; an entry of the base that no unit has stays as it is.
-tklang::CLanguageFile MergeIntoBase(const tklang::CLanguageFile& base, const tklang::CLanguageFile& units,
+// The base language file with the units' translations and reviews in
+// place and the translator's notes of the units added to its comments; its
+// header, trailer, notes, places and retired entries kept. Nothing of the
+// base is lost: a unit without a target leaves its entry as it is, and a
+// translation the XLIFF empties stays as a review pair (a warning). A unit
+// whose text the base lacks is added at the end, with a warning; an entry
+// of the base that no unit has stays as it is.
+tklang::CLanguageFile MergeIntoBase(const tklang::CLanguageFile& base, const CXliffRead& units,
                                     const std::string& path, tklang::CDiagnostics& diagnostics);
 
 }  // namespace tkexchange

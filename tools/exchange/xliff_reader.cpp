@@ -1,5 +1,6 @@
 #include <expat.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -311,6 +312,7 @@ class CXliffParser {
     }
     seen_[entry.pair.key] = unit_.line;
     result_->file.entries.push_back(std::move(entry));
+    result_->hasTarget.push_back(unit_.hasTarget);
   }
 
   enum TextKind { kNone, kSource, kTarget, kNote, kContext };
@@ -341,12 +343,13 @@ CXliffRead ReadXliff(const std::string& path, std::string_view bytes, tklang::CD
   return result;
 }
 
-tklang::CLanguageFile MergeIntoBase(const tklang::CLanguageFile& base, const tklang::CLanguageFile& units,
+tklang::CLanguageFile MergeIntoBase(const tklang::CLanguageFile& base, const CXliffRead& units,
                                     const std::string& path, tklang::CDiagnostics& diagnostics) {
   tklang::CLanguageFile merged = base;
   std::map<std::string, size_t> at;
   for (size_t i = 0; i < merged.entries.size(); ++i) at.emplace(merged.entries[i].pair.key, i);
-  for (const tklang::CEntry& unit : units.entries) {
+  for (size_t u = 0; u < units.file.entries.size(); ++u) {
+    const tklang::CEntry& unit = units.file.entries[u];
     auto found = at.find(unit.pair.key);
     if (found == at.end()) {
       diagnostics.At(path, {unit.line, 1}, Severity::kWarning,
@@ -355,9 +358,21 @@ tklang::CLanguageFile MergeIntoBase(const tklang::CLanguageFile& base, const tkl
       continue;
     }
     tklang::CEntry& entry = merged.entries[found->second];
+    for (const std::string& comment : unit.comments) {
+      if (std::find(entry.comments.begin(), entry.comments.end(), comment) == entry.comments.end())
+        entry.comments.push_back(comment);
+    }
+    if (!units.hasTarget[u]) continue;
+    if (unit.pair.value.empty() && !unit.review && !entry.pair.value.empty()) {
+      diagnostics.At(path, {unit.line, 1}, Severity::kWarning,
+                     "the unit has an empty target for a text the language file translates: the old translation "
+                     "is kept for review");
+      entry.review = tklang::CTextPair{entry.pair.key, entry.pair.value};
+      entry.pair.value.clear();
+      continue;
+    }
     entry.pair.value = unit.pair.value;
     entry.review = unit.review;
-    entry.comments = unit.comments;
   }
   return merged;
 }

@@ -279,20 +279,28 @@ TEST(XliffReader, RefusesWhatIsNotXliff) {
 TEST(XliffReader, MergeKeepsTheBaseAndAddsNewUnits) {
   CRun run;
   std::string base =
-      "// header\n\n// app.rc:1\n\"A\" = \"\"\n\n\"B\" = \"b\"\n\n// retired: \"Old\" = \"Alt\"\n";
+      "// header\n\n// app.rc:1\n\"A\" = \"\"\n\n// mine\n\"B\" = \"b\"\n\n\"D\" = \"d\"\n\n\"E\" = \"e\"\n\n"
+      "// retired: \"Old\" = \"Alt\"\n";
   tklang::CLanguageFile file = tklang::ReadLanguageFile("de.lang", base, run.diagnostics);
-  tklang::CLanguageFile units;
-  tklang::CEntry a;
-  a.pair = {"A", "a"};
-  tklang::CEntry c;
-  c.pair = {"C", "c"};
-  c.line = 7;
-  units.entries = {a, c};
+  tkexchange::CXliffRead units;
+  const auto unit = [&](const char* key, const char* value, bool target, uint32_t line) {
+    tklang::CEntry entry;
+    entry.pair = {key, value};
+    entry.line = line;
+    units.file.entries.push_back(entry);
+    units.hasTarget.push_back(target);
+  };
+  unit("A", "a", true, 3);
+  unit("B", "", false, 4);  // a CAT tool that left the target out, and the note
+  unit("C", "c", true, 7);
+  unit("D", "", true, 8);   // an emptied translation
   tklang::CLanguageFile merged = tkexchange::MergeIntoBase(file, units, "de.xlf", run.diagnostics);
   EXPECT_EQ(tkexchange::WriteMarkedLanguageFile(merged),
-            "// header\n\n// app.rc:1\n\"A\" = \"a\"\n\n\"B\" = \"b\"\n\n\"C\" = \"c\"\n\n// retired: \"Old\" = \"Alt\"\n");
+            "// header\n\n// app.rc:1\n\"A\" = \"a\"\n\n// mine\n\"B\" = \"b\"\n\n// review: \"D\" = \"d\"\n\"D\" = \"\"\n\n"
+            "\"E\" = \"e\"\n\n\"C\" = \"c\"\n\n// retired: \"Old\" = \"Alt\"\n");
   EXPECT_NE(run.messages.str().find("de.xlf:7:1: warning: a unit whose text the language file does not have"),
             std::string::npos);
+  EXPECT_NE(run.messages.str().find("de.xlf:8:1: warning: the unit has an empty target"), std::string::npos);
 }
 
 TEST(KeyForms, DashesKeepTheirMeaning) {

@@ -107,6 +107,17 @@ case $case_name in
     cmp -s <(grep -v '^// [A-Z].* [a-z].*:[0-9]*$' de.lang | sort) <(grep -v '^// [A-Z].* [a-z].*:[0-9]*$' again.lang | sort) ||
       fail "the second round lost something: $(diff de.lang again.lang)"
     ;;
+  template)
+    # A template gives a POT (fuzzy header, no language); named .po, a PO.
+    cp "$fixtures/app.lang" de.lang
+    "${export_[@]}" de.lang > app.pot 2>err.txt || fail "export: $(cat err.txt)"
+    head -1 app.pot | grep -qxF '# Texts to translate, from tolka2-extract: write each translation into the empty quotation marks.' || fail "header comment"
+    grep -q '^#, fuzzy$' app.pot && grep -qxF '"Language: \n"' app.pot || fail "not a POT: $(cat app.pot)"
+    msgfmt -c --check-format -o app.mo app.pot || fail "msgfmt -c of the POT"
+    "${export_[@]}" -o de.po de.lang 2>/dev/null && grep -qxF '"Language: de\n"' de.po && ! grep -q '^#, fuzzy$' de.po || fail "-o de.po"
+    msginit --no-translator -l de -i app.pot -o init.po >/dev/null 2>&1 || fail "msginit of the POT"
+    "${import_[@]}" -o init.lang init.po 2>/dev/null && cmp -s "$fixtures/app.lang" init.lang || fail "msginit's PO: $(diff "$fixtures/app.lang" init.lang)"
+    ;;
   contexts)
     "${import_[@]}" -o out.lang "$fixtures/contexts.po" 2>err.txt; status=$?
     [ $status -eq 1 ] || fail "status $status"
