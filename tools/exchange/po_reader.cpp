@@ -592,6 +592,7 @@ CPoRead ReadPo(const std::string& path, std::string_view bytes, tklang::CDiagnos
         uint32_t line = 1 + static_cast<uint32_t>(std::count(bytes.begin(), bytes.begin() + static_cast<long>(
             bad == std::string_view::npos ? 0 : bad), '\n'));
         diagnostics.At(path, {line, 1}, Severity::kError, problem);
+        result.readable = false;
         return result;
       }
       bytes = converted;
@@ -602,10 +603,13 @@ CPoRead ReadPo(const std::string& path, std::string_view bytes, tklang::CDiagnos
     uint32_t line = 1 + static_cast<uint32_t>(std::count(bytes.begin(), bytes.begin() + static_cast<long>(bad), '\n'));
     diagnostics.At(path, {line, 1}, Severity::kError,
                    "bytes that are not UTF-8: name the file's charset in the header's Content-Type");
+    result.readable = false;
     return result;
   }
+  size_t before = diagnostics.errors();
   CPoParser parser(path, bytes, diagnostics);
   std::vector<CPoEntry> entries = parser.Parse();
+  result.readable = diagnostics.errors() == before;
   CModelMaker maker(path, diagnostics, result);
   for (size_t i = 0; i < entries.size(); ++i) maker.Add(entries[i], i == 0);
   maker.AddTrailing(parser.trailing_);

@@ -44,9 +44,11 @@ const char kImportHelp[] =
     "  --help             show this text\n"
     "  --version          show the version\n"
     "\n"
-    "Exit status: 0 when done (warnings allowed), 1 when done with errors, or\n"
-    "with warnings under --strict, 2 when a file cannot be read or the output\n"
-    "cannot be written, or the command line is wrong.\n";
+    "Exit status: 0 when done (warnings allowed), 1 when done with errors (a\n"
+    "text given two translations), or with warnings under --strict, 2 when a\n"
+    "file cannot be read, has syntax errors or bytes that are not text in its\n"
+    "charset (nothing is written then), the output cannot be written, or the\n"
+    "command line is wrong.\n";
 
 namespace {
 
@@ -116,6 +118,12 @@ int RunImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
       return tklang::kExitCannotRun;
     }
     CPoRead read = ReadPo(path, bytes, diagnostics);
+    if (!read.readable) {
+      // Written anyway, the file would lack what the errors cost, and -o may
+      // name the translation itself.
+      diagnostics.OnFile(path, tklang::Severity::kError, "nothing is imported while the file has these errors");
+      return tklang::kExitCannotRun;
+    }
     result = std::move(read.file);
     notKept = std::move(read.notKept);
   }

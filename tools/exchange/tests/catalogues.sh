@@ -26,7 +26,8 @@ for mo in "${catalogues[@]}"; do
   "$bin/tolka2-import" -o "$work/c.lang" "$work/c.po" 2>"$work/err.txt"
   case $? in
     0) ;;
-    1) import_errors=$((import_errors + $(grep -c ': error: ' "$work/err.txt"))) ;;
+    1) import_errors=$((import_errors + $(grep -c ': error: the same text as at line' "$work/err.txt")))
+       if grep ': error: ' "$work/err.txt" | grep -v ': error: the same text as at line' | head -3 | grep .; then status=1; fi ;;
     *) echo "$mo: not imported: $(head -3 "$work/err.txt")"; status=1; continue ;;
   esac
   line=$(LOCPATH="$work/locales" LC_ALL=en_US.UTF-8 LANGUAGE=$language "$probe" "$mo" "$work/c.lang" "$domain" "$root")

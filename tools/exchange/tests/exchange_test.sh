@@ -163,8 +163,11 @@ EUC-KR 파일 열기
 TABLE
     ;;
   syntax_errors)
+    printf 'kept\n' > out.lang
     "${import_[@]}" -o out.lang "$fixtures/broken.po" 2>err.txt; status=$?
-    [ $status -eq 1 ] || fail "status $status"
+    [ $status -eq 2 ] || fail "status $status"
+    [ "$(cat out.lang)" = kept ] || fail "the output was written: $(cat out.lang)"
+    grep -qF "broken.po: error: nothing is imported while the file has these errors" err.txt || fail "no refusal: $(cat err.txt)"
     for expected in "broken.po:5:12: error: an unknown escape \\q" "broken.po:9:21: error: the string has no closing quotation mark" \
                     "broken.po:12:13: error: an octal escape that gives no character"; do
       grep -qF "$expected" err.txt || fail "no message: $expected ($(cat err.txt))"
