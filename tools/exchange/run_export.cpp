@@ -146,7 +146,7 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
   }
   const std::string& name = options.common.output.empty() || options.common.output == "-" ? path : options.common.output;
-  if (!tklang::WriteOutput(options.common.output, written, out, problem)) {
+  if (!tklang::WriteOutput(options.common.output, written, out, diagnostics, problem)) {
     diagnostics.OnFile(name, tklang::Severity::kError, "the output " + problem);
     return tklang::kExitCannotRun;
   }

@@ -128,7 +128,7 @@ int RunImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     notKept = std::move(read.notKept);
   }
   const std::string& name = common.output.empty() || common.output == "-" ? path : common.output;
-  if (!tklang::WriteOutput(common.output, WriteMarkedLanguageFile(result), out, problem)) {
+  if (!tklang::WriteOutput(common.output, WriteMarkedLanguageFile(result), out, diagnostics, problem)) {
     diagnostics.OnFile(name, tklang::Severity::kError, "the output " + problem);
     return tklang::kExitCannotRun;
   }

@@ -367,7 +367,7 @@ tklang::CLanguageFile MergeIntoBase(const tklang::CLanguageFile& base, const CXl
       diagnostics.At(path, {unit.line, 1}, Severity::kWarning,
                      "the unit has an empty target for a text the language file translates: the old translation "
                      "is kept for review");
-      entry.review = tklang::CTextPair{entry.pair.key, entry.pair.value};
+      entry.review = entry.pair;
       entry.pair.value.clear();
       continue;
     }
