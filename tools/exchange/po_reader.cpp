@@ -398,14 +398,24 @@ class CModelMaker {
       }
     }
     bool ok = true;
+    const auto refuse = [&](const CPoString& s) {
+      At(s.line, Severity::kError, "a text of an entry marked tolka2-escaped has an escape that is not one of its form");
+      ok = false;
+    };
     const auto text = [&](const CPoString& s) {
       std::string out;
       if (!escaped) return s.text;
-      if (!ReadEscapedForm(s.text, out)) {
-        At(s.line, Severity::kError, "a text of an entry marked tolka2-escaped has an escape that is not one of its form");
-        ok = false;
-      }
+      if (!ReadEscapedForm(s.text, out)) refuse(s);
       return out;
+    };
+    const auto key = [&](const CPoString& s) {
+      tklang::CTextPair pair;
+      if (!escaped) {
+        pair.key = s.text;
+      } else if (!ReadEscapedKeyForm(s.text, pair)) {
+        refuse(s);
+      }
+      return pair;
     };
     bool fuzzy = false;
     for (const std::string& flag : entry.flags) {
@@ -433,7 +443,7 @@ class CModelMaker {
     }
     for (size_t p = 0; p < pairs.size(); ++p) {
       tklang::CEntry made;
-      made.pair.key = text(pairs[p].first);
+      made.pair = key(pairs[p].first);
       std::string value = text(pairs[p].second);
       if (!ok) return;
       made.line = pairs[p].first.line;
@@ -453,8 +463,7 @@ class CModelMaker {
         made.references = entry.places;
       }
       if (fuzzy && !value.empty()) {
-        tklang::CTextPair old;
-        old.key = entry.hasPrevious && p == 0 ? text(entry.previous) : made.pair.key;
+        tklang::CTextPair old = entry.hasPrevious && p == 0 ? key(entry.previous) : made.pair;
         old.value = value;
         made.review = old;
       } else {
@@ -492,16 +501,17 @@ class CModelMaker {
   // entry without a context or plural wins, as gettext gives its translation
   // for the text alone; otherwise the first.
   bool Unique(tklang::CEntry& made, bool plain) {
-    auto found = seen_.find(made.pair.key);
+    std::string libraryKey = tklang::LibraryKey(made.pair);
+    auto found = seen_.find(libraryKey);
     if (found == seen_.end()) {
-      seen_[made.pair.key] = {result_.file.entries.size(), made.line, plain};
+      seen_[libraryKey] = {result_.file.entries.size(), made.line, plain};
       return true;
     }
     CSeen& seen = found->second;
     tklang::CEntry& earlier = result_.file.entries[seen.index];
     const auto sameReview = [](const tklang::CEntry& a, const tklang::CEntry& b) {
       if (!a.review || !b.review) return !a.review && !b.review;
-      return a.review->key == b.review->key && a.review->value == b.review->value;
+      return tklang::LibraryKey(*a.review) == tklang::LibraryKey(*b.review) && a.review->value == b.review->value;
     };
     if (earlier.pair.value == made.pair.value && sameReview(earlier, made)) {
       At(made.line, Severity::kWarning,
