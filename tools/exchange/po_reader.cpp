@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "carriage_returns.h"
 #include "charset.h"
 #include "escaped_form.h"
 #include "po_writer.h"
@@ -55,8 +56,10 @@ class CPoParser {
     size_t at = bytes_.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     uint32_t line = 0;
     while (at < bytes_.size()) {
-      size_t end = bytes_.find('\n', at);
-      if (end == std::string_view::npos) end = bytes_.size();
+      // A CR alone ends a line too: a language file's comment could not
+      // hold one.
+      size_t end = at;
+      while (end < bytes_.size() && bytes_[end] != '\n' && !tklang::IsBareCarriageReturn(bytes_, end)) ++end;
       std::string_view text = bytes_.substr(at, end - at);
       if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
       ++line;

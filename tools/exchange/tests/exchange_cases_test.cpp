@@ -188,6 +188,20 @@ INSTANTIATE_TEST_SUITE_P(Table, Charsets, ::testing::Values(
     CCharsetCase{"EUC-KR", "\xB0\xA1", "\xEA\xB0\x80"},
     CCharsetCase{"ASCII", "plain", "plain"}));
 
+// A CR alone ends a PO line, as the language file's comments end there too:
+// a comment with one comes in as two that read back without an error.
+TEST(PoReader, ACrAloneEndsALine) {
+  CRun run;
+  tkexchange::CPoRead read = ReadPoText(std::string(kHeader) + "# one\rtwo\r#. note\rmsgid \"k\"\rmsgstr \"v\"\n", run);
+  EXPECT_GT(run.diagnostics.errors(), 0u);  // "two" is no PO line
+  read = ReadPoText(std::string(kHeader) + "# one\r# two\r\n#. note\rmsgid \"k\"\rmsgstr \"v\"\n", run);
+  std::string lang = tklang::WriteLanguageFile(read.file);
+  EXPECT_EQ(lang, "// one\n// two\n//. note\n\"k\" = \"v\"\n");
+  CRun again;
+  tklang::ReadLanguageFile("t.lang", lang, again.diagnostics);
+  EXPECT_EQ(again.diagnostics.errors(), 0u) << again.messages.str();
+}
+
 TEST(PoReader, BytesNotInTheCharsetAreAnErrorAtTheirLine) {
   CRun run;
   ReadPoText("msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=EUC-JP\\n\"\n\nmsgid \"k\"\nmsgstr \"\xFF\xFF\"\n", run);
