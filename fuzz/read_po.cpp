@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "key_forms.h"
 #include "po_reader.h"
 #include "po_writer.h"
 #include "tools_fuzz_support.h"
@@ -15,17 +14,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tkfuzz::CQuietDiagnostics quiet;
   tkexchange::CPoRead read = tkexchange::ReadPo("fuzz", bytes, quiet.get());
   if (quiet.get().errors() > 0) return 0;
-  std::string lang = tkexchange::WriteMarkedLanguageFile(read.file);
+  std::string lang = tklang::WriteLanguageFile(read.file);
   tkfuzz::CQuietDiagnostics again;
   tklang::CLanguageFile model = tklang::ReadLanguageFile("fuzz", lang, again.get());
   tkfuzz::Require(again.get().errors() == 0, "the imported language file does not read back");
-  if (!tkexchange::MarkUtf8Dashes("fuzz", lang, model, again.get())) return 0;
   tkexchange::CPoOptions options;
   std::string po = tkexchange::WritePo(model, options);
   tkfuzz::CQuietDiagnostics third;
   tkexchange::CPoRead back = tkexchange::ReadPo("fuzz", po, third.get());
   tkfuzz::Require(third.get().errors() == 0, "the exported PO does not read back");
-  tkfuzz::Require(tkexchange::WriteMarkedLanguageFile(back.file) == tkexchange::WriteMarkedLanguageFile(model),
+  tkfuzz::Require(tklang::WriteLanguageFile(back.file) == tklang::WriteLanguageFile(model),
                   "language file -> PO -> language file changed it");
   return 0;
 }

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "key_forms.h"
 #include "tools_fuzz_support.h"
 #include "xliff.h"
 
@@ -13,10 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tkfuzz::CQuietDiagnostics quiet;
   tkexchange::CXliffRead read = tkexchange::ReadXliff("fuzz", bytes, quiet.get());
   if (!read.ok) return 0;
-  std::string lang = tkexchange::WriteMarkedLanguageFile(read.file);
+  std::string lang = tklang::WriteLanguageFile(read.file);
   tkfuzz::CQuietDiagnostics again;
   tklang::CLanguageFile model = tklang::ReadLanguageFile("fuzz", lang, again.get());
-  if (again.get().errors() > 0 || !tkexchange::MarkUtf8Dashes("fuzz", lang, model, again.get())) return 0;
+  if (again.get().errors() > 0) return 0;
   for (tkexchange::Format version : {tkexchange::Format::kXliff12, tkexchange::Format::kXliff20}) {
     tkexchange::CXliffOptions options;
     options.version = version;
@@ -26,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tkfuzz::CQuietDiagnostics third;
     tkexchange::CXliffRead back = tkexchange::ReadXliff("fuzz", xliff, third.get());
     tkfuzz::Require(back.ok, "the XLIFF written does not read back");
-    tkfuzz::Require(tkexchange::WriteMarkedLanguageFile(back.file) == tkexchange::WriteMarkedLanguageFile(model),
+    tkfuzz::Require(tklang::WriteLanguageFile(back.file) == tklang::WriteLanguageFile(model),
                     "language file -> XLIFF -> language file changed it");
   }
   return 0;

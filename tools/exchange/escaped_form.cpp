@@ -1,38 +1,26 @@
 #include "escaped_form.h"
 
+#include <vector>
+
 #include "escape.h"
-#include "key_forms.h"
 #include "utf8.h"
 
 namespace tkexchange {
 
 namespace {
+
+const char kDash[] = "\xE2\x80\x93";
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-}  // namespace
 
-bool NeedsEscapedForm(std::string_view text) {
-  return text.find('\0') != std::string_view::npos || text.find(kUtf8Dash) != std::string_view::npos ||
-         tkcheck::FirstIllFormed(text) != std::string_view::npos;
-}
-
-std::string EscapedForm(std::string_view text) {
-  std::string out;
-  size_t from = 0;
-  for (size_t at = text.find(kUtf8Dash); at != std::string_view::npos; at = text.find(kUtf8Dash, from)) {
-    out += tkcheck::EscapeText(text.substr(from, at - from));
-    out += "\\\xE2\x80\x93";
-    from = at + 2;
-  }
-  out += tkcheck::EscapeText(text.substr(from));
-  return out;
-}
-
-bool ReadEscapedForm(std::string_view form, std::string& text) {
+// Decodes `form` into `text`; the offsets in `text` of the dashes written
+// "\–" go into `escapedDashes`.
+bool Decode(std::string_view form, std::string& text, std::vector<size_t>& escapedDashes) {
   text.clear();
   for (size_t i = 0; i < form.size(); ++i) {
     if (form[i] != '\\') {
@@ -57,28 +45,51 @@ bool ReadEscapedForm(std::string_view form, std::string& text) {
         break;
       }
       default:
-        if (form.compare(i, 3, "\xE2\x80\x93") != 0) return false;
-        text += kUtf8Dash;
+        if (form.compare(i, 3, kDash) != 0) return false;
+        escapedDashes.push_back(text.size());
+        text += kDash;
         i += 2;
     }
   }
   return true;
 }
 
-std::string ShownText(std::string_view text) {
-  std::string plain = PlainKey(text);
+}  // namespace
+
+bool NeedsEscapedForm(std::string_view text) {
+  return text.find('\0') != std::string_view::npos || tkcheck::FirstIllFormed(text) != std::string_view::npos;
+}
+
+bool KeyNeedsEscapedForm(const tklang::CTextPair& pair) {
+  return NeedsEscapedForm(pair.key) || !tklang::Utf8Dashes(pair).empty();
+}
+
+std::string EscapedForm(std::string_view text) { return tkcheck::EscapeText(text); }
+
+std::string EscapedKeyForm(const tklang::CTextPair& pair) {
+  std::string_view key = pair.key;
   std::string out;
-  for (size_t i = 0; i < plain.size();) {
-    size_t length = tkcheck::WellFormedLength(plain, i);
-    if (length == 0) {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    } else {
-      out.append(plain, i, length);
-      i += length;
-    }
+  size_t from = 0;
+  for (size_t at : tklang::Utf8Dashes(pair)) {
+    out += tkcheck::EscapeText(key.substr(from, at - from));
+    out += "\\";
+    out += kDash;
+    from = at + 3;
   }
+  out += tkcheck::EscapeText(key.substr(from));
   return out;
+}
+
+bool ReadEscapedForm(std::string_view form, std::string& text) {
+  std::vector<size_t> dashes;
+  return Decode(form, text, dashes);
+}
+
+bool ReadEscapedKeyForm(std::string_view form, tklang::CTextPair& pair) {
+  std::vector<size_t> dashes;
+  if (!Decode(form, pair.key, dashes)) return false;
+  pair.stored = dashes.empty() ? std::string() : tklang::StoredKey(pair.key, dashes);
+  return true;
 }
 
 }  // namespace tkexchange

@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "carriage_returns.h"
 #include "charset.h"
 #include "escaped_form.h"
 #include "po_writer.h"
@@ -55,8 +56,10 @@ class CPoParser {
     size_t at = bytes_.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     uint32_t line = 0;
     while (at < bytes_.size()) {
-      size_t end = bytes_.find('\n', at);
-      if (end == std::string_view::npos) end = bytes_.size();
+      // A CR alone ends a line too: a language file's comment could not
+      // hold one.
+      size_t end = at;
+      while (end < bytes_.size() && bytes_[end] != '\n' && !tklang::IsBareCarriageReturn(bytes_, end)) ++end;
       std::string_view text = bytes_.substr(at, end - at);
       if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
       ++line;
@@ -398,14 +401,24 @@ class CModelMaker {
       }
     }
     bool ok = true;
+    const auto refuse = [&](const CPoString& s) {
+      At(s.line, Severity::kError, "a text of an entry marked tolka2-escaped has an escape that is not one of its form");
+      ok = false;
+    };
     const auto text = [&](const CPoString& s) {
       std::string out;
       if (!escaped) return s.text;
-      if (!ReadEscapedForm(s.text, out)) {
-        At(s.line, Severity::kError, "a text of an entry marked tolka2-escaped has an escape that is not one of its form");
-        ok = false;
-      }
+      if (!ReadEscapedForm(s.text, out)) refuse(s);
       return out;
+    };
+    const auto key = [&](const CPoString& s) {
+      tklang::CTextPair pair;
+      if (!escaped) {
+        pair.key = s.text;
+      } else if (!ReadEscapedKeyForm(s.text, pair)) {
+        refuse(s);
+      }
+      return pair;
     };
     bool fuzzy = false;
     for (const std::string& flag : entry.flags) {
@@ -433,7 +446,7 @@ class CModelMaker {
     }
     for (size_t p = 0; p < pairs.size(); ++p) {
       tklang::CEntry made;
-      made.pair.key = text(pairs[p].first);
+      made.pair = key(pairs[p].first);
       std::string value = text(pairs[p].second);
       if (!ok) return;
       made.line = pairs[p].first.line;
@@ -453,8 +466,7 @@ class CModelMaker {
         made.references = entry.places;
       }
       if (fuzzy && !value.empty()) {
-        tklang::CTextPair old;
-        old.key = entry.hasPrevious && p == 0 ? text(entry.previous) : made.pair.key;
+        tklang::CTextPair old = entry.hasPrevious && p == 0 ? key(entry.previous) : made.pair;
         old.value = value;
         made.review = old;
       } else {
@@ -492,16 +504,17 @@ class CModelMaker {
   // entry without a context or plural wins, as gettext gives its translation
   // for the text alone; otherwise the first.
   bool Unique(tklang::CEntry& made, bool plain) {
-    auto found = seen_.find(made.pair.key);
+    std::string libraryKey = tklang::LibraryKey(made.pair);
+    auto found = seen_.find(libraryKey);
     if (found == seen_.end()) {
-      seen_[made.pair.key] = {result_.file.entries.size(), made.line, plain};
+      seen_[libraryKey] = {result_.file.entries.size(), made.line, plain};
       return true;
     }
     CSeen& seen = found->second;
     tklang::CEntry& earlier = result_.file.entries[seen.index];
     const auto sameReview = [](const tklang::CEntry& a, const tklang::CEntry& b) {
       if (!a.review || !b.review) return !a.review && !b.review;
-      return a.review->key == b.review->key && a.review->value == b.review->value;
+      return tklang::LibraryKey(*a.review) == tklang::LibraryKey(*b.review) && a.review->value == b.review->value;
     };
     if (earlier.pair.value == made.pair.value && sameReview(earlier, made)) {
       At(made.line, Severity::kWarning,

@@ -17,7 +17,7 @@ namespace tkexchange {
 
 struct CPoRead {
   bool readable = true;        // false for a file with syntax errors, or not text in its charset
-  tklang::CLanguageFile file;  // keys with marked dashes (key_forms.h)
+  tklang::CLanguageFile file;
   std::string language;        // the header's Language field
   std::vector<std::string> notKept;  // header fields and flags the language file has no place for
 };

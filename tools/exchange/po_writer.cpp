@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "escaped_form.h"
-#include "key_forms.h"
 #include "printf_format.h"
 
 namespace tkexchange {
@@ -74,28 +73,29 @@ void AppendTranslatorComment(std::string& out, const std::string& comment) {
 }
 
 bool EntryNeedsEscapedForm(const tklang::CEntry& entry) {
-  return NeedsEscapedForm(entry.pair.key) || NeedsEscapedForm(entry.pair.value) ||
-         (entry.review && (NeedsEscapedForm(entry.review->key) || NeedsEscapedForm(entry.review->value)));
+  return KeyNeedsEscapedForm(entry.pair) || NeedsEscapedForm(entry.pair.value) ||
+         (entry.review && (KeyNeedsEscapedForm(*entry.review) || NeedsEscapedForm(entry.review->value)));
 }
 
 void AppendEntry(std::string& out, const tklang::CEntry& entry) {
   bool escaped = EntryNeedsEscapedForm(entry);
-  const auto form = [&](const std::string& text) { return escaped ? EscapedForm(text) : text; };
+  const auto key = [&](const tklang::CTextPair& pair) { return escaped ? EscapedKeyForm(pair) : pair.key; };
+  const auto value = [&](const std::string& text) { return escaped ? EscapedForm(text) : text; };
   for (const std::string& comment : entry.comments) AppendTranslatorComment(out, comment);
   for (const std::string& note : entry.notes) AppendComment(out, note.empty() ? "#." : "#. ", note);
   if (escaped) AppendComment(out, "#. ", kEscapedNote);
   for (const std::string& place : entry.references) AppendComment(out, "#: ", Place(place));
-  std::string key = form(entry.pair.key);
+  std::string id = key(entry.pair);
   std::string flags;
   // A pair to review with a translation of its own keeps the translation;
   // its old pair stays a comment of the language file's form.
   bool fuzzy = entry.review && entry.pair.value.empty();
   if (fuzzy) flags += ", fuzzy";
-  if (IsCFormat(key)) flags += ", c-format";
+  if (IsCFormat(id)) flags += ", c-format";
   if (!flags.empty()) AppendComment(out, "#", flags);
-  if (fuzzy) out += PoString("#| msgid", form(entry.review->key), "#| ");
-  out += PoString("msgid", key);
-  out += PoString("msgstr", form(fuzzy ? entry.review->value : entry.pair.value));
+  if (fuzzy) out += PoString("#| msgid", key(*entry.review), "#| ");
+  out += PoString("msgid", id);
+  out += PoString("msgstr", value(fuzzy ? entry.review->value : entry.pair.value));
 }
 
 std::string HeaderEntry(const CPoOptions& options) {
@@ -165,10 +165,10 @@ std::string WritePo(const tklang::CLanguageFile& file, const CPoOptions& options
   }
   for (const tklang::CEntry& entry : file.retired) {
     out += '\n';
-    bool escaped = NeedsEscapedForm(entry.pair.key) || NeedsEscapedForm(entry.pair.value);
+    bool escaped = KeyNeedsEscapedForm(entry.pair) || NeedsEscapedForm(entry.pair.value);
     for (const std::string& comment : entry.comments) AppendTranslatorComment(out, comment);
     if (escaped) AppendComment(out, "#. ", kEscapedNote);
-    out += PoString("#~ msgid", escaped ? EscapedForm(entry.pair.key) : entry.pair.key, "#~ ");
+    out += PoString("#~ msgid", escaped ? EscapedKeyForm(entry.pair) : entry.pair.key, "#~ ");
     out += PoString("#~ msgstr", escaped ? EscapedForm(entry.pair.value) : entry.pair.value, "#~ ");
   }
   return out;

@@ -28,7 +28,6 @@ struct CPoOptions {
   std::string generator;      // the X-Generator header field
 };
 
-// Keys hold marked dashes (key_forms.h).
 std::string WritePo(const tklang::CLanguageFile& file, const CPoOptions& options);
 
 // The PO string literal(s) of a text, after `keyword ` (and "#~ " on

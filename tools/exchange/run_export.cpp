@@ -4,7 +4,6 @@
 #include "exchange.h"
 #include "exchange_format.h"
 #include "input_file.h"
-#include "key_forms.h"
 #include "language_reader.h"
 #include "po_writer.h"
 #include "tool_files.h"
@@ -120,7 +119,6 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     diagnostics.OnFile(path, tklang::Severity::kError, "nothing is exported while the file has parse errors");
     return tklang::kExitCannotRun;
   }
-  if (!MarkUtf8Dashes(path, bytes, file, diagnostics)) return tklang::kExitCannotRun;
   if (!formatNamed && IsTemplate(file)) format = Format::kPot;
   std::string language = options.language.empty() && format != Format::kPot ? LanguageOfFileName(path) : options.language;
 

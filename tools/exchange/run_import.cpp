@@ -2,8 +2,8 @@
 #include "exchange.h"
 #include "exchange_format.h"
 #include "input_file.h"
-#include "key_forms.h"
 #include "language_reader.h"
+#include "language_writer.h"
 #include "po_reader.h"
 #include "tool_files.h"
 #include "tool_main.h"
@@ -64,7 +64,7 @@ bool ReadBase(const std::string& path, tklang::CLanguageFile& base, tklang::CDia
     diagnostics.OnFile(path, tklang::Severity::kError, "nothing is merged into it while it has parse errors");
     return false;
   }
-  return MarkUtf8Dashes(path, bytes, base, diagnostics);
+  return true;
 }
 
 std::string Summary(const tklang::CLanguageFile& file) {
@@ -128,7 +128,7 @@ int RunImport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     notKept = std::move(read.notKept);
   }
   const std::string& name = common.output.empty() || common.output == "-" ? path : common.output;
-  if (!tklang::WriteOutput(common.output, WriteMarkedLanguageFile(result), out, diagnostics, problem)) {
+  if (!tklang::WriteOutput(common.output, tklang::WriteLanguageFile(result), out, diagnostics, problem)) {
     diagnostics.OnFile(name, tklang::Severity::kError, "the output " + problem);
     return tklang::kExitCannotRun;
   }

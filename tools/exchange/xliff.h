@@ -34,8 +34,8 @@ struct CXliffOptions {
   std::string original;  // the language file's name
 };
 
-// Keys hold marked dashes. Texts that are not UTF-8 are warnings at the
-// entry's line (U+FFFD stands for each stray byte).
+// Texts that are not UTF-8 are warnings at the entry's line (U+FFFD stands
+// for each stray byte).
 std::string WriteXliff(const tklang::CLanguageFile& file, const CXliffOptions& options, const std::string& path,
                        tklang::CDiagnostics& diagnostics);
 

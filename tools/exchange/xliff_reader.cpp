@@ -273,7 +273,7 @@ class CXliffParser {
     tklang::CEntry entry;
     entry.line = unit_.line;
     if (!unit_.name.empty()) {
-      if (!ReadEscapedForm(unit_.name, entry.pair.key)) {
+      if (!ReadEscapedKeyForm(unit_.name, entry.pair)) {
         diagnostics_.At(path_, {unit_.line, 1}, Severity::kError, "the unit's name is no escaped key: " + unit_.name);
         failed_ = true;
         return;
@@ -303,14 +303,15 @@ class CXliffParser {
         entry.review = old;
       }
     }
-    auto found = seen_.find(entry.pair.key);
+    std::string libraryKey = tklang::LibraryKey(entry.pair);
+    auto found = seen_.find(libraryKey);
     if (found != seen_.end()) {
       diagnostics_.At(path_, {unit_.line, 1}, Severity::kError,
                       "the same text as the unit at line " + std::to_string(found->second) +
                           "; the library holds one translation of a text: that one is imported");
       return;
     }
-    seen_[entry.pair.key] = unit_.line;
+    seen_[libraryKey] = unit_.line;
     result_->file.entries.push_back(std::move(entry));
     result_->hasTarget.push_back(unit_.hasTarget);
   }
@@ -347,10 +348,10 @@ tklang::CLanguageFile MergeIntoBase(const tklang::CLanguageFile& base, const CXl
                                     const std::string& path, tklang::CDiagnostics& diagnostics) {
   tklang::CLanguageFile merged = base;
   std::map<std::string, size_t> at;
-  for (size_t i = 0; i < merged.entries.size(); ++i) at.emplace(merged.entries[i].pair.key, i);
+  for (size_t i = 0; i < merged.entries.size(); ++i) at.emplace(tklang::LibraryKey(merged.entries[i].pair), i);
   for (size_t u = 0; u < units.file.entries.size(); ++u) {
     const tklang::CEntry& unit = units.file.entries[u];
-    auto found = at.find(unit.pair.key);
+    auto found = at.find(tklang::LibraryKey(unit.pair));
     if (found == at.end()) {
       diagnostics.At(path, {unit.line, 1}, Severity::kWarning,
                      "a unit whose text the language file does not have: added at its end");
@@ -372,7 +373,12 @@ tklang::CLanguageFile MergeIntoBase(const tklang::CLanguageFile& base, const CXl
       continue;
     }
     entry.pair.value = unit.pair.value;
+    // A unit's old text is UTF-8 text: where it is the base's, the base's
+    // form of its dashes stays.
+    bool sameOld = unit.review && entry.review && unit.review->key == entry.review->key;
+    std::string stored = sameOld ? entry.review->stored : std::string();
     entry.review = unit.review;
+    if (sameOld) entry.review->stored = stored;
   }
   return merged;
 }

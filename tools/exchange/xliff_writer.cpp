@@ -1,7 +1,6 @@
 #include <cstdio>
 
 #include "escaped_form.h"
-#include "key_forms.h"
 #include "utf8.h"
 #include "xliff.h"
 
@@ -73,7 +72,7 @@ class CXliffWriter {
   void Unit(const tklang::CEntry& entry, size_t number) {
     std::string id = std::to_string(number);
     std::string nameAttribute;
-    if (NeedsEscapedForm(entry.pair.key)) nameAttribute = Attribute(EscapedForm(entry.pair.key));
+    if (KeyNeedsEscapedForm(entry.pair)) nameAttribute = Attribute(EscapedKeyForm(entry.pair));
     const tklang::CTextPair* review = entry.review && entry.pair.value.empty() ? &*entry.review : nullptr;
     std::string target = review != nullptr ? review->value : entry.pair.value;
     if (v2_) {
@@ -154,16 +153,15 @@ class CXliffWriter {
 
   template <class F>
   void Walk(const std::string& text, uint32_t line, F&& each) {
-    std::string plain = PlainKey(text);
-    for (size_t i = 0; i < plain.size();) {
-      size_t length = tkcheck::WellFormedLength(plain, i);
+    for (size_t i = 0; i < text.size();) {
+      size_t length = tkcheck::WellFormedLength(text, i);
       if (length == 0) {
         each(0xFFFD, "\xEF\xBF\xBD");
         Lost(line, "a text has bytes that are not UTF-8; U+FFFD stands for each in the XLIFF");
         ++i;
         continue;
       }
-      each(tkcheck::CodePointAt(plain, i), std::string_view(plain).substr(i, length));
+      each(tkcheck::CodePointAt(text, i), std::string_view(text).substr(i, length));
       i += length;
     }
   }

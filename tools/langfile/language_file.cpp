@@ -13,6 +13,7 @@ const char kBlankLine[] = "\n";
 
 namespace {
 
+const char kEnDash[] = "\xE2\x80\x93";
 const char kReviewMark[] = " review: ";
 const char kRetiredMark[] = " retired: ";
 
@@ -65,17 +66,51 @@ bool ReadReferenceComment(const std::string& comment, std::string& place) {
 
 std::string LibraryKey(const CTextPair& pair) {
   if (!pair.stored.empty() || pair.key.empty()) return pair.stored;
-  std::string key;
-  key.reserve(pair.key.size());
-  for (size_t i = 0; i < pair.key.size(); ++i) {
-    if (pair.key.compare(i, 3, "\xE2\x80\x93") == 0) {
-      key += static_cast<char>(0x96);
+  return StoredKey(pair.key, {});
+}
+
+std::vector<size_t> Utf8Dashes(const CTextPair& pair) {
+  const std::string& key = pair.key;
+  const std::string& stored = pair.stored;
+  std::vector<size_t> dashes;
+  // The stored key differs from the written one only at en dashes: walk
+  // both while they agree.
+  size_t j = 0;
+  for (size_t i = 0; i < key.size() && j < stored.size(); ++i, ++j) {
+    if (key.compare(i, 3, kEnDash) == 0) {
+      if (stored.compare(j, 3, kEnDash) == 0) {
+        dashes.push_back(i);
+        j += 2;
+      } else if (static_cast<unsigned char>(stored[j]) != 0x96) {
+        break;
+      }
       i += 2;
-    } else {
-      key += pair.key[i];
+    } else if (stored[j] != key[i]) {
+      break;
     }
   }
-  return key;
+  return dashes;
+}
+
+std::string StoredKey(std::string_view key, const std::vector<size_t>& utf8Dashes) {
+  std::string stored;
+  stored.reserve(key.size());
+  size_t next = 0;
+  for (size_t i = 0; i < key.size(); ++i) {
+    if (key.compare(i, 3, kEnDash) == 0) {
+      bool utf8 = next < utf8Dashes.size() && utf8Dashes[next] == i;
+      next += utf8 ? 1 : 0;
+      if (utf8) {
+        stored.append(kEnDash);
+      } else {
+        stored += static_cast<char>(0x96);
+      }
+      i += 2;
+    } else {
+      stored += key[i];
+    }
+  }
+  return stored;
 }
 
 CProgress CountProgress(const CLanguageFile& file) {

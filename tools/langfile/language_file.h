@@ -30,6 +30,14 @@ struct CTextPair {
 // The bytes the library looks the key up by: what tells two keys apart.
 std::string LibraryKey(const CTextPair& pair);
 
+// The offsets in `pair.key` of the en dashes the library keeps as UTF-8
+// (those written "\–"), in order; none for a pair a tool made.
+std::vector<size_t> Utf8Dashes(const CTextPair& pair);
+
+// The stored form of `key`: the en dashes at the offsets `utf8Dashes` kept
+// as UTF-8, every other one the host's 0x96.
+std::string StoredKey(std::string_view key, const std::vector<size_t>& utf8Dashes);
+
 struct CEntry {
   CTextPair pair;
   std::vector<std::string> comments;    // the translator's comment lines

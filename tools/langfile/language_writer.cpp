@@ -66,26 +66,20 @@ std::string QuoteLanguageText(std::string_view text) {
 
 std::string QuoteLanguageKey(const CTextPair& pair) {
   const std::string& key = pair.key;
-  const std::string& stored = pair.stored;
+  std::vector<size_t> utf8 = Utf8Dashes(pair);
   std::string out;
-  out.reserve(key.size() + 2);
+  out.reserve(key.size() + utf8.size() + 2);
   out += '"';
-  // The stored key differs from the written one only at en dashes: walk
-  // both, and while they agree, a dash the library keeps as UTF-8 is escaped.
-  bool inStep = !stored.empty();
-  size_t j = 0;
+  size_t next = 0;
   for (size_t i = 0; i < key.size(); ++i) {
-    if (key.compare(i, 3, kEnDash) == 0) {
-      bool utf8 = inStep && stored.compare(j, 3, kEnDash) == 0;
-      inStep = inStep && (utf8 || (j < stored.size() && static_cast<unsigned char>(stored[j]) == 0x96));
-      j += utf8 ? 3 : 1;
-      out += utf8 ? "\\" : "";
+    if (next < utf8.size() && utf8[next] == i) {
+      // A dash the library keeps as UTF-8.
+      out += "\\";
       out += kEnDash;
       i += 2;
+      ++next;
       continue;
     }
-    inStep = inStep && j < stored.size() && stored[j] == key[i];
-    ++j;
     AppendQuoted(out, key[i]);
   }
   out += '"';

@@ -8,8 +8,8 @@
 
 #include "charset.h"
 #include "escaped_form.h"
-#include "key_forms.h"
 #include "language_reader.h"
+#include "language_writer.h"
 #include "po_reader.h"
 #include "po_writer.h"
 #include "xliff.h"
@@ -30,7 +30,7 @@ const char kHeader[] = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=U
 tklang::CLanguageFile OneEntry(const std::string& key, const std::string& value) {
   tklang::CLanguageFile file;
   tklang::CEntry entry;
-  entry.pair = {key, value};
+  entry.pair = {key, value, {}};
   file.entries.push_back(entry);
   return file;
 }
@@ -74,12 +74,12 @@ TEST_P(PoTexts, ComeBackAsTheyWere) {
 
 INSTANTIATE_TEST_SUITE_P(Table, PoTexts, ::testing::Values(
     std::string("plain"), std::string("line\nbreaks\n\nin it\n"), std::string("\t\r\b\a\f\v\x01\x1f\x7f"),
-    std::string("quote \" backslash \\ \\n"), std::string("zero\0byte", 9), std::string("dash \xFF\xFE then \xE2\x80\x93"),
+    std::string("quote \" backslash \\ \\n"), std::string("zero\0byte", 9), std::string("dash \xE2\x80\x93 and \xFF\xFE"),
     std::string("not UTF-8 \x96\xC3"), std::string("%d of %s, 100%%"), std::string("\\x41 \\0 looks escaped")));
 
 TEST(PoWriter, ReviewPairIsAFuzzyEntryWithThePreviousText) {
   tklang::CLanguageFile file = OneEntry("Save all files", "");
-  file.entries[0].review = tklang::CTextPair{"Save all", "Alle speichern"};
+  file.entries[0].review = tklang::CTextPair{"Save all", "Alle speichern", {}};
   std::string po = tkexchange::WritePo(file, {});
   EXPECT_NE(po.find("#, fuzzy\n#| msgid \"Save all\"\nmsgid \"Save all files\"\nmsgstr \"Alle speichern\"\n"), std::string::npos) << po;
   CRun run;
@@ -115,7 +115,7 @@ class PoEntries : public ::testing::TestWithParam<CEntryCase> {};
 TEST_P(PoEntries, Become) {
   CRun run;
   tkexchange::CPoRead read = ReadPoText(std::string(kHeader) + GetParam().po, run);
-  std::string written = tkexchange::WriteMarkedLanguageFile(read.file);
+  std::string written = tklang::WriteLanguageFile(read.file);
   EXPECT_EQ(written, GetParam().expected);
   EXPECT_NE(run.messages.str().find(GetParam().message), std::string::npos) << run.messages.str();
   EXPECT_EQ(run.diagnostics.errors() > 0, GetParam().error) << run.messages.str();
@@ -188,6 +188,20 @@ INSTANTIATE_TEST_SUITE_P(Table, Charsets, ::testing::Values(
     CCharsetCase{"EUC-KR", "\xB0\xA1", "\xEA\xB0\x80"},
     CCharsetCase{"ASCII", "plain", "plain"}));
 
+// A CR alone ends a PO line, as the language file's comments end there too:
+// a comment with one comes in as two that read back without an error.
+TEST(PoReader, ACrAloneEndsALine) {
+  CRun run;
+  tkexchange::CPoRead read = ReadPoText(std::string(kHeader) + "# one\rtwo\r#. note\rmsgid \"k\"\rmsgstr \"v\"\n", run);
+  EXPECT_GT(run.diagnostics.errors(), 0u);  // "two" is no PO line
+  read = ReadPoText(std::string(kHeader) + "# one\r# two\r\n#. note\rmsgid \"k\"\rmsgstr \"v\"\n", run);
+  std::string lang = tklang::WriteLanguageFile(read.file);
+  EXPECT_EQ(lang, "// one\n// two\n//. note\n\"k\" = \"v\"\n");
+  CRun again;
+  tklang::ReadLanguageFile("t.lang", lang, again.diagnostics);
+  EXPECT_EQ(again.diagnostics.errors(), 0u) << again.messages.str();
+}
+
 TEST(PoReader, BytesNotInTheCharsetAreAnErrorAtTheirLine) {
   CRun run;
   ReadPoText("msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=EUC-JP\\n\"\n\nmsgid \"k\"\nmsgstr \"\xFF\xFF\"\n", run);
@@ -205,8 +219,6 @@ class XliffTexts : public ::testing::TestWithParam<std::string> {};
 TEST_P(XliffTexts, ComeBackAsTheyWere) {
   for (Format version : {Format::kXliff12, Format::kXliff20}) {
     for (bool asKey : {true, false}) {
-      // Only a key's dash has two forms; a value's means the same either way.
-      if (!asKey && GetParam().find(tkexchange::kUtf8Dash) != std::string::npos) continue;
       tklang::CLanguageFile file = asKey ? OneEntry(GetParam(), "x") : OneEntry("k", GetParam());
       file.entries[0].comments = {" a comment with <&> in it"};
       tkexchange::CXliffOptions options;
@@ -231,7 +243,7 @@ TEST_P(XliffTexts, ComeBackAsTheyWere) {
 INSTANTIATE_TEST_SUITE_P(Table, XliffTexts, ::testing::Values(
     std::string("<b>bold</b> & \"quoted\" 'single' >"), std::string("]]> <![CDATA[ &amp;"),
     std::string("  leading and trailing spaces  "), std::string("line\nbreak\r\nand\ttab"),
-    std::string("\x01\x02\x1f control"), std::string("zero\0byte", 9), std::string("dash \xFF\xFE then \xE2\x80\x93"),
+    std::string("\x01\x02\x1f control"), std::string("zero\0byte", 9),
     std::string("\xEF\xBF\xBE not a character"), std::string("\xF0\x9F\x98\x80 beyond the BMP")));
 
 TEST(XliffWriter, CodesForCharactersXmlCannotCarry) {
@@ -259,7 +271,7 @@ TEST(XliffReader, ReviewStatesAndForeignNotes) {
   tkexchange::CXliffRead read = tkexchange::ReadXliff("t.xlf", xml, run.diagnostics);
   ASSERT_TRUE(read.ok) << run.messages.str();
   EXPECT_EQ(read.targetLanguage, "de");
-  EXPECT_EQ(tkexchange::WriteMarkedLanguageFile(read.file),
+  EXPECT_EQ(tklang::WriteLanguageFile(read.file),
             "// review: \"A\" = \"B\"\n\"A\" = \"\"\n\n// check this\n\"C\" = \"D\"\n\n\"EF\" = \"G\"\n");
   EXPECT_NE(run.messages.str().find("t.xlf:6:"), std::string::npos) << run.messages.str();
   EXPECT_NE(run.messages.str().find("warning: the inline code <x> has no place in a language file"), std::string::npos);
@@ -285,7 +297,7 @@ TEST(XliffReader, MergeKeepsTheBaseAndAddsNewUnits) {
   tkexchange::CXliffRead units;
   const auto unit = [&](const char* key, const char* value, bool target, uint32_t line) {
     tklang::CEntry entry;
-    entry.pair = {key, value};
+    entry.pair = {key, value, {}};
     entry.line = line;
     units.file.entries.push_back(entry);
     units.hasTarget.push_back(target);
@@ -295,7 +307,7 @@ TEST(XliffReader, MergeKeepsTheBaseAndAddsNewUnits) {
   unit("C", "c", true, 7);
   unit("D", "", true, 8);   // an emptied translation
   tklang::CLanguageFile merged = tkexchange::MergeIntoBase(file, units, "de.xlf", run.diagnostics);
-  EXPECT_EQ(tkexchange::WriteMarkedLanguageFile(merged),
+  EXPECT_EQ(tklang::WriteLanguageFile(merged),
             "// header\n\n// app.rc:1\n\"A\" = \"a\"\n\n// mine\n\"B\" = \"b\"\n\n// review: \"D\" = \"d\"\n\"D\" = \"\"\n\n"
             "\"E\" = \"e\"\n\n\"C\" = \"c\"\n\n// retired: \"Old\" = \"Alt\"\n");
   EXPECT_NE(run.messages.str().find("de.xlf:7:1: warning: a unit whose text the language file does not have"),
@@ -303,16 +315,42 @@ TEST(XliffReader, MergeKeepsTheBaseAndAddsNewUnits) {
   EXPECT_NE(run.messages.str().find("de.xlf:8:1: warning: the unit has an empty target"), std::string::npos);
 }
 
-TEST(KeyForms, DashesKeepTheirMeaning) {
-  const std::string bytes = "\"a\\\xE2\x80\x93" "b \xE2\x80\x93 c\" = \"v\"\n\n// review: \"r\\\xE2\x80\x93\" = \"w\"\n\"k\" = \"\"\n\n"
-                            "// retired: \"x\\\xE2\x80\x93\" = \"y\"\n";
+// A key's en dash written "\–" (kept as UTF-8 by the library) and one
+// written "–" (the host's) are two keys: both come back in their own form
+// through PO, and through XLIFF into the language file, as the entry's key,
+// a review pair's and a retired entry's.
+TEST(KeyDashes, KeepTheirFormThroughPoAndXliff) {
+  const std::string bytes =
+      "\"a\\\xE2\x80\x93" "b \xE2\x80\x93 c\" = \"v\"\n\n"
+      "\"a\xE2\x80\x93" "b \xE2\x80\x93 c\" = \"w\"\n\n"
+      "// review: \"r\\\xE2\x80\x93\" = \"w\"\n\"k\" = \"\"\n\n"
+      "// retired: \"x\\\xE2\x80\x93\" = \"y\"\n";
   CRun run;
   tklang::CLanguageFile file = tklang::ReadLanguageFile("t.lang", bytes, run.diagnostics);
-  ASSERT_TRUE(tkexchange::MarkUtf8Dashes("t.lang", bytes, file, run.diagnostics));
-  EXPECT_EQ(file.entries[0].pair.key, "a\xFF\xFE" "b \xE2\x80\x93 c");
-  EXPECT_EQ(file.entries[1].review->key, "r\xFF\xFE");
-  EXPECT_EQ(file.retired[0].pair.key, "x\xFF\xFE");
-  EXPECT_EQ(tkexchange::WriteMarkedLanguageFile(file), bytes);
+  ASSERT_EQ(run.diagnostics.errors(), 0u) << run.messages.str();
+  ASSERT_EQ(file.entries.size(), 3u);
+  EXPECT_NE(tklang::LibraryKey(file.entries[0].pair), tklang::LibraryKey(file.entries[1].pair));
+
+  std::string po = tkexchange::WritePo(file, {});
+  EXPECT_NE(po.find("msgid \"a\\\\\xE2\x80\x93" "b \xE2\x80\x93 c\"\n"), std::string::npos) << po;
+  EXPECT_NE(po.find("#| msgid \"r\\\\\xE2\x80\x93\"\n"), std::string::npos) << po;
+  EXPECT_NE(po.find("#~ msgid \"x\\\\\xE2\x80\x93\"\n"), std::string::npos) << po;
+  tkexchange::CPoRead read = ReadPoText(po, run);
+  ASSERT_EQ(run.diagnostics.errors(), 0u) << run.messages.str() << po;
+  EXPECT_EQ(tklang::WriteLanguageFile(read.file), bytes) << po;
+
+  for (Format version : {Format::kXliff12, Format::kXliff20}) {
+    tkexchange::CXliffOptions options;
+    options.version = version;
+    std::string xml = tkexchange::WriteXliff(file, options, "t.lang", run.diagnostics);
+    tkexchange::CXliffRead units = tkexchange::ReadXliff("t.xlf", xml, run.diagnostics);
+    ASSERT_TRUE(units.ok) << run.messages.str() << xml;
+    ASSERT_EQ(units.file.entries.size(), 3u) << xml;
+    EXPECT_EQ(tklang::LibraryKey(units.file.entries[0].pair), tklang::LibraryKey(file.entries[0].pair)) << xml;
+    EXPECT_EQ(tklang::LibraryKey(units.file.entries[1].pair), tklang::LibraryKey(file.entries[1].pair)) << xml;
+    EXPECT_EQ(tklang::WriteLanguageFile(tkexchange::MergeIntoBase(file, units, "t.xlf", run.diagnostics)), bytes) << xml;
+  }
+  EXPECT_EQ(run.diagnostics.warnings(), 0u) << run.messages.str();
 }
 
 }  // namespace

@@ -98,14 +98,14 @@ case $case_name in
     grep -qxF '// retired: "Gone" = "Weg"' de.lang || fail "the obsolete entry is not retired"
     # And out again: PO keeps all the language file holds.
     "${export_[@]}" -o again.po de.lang 2>/dev/null && msgfmt -c --check-format -o again.mo again.po 2>/dev/null || fail "re-export"
-    # (Places with spaces are read back by the language-file reader as the
-    # translator's comments, which it puts first: compare from the second
-    # round on.)
+    # Places with spaces stand where the translator's comments end, where
+    # the reader, which knows no paths, leaves them as comments: every round
+    # gives the same language file and, from the first export on, the same PO.
     grep -qxF '// My Project/app.rc:40' de.lang && grep -qxF '// Other Dir/x.rc:3' de.lang || fail "places with spaces"
-    "${import_[@]}" -o again.lang again.po 2>/dev/null && "${export_[@]}" -o again2.po again.lang 2>/dev/null &&
-      "${import_[@]}" -o again2.lang again2.po 2>/dev/null && cmp -s again.lang again2.lang || fail "PO -> language file -> PO -> language file"
-    cmp -s <(grep -v '^// [A-Z].* [a-z].*:[0-9]*$' de.lang | sort) <(grep -v '^// [A-Z].* [a-z].*:[0-9]*$' again.lang | sort) ||
-      fail "the second round lost something: $(diff de.lang again.lang)"
+    "${import_[@]}" -o again.lang again.po 2>/dev/null || fail "import of the re-export"
+    cmp -s de.lang again.lang || fail "PO -> language file -> PO -> language file: $(diff de.lang again.lang)"
+    "${export_[@]}" --language de -o again2.po again.lang 2>/dev/null || fail "second re-export"
+    cmp -s again.po again2.po || fail "language file -> PO -> language file -> PO: $(diff again.po again2.po)"
     ;;
   template)
     # A template gives a POT (fuzzy header, no language); named .po, a PO.
