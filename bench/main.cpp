@@ -45,12 +45,17 @@ int main(int argc, char** argv) {
       return 1;
     }
     tkbench::RegisterMemoryBenchmarks(files);
+    if (!tkbench::RegisterPeerBenchmarks(files, problem)) {
+      std::fprintf(stderr, "peer benchmarks cannot run: %s\n", problem.c_str());
+      return 1;
+    }
     tkbench::CResultsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     tkbench::PrintSummary(files, reporter);
     tkbench::FinishLookupBenchmarks();
     tkbench::FinishScalingBenchmarks();
     tkbench::FinishLatencyBenchmarks();
+    tkbench::FinishPeerBenchmarks();
     benchmark::Shutdown();
     return reporter.errors().empty() ? 0 : 1;
   } catch (const std::exception& error) {
