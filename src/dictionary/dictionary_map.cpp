@@ -63,6 +63,8 @@ CValueView CDictionaryMap::FindValue(const char* keyBytes, int32_t keyCount) con
     found.entry = entry;
     found.bytes = entry->value.bytes();
     found.count = entry->value.count();
+    found.percentSigns = entry->traits.percentSigns;
+    found.form = entry->traits.form;
   }
   return found;
 }
@@ -71,7 +73,15 @@ const CMapEntry* CDictionaryMap::Find(const CByteString& key) const noexcept {
   return Find(key.bytes(), key.count());
 }
 
-CMapEntry* CDictionaryMap::NewEntry(const CByteString& key, const CByteString& value) noexcept {
+CMapEntry* CDictionaryMap::NewEntry(const CByteString& key, const CByteString& value, bool inPlace) noexcept {
+  if (inPlace) {
+    void* memory = arena_.Allocate(sizeof(CMapEntry), alignof(CMapEntry));
+    if (memory == nullptr) return nullptr;
+    CMapEntry* entry = new (memory) CMapEntry();
+    entry->key = CByteString::Borrow(key.bytes(), key.count());
+    entry->value = CByteString::Borrow(value.bytes(), value.count());
+    return entry;
+  }
   size_t keyBytes = key.count() > 0 ? static_cast<size_t>(key.count()) : 0;
   size_t valueBytes = value.count() > 0 ? static_cast<size_t>(value.count()) : 0;
   if (keyBytes > SIZE_MAX / 2 - sizeof(CMapEntry) || valueBytes > SIZE_MAX / 2) return nullptr;
@@ -102,7 +112,8 @@ CByteString CDictionaryMap::CopyText(const CByteString& text) noexcept {
   return CByteString::Borrow(static_cast<const char*>(memory), text.count());
 }
 
-void CDictionaryMap::NoteLines(const CMapEntry& entry) noexcept {
+void CDictionaryMap::NoteLines(CMapEntry& entry) noexcept {
+  entry.traits = TraitsOf(entry.value.bytes(), entry.value.count());
   auto spansLines = [](const CByteString& text) {
     return text.count() > 0 && std::memchr(text.bytes(), 0x0A, static_cast<size_t>(text.count())) != nullptr;
   };
@@ -143,7 +154,7 @@ CStatus CDictionaryMap::ReserveLink() noexcept {
   return CStatus();
 }
 
-CResult<CMapEntry*> CDictionaryMap::SetEntry(const CByteString& key, const CByteString& value) noexcept {
+CResult<CMapEntry*> CDictionaryMap::SetEntry(const CByteString& key, const CByteString& value, bool inPlace) noexcept {
   uint32_t hash = static_cast<uint32_t>(key.count());
   uint64_t keyHash = chainWalkOnly_ ? 0 : index_.HashOf(key.bytes(), key.count());
   if (bins_ != nullptr) {
@@ -151,7 +162,7 @@ CResult<CMapEntry*> CDictionaryMap::SetEntry(const CByteString& key, const CByte
                                          : index_.Find(key.bytes(), key.count(), keyHash, entries_);
     if (existing != nullptr) {
       if (existing->value.bytes() != value.bytes()) {
-        existing->value = CopyText(value);
+        existing->value = inPlace ? CByteString::Borrow(value.bytes(), value.count()) : CopyText(value);
         NoteLines(*existing);
       }
       return existing;
@@ -169,7 +180,7 @@ CResult<CMapEntry*> CDictionaryMap::SetEntry(const CByteString& key, const CByte
     if (!reserved.ok()) return reserved;
   }
 
-  CMapEntry* entry = NewEntry(key, value);
+  CMapEntry* entry = NewEntry(key, value, inPlace);
   if (entry == nullptr) return CStatus(E_OUTOFMEMORY);
   entry->hash = hash;
   entry->number = static_cast<uint32_t>(entryCount_);

@@ -8,7 +8,9 @@
 //
 // Entries and their texts lie in the map's arena: each entry is followed by
 // its key's bytes and its value's, so that a lookup finds all three in one
-// place. A value replaced later lies elsewhere in the arena. The chains are
+// place. A value replaced later lies elsewhere in the arena. Entries stored
+// in place lie in the arena alone and borrow their texts from where a
+// loader keeps them (the file's own buffer). The chains are
 // kept apart from the entries, in an array of links by entry number beside
 // an array of the entries themselves, so that a growth of the bins and an
 // iteration walk dense arrays and touch no entry they do not hand out.
@@ -21,6 +23,7 @@
 #include "arena.h"
 #include "byte_string.h"
 #include "key_index.h"
+#include "value_form.h"
 
 namespace tk {
 
@@ -30,14 +33,18 @@ struct CMapEntry {
   CByteString value;
   uint32_t hash = 0;    // the key's count
   uint32_t number = 0;  // the order of insertion: the entry's link
+  CValueTraits traits;  // of the value, kept with it
 };
 
 // A value as a lookup sees it: the entry found, and its value's bytes and
-// count; `bytes` is none when the count is 0.
+// count; `bytes` is none when the count is 0. `percentSigns` and `form` are
+// the value's traits (value_form.h).
 struct CValueView {
   const CMapEntry* entry = nullptr;  // none: the key was not found
   const char* bytes = nullptr;
   int32_t count = 0;
+  uint32_t percentSigns = 0;
+  ValueForm form = ValueForm::kConverted;
 
   explicit operator bool() const noexcept { return entry != nullptr; }
 };
@@ -57,7 +64,15 @@ class CDictionaryMap {
   // index or the entry with its key cannot be allocated (nothing is added
   // then) or the grown bins cannot (the entry stays, its value empty); a
   // value that finds no room leaves the entry's value empty.
-  CResult<CMapEntry*> SetEntry(const CByteString& key, const CByteString& value) noexcept;
+  CResult<CMapEntry*> SetEntry(const CByteString& key, const CByteString& value) noexcept {
+    return SetEntry(key, value, false);
+  }
+  // As SetEntry, but the entry borrows the texts' bytes, which must stay
+  // where they are for as long as the map holds them: only the entry lies
+  // in the arena.
+  CResult<CMapEntry*> SetEntryInPlace(const CByteString& key, const CByteString& value) noexcept {
+    return SetEntry(key, value, true);
+  }
   const CMapEntry* Find(const CByteString& key) const noexcept;
   const CMapEntry* Find(const char* keyBytes, int32_t keyCount) const noexcept;
   // The entry Find gives, with its value's bytes.
@@ -101,17 +116,19 @@ class CDictionaryMap {
   static constexpr uint32_t kNoEntry = 0;  // bins and links hold entry numbers plus 1
 
   CMapEntry* EntryAt(uint32_t numberPlusOne) const noexcept { return entries_[numberPlusOne - 1]; }
+  CResult<CMapEntry*> SetEntry(const CByteString& key, const CByteString& value, bool inPlace) noexcept;
   CMapEntry* FindInChain(const char* keyBytes, int32_t keyCount, uint32_t hash) const noexcept;
   const CMapEntry* HeadAfter(uint32_t bin) const noexcept;
   // Makes room for one more entry in the entries and the links.
   // E_OUTOFMEMORY, changing nothing, when there is none.
   CStatus ReserveLink() noexcept;
-  // Notes whether the entry's key and value both hold a line feed.
-  void NoteLines(const CMapEntry& entry) noexcept;
+  // Notes whether the entry's key and value both hold a line feed, and the
+  // value's traits.
+  void NoteLines(CMapEntry& entry) noexcept;
   // A new entry holding copies of `key` and of `value` (of no value when
-  // there is room for the key alone), not yet in a chain; none when not
-  // even the key finds room.
-  CMapEntry* NewEntry(const CByteString& key, const CByteString& value) noexcept;
+  // there is room for the key alone), or borrowing both `inPlace`, not yet
+  // in a chain; none when not even the key finds room.
+  CMapEntry* NewEntry(const CByteString& key, const CByteString& value, bool inPlace) noexcept;
   // A copy of `text` in the arena, borrowing its bytes; empty when it finds
   // no room.
   CByteString CopyText(const CByteString& text) noexcept;

@@ -50,6 +50,13 @@ CKeyCopy::CKeyCopy(const WCHAR* sourceText, int32_t sourceUnits) noexcept {
   count_ = count;
 }
 
+CKeyView::CKeyView(const char* sourceText, int32_t sourceBytes) noexcept {
+  int32_t count = sourceBytes == 0 ? MeasureThroughTerminator(sourceText) : sourceBytes;
+  if (count <= 0) return;
+  bytes_ = sourceText;
+  count_ = count;
+}
+
 CKeyCopy::~CKeyCopy() {
   if (bytes_ != nullptr) HeapFree(GetProcessHeap(), 0, bytes_);
 }

@@ -10,36 +10,38 @@ namespace tk {
 int32_t TranslateString(const CDictionary& dictionary, WCHAR* output, int32_t outputUnits,
                         const char* sourceText, int32_t sourceBytes) noexcept {
   if (sourceText == nullptr || output == nullptr || outputUnits < 1) return 0;
-  CKeyCopy key(sourceText, sourceBytes);
+  CKeyView key(sourceText, sourceBytes);
   CUtf8Key utf8;
-  if (CValueView value = FindBuiltInText(dictionary, key, utf8)) {
-    int n = value.count > 0 ? MultiByteToWideChar(CP_UTF8, 0, value.bytes, value.count, output, outputUnits) : 0;
-    // A conversion may drop the stored zero together with a cut-off sequence
-    // before it (Wine does): the translation then gets its terminator here,
-    // or does not fit.
-    const bool unterminated = n > 0 && output[n - 1] != 0;
-    if (unterminated) {
-      if (n < outputUnits) {
-        output[n++] = 0;
-      } else {
-        n = 0;
+  if (CValueView value = FindBuiltInText(dictionary, key.bytes(), key.count(), utf8)) {
+    int n;
+    bool whole;  // `output` holds the whole value, its terminator included
+    if (value.count > 0 && value.count <= outputUnits && value.form != ValueForm::kConverted) {
+      // ASCII or well-formed UTF-8 that surely fits: widened here to the
+      // very units the conversion gives.
+      n = WidenValue(value.bytes, value.count, value.form, output);
+      whole = true;
+    } else {
+      n = value.count > 0 ? MultiByteToWideChar(CP_UTF8, 0, value.bytes, value.count, output, outputUnits) : 0;
+      // A conversion may drop the stored zero together with a cut-off
+      // sequence before it (Wine does): the translation then gets its
+      // terminator here, or does not fit.
+      const bool unterminated = n > 0 && output[n - 1] != 0;
+      if (unterminated) {
+        if (n < outputUnits) {
+          output[n++] = 0;
+        } else {
+          n = 0;
+        }
       }
+      whole = n > 0 && !unterminated;
     }
     // The translation is used only when it has as many % signs as the
-    // built-in string, counted in `output` up to its first zero. After a
-    // conversion that kept the terminator `output` holds the whole value,
-    // and the conversion turns each 0x25 byte into U+0025 and each zero byte
-    // into a zero unit and makes neither from other bytes, so the value's
-    // bytes up to their first zero are counted instead.
-    int32_t translated;
-    if (n > 0 && !unterminated) {
-      const void* zero = std::memchr(value.bytes, 0, static_cast<size_t>(value.count));
-      size_t text = zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - value.bytes)
-                                    : static_cast<size_t>(value.count);
-      translated = CountPercentSigns(value.bytes, text);
-    } else {
-      translated = CountPercentSigns(output, outputUnits);
-    }
+    // built-in string, counted in `output` up to its first zero. When
+    // `output` holds the whole value these are the value's % signs before
+    // its first zero byte, counted when it was stored: the conversion turns
+    // each 0x25 byte into U+0025 and each zero byte into a zero unit and
+    // makes neither from other bytes.
+    int32_t translated = whole ? static_cast<int32_t>(value.percentSigns) : CountPercentSigns(output, outputUnits);
     // A key measured through the terminator already gives the text's length.
     size_t sourceLength = sourceBytes == 0 && key.count() > 0 && key.count() < 0x7FFFFFFF
                               ? static_cast<size_t>(key.count()) - 1

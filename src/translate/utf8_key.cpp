@@ -80,8 +80,8 @@ bool HasByteAbove7F(const char* bytes, int32_t count) noexcept {
            static_cast<unsigned char>(bytes[count - 1])) & 0x80) != 0;
 }
 
-CValueView FindAsUtf8(const CDictionary& dictionary, const CKeyCopy& key, CUtf8Key& utf8) noexcept {
-  if (!HasByteAbove7F(key.bytes(), key.count()) || !utf8.Form(key.bytes(), key.count())) return CValueView();
+CValueView FindAsUtf8(const CDictionary& dictionary, const char* bytes, int32_t count, CUtf8Key& utf8) noexcept {
+  if (!HasByteAbove7F(bytes, count) || !utf8.Form(bytes, count)) return CValueView();
   return dictionary.FindValue(utf8.bytes(), utf8.count());
 }
 

@@ -38,15 +38,23 @@ class CUtf8Key {
 // True when one of the `count` bytes is above 0x7F.
 bool HasByteAbove7F(const char* bytes, int32_t count) noexcept;
 
-// The value of a key that its own bytes did not find, looked up as their
-// UTF-8 form made into `utf8` when they hold a byte above 0x7F.
-CValueView FindAsUtf8(const CDictionary& dictionary, const CKeyCopy& key, CUtf8Key& utf8) noexcept;
+// The value of a key of `count` bytes that its own bytes did not find,
+// looked up as their UTF-8 form made into `utf8` when they hold a byte
+// above 0x7F.
+CValueView FindAsUtf8(const CDictionary& dictionary, const char* bytes, int32_t count, CUtf8Key& utf8) noexcept;
+inline CValueView FindAsUtf8(const CDictionary& dictionary, const CKeyCopy& key, CUtf8Key& utf8) noexcept {
+  return FindAsUtf8(dictionary, key.bytes(), key.count(), utf8);
+}
 
-// The value of `key`, found as its bytes or else as their UTF-8 form, made
-// into `utf8`.
+// The value of a key of `count` bytes, found as its bytes where they are or
+// else as their UTF-8 form, made into `utf8`.
+inline CValueView FindBuiltInText(const CDictionary& dictionary, const char* bytes, int32_t count,
+                                  CUtf8Key& utf8) noexcept {
+  if (CValueView value = dictionary.FindValue(bytes, count)) return value;
+  return FindAsUtf8(dictionary, bytes, count, utf8);
+}
 inline CValueView FindBuiltInText(const CDictionary& dictionary, const CKeyCopy& key, CUtf8Key& utf8) noexcept {
-  if (CValueView value = dictionary.FindValue(key.bytes(), key.count())) return value;
-  return FindAsUtf8(dictionary, key, utf8);
+  return FindBuiltInText(dictionary, key.bytes(), key.count(), utf8);
 }
 
 }  // namespace tk

@@ -325,7 +325,9 @@ TEST(GrowthWalk, AFailedGrowthLeavesTheTableAsItWas) {
 
 // The files of the call walks: one without and one with an entry for the
 // empty key, which a key copy that failed (count 0) finds. "Café" is found
-// by the UTF-8 form of its 1252 bytes, the call's second allocation.
+// by the UTF-8 form of its 1252 bytes, the allocation after the key copy.
+// tkTranslateStrW reads the key where the caller keeps it: it copies
+// nothing, and a hit or an ASCII miss allocates nothing at all.
 const char kPlainFile[] = "\"Open\" = \"\xC3\x96" "ffnen\"\n\"%d rejected\" = \"no placeholder\"\n"
                           "\"Caf\xC3\xA9\" = \"Kaffee\"\n";
 const char kEmptyKeyFile[] = "\"Open\" = \"\xC3\x96" "ffnen\"\n\"\" = \"leer\"\n";
@@ -337,17 +339,14 @@ struct CallCase {
   const char* file;
   Call call;
   const char* source;
-  // What the call gives when its first allocation, the key copy, fails, and
-  // when its second, the UTF-8 form of a key with high bytes, fails; any
-  // other failed allocation makes it fail.
-  const char* onKeyCopyFailure;  // null: it fails
+  // What the call gives when its key copy fails (the calls with a buffer
+  // of the library's copy the key first), and when the UTF-8 form of a key
+  // with high bytes fails; any other failed allocation makes it fail.
+  const char* onKeyCopyFailure;  // null: it fails, or makes no key copy
   const char* onUtf8KeyFailure = nullptr;
 };
 
 const CallCase kCallCases[] = {
-    {"TranslateFound", kPlainFile, Call::kTranslateStrW, "Open", nullptr},
-    {"TranslateNotFound", kPlainFile, Call::kTranslateStrW, "Close", nullptr},
-    {"TranslateFindsTheEmptyKey", kEmptyKeyFile, Call::kTranslateStrW, "Open", "leer"},
     {"CompatFound", kPlainFile, Call::kCompat, "Open", nullptr},
     {"CompatGuardRejects", kPlainFile, Call::kCompat, "%d rejected", nullptr},
     {"CompatNotFound", kPlainFile, Call::kCompat, "Close", nullptr},
@@ -405,6 +404,8 @@ CallResult MakeCall(const CallCase& c, int index) {
 
 void PrintTo(const CallCase& c, std::ostream* out) { *out << c.name; }
 
+bool CopiesKey(Call call) { return call != Call::kTranslateStrW; }
+
 class CallWalk : public testing::TestWithParam<CallCase> {};
 
 TEST_P(CallWalk, EveryFailedAllocationGivesTheCallsFailureResult) {
@@ -412,14 +413,18 @@ TEST_P(CallWalk, EveryFailedAllocationGivesTheCallsFailureResult) {
   LoadedLanguage language(c.file, "calls.lang");
   int32_t liveBefore = tk::LiveBufferCount();
   uint64_t total = CountAllocations([&] { MakeCall(c, language.index()); });
-  ASSERT_GE(total, c.onUtf8KeyFailure != nullptr ? 2u : 1u);
+  ASSERT_GE(total, (CopiesKey(c.call) ? 1u : 0u) + (c.onUtf8KeyFailure != nullptr ? 1u : 0u));
+  ASSERT_GE(total, 1u);
+  const uint64_t utf8KeyAllocation = CopiesKey(c.call) ? 2 : 1;
 
   for (uint64_t n = 1; n <= total; ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(total));
     auto [result, fired] = WithNthAllocationFailing(n, [&] { return MakeCall(c, language.index()); });
     EXPECT_TRUE(fired);
     EXPECT_EQ(tk::LiveBufferCount(), liveBefore);
-    const char* expected = n == 1 ? c.onKeyCopyFailure : n == 2 ? c.onUtf8KeyFailure : nullptr;
+    const char* expected = CopiesKey(c.call) && n == 1 ? c.onKeyCopyFailure
+                           : n == utf8KeyAllocation  ? c.onUtf8KeyFailure
+                                                     : nullptr;
     if (expected == nullptr) {
       EXPECT_FALSE(result.ok);
       EXPECT_TRUE(result.outputUntouched);
@@ -437,18 +442,18 @@ INSTANTIATE_TEST_SUITE_P(Calls, CallWalk, testing::ValuesIn(kCallCases),
                          [](const testing::TestParamInfo<CallCase>& info) { return std::string(info.param.name); });
 
 // The UTF-8 form of a key is made only for a key with high bytes that its
-// own bytes do not find: hits and ASCII misses allocate the key copy alone.
+// own bytes do not find: hits and ASCII misses allocate nothing.
 TEST(LookupAllocations, OnlyAMissWithHighBytesFormsTheUtf8Key) {
   LoadedLanguage language(kPlainFile, "calls.lang");
   const struct {
     const char* source;
     uint64_t allocations;
   } cases[] = {
-      {"Open", 1},                  // a hit
-      {"Close", 1},                 // an ASCII miss
-      {"Caf\xC3\xA9", 1},           // high bytes found as they are
-      {"Caf\xE9", 2},               // found by the UTF-8 form
-      {"Caf\xE9 au lait", 2},       // a miss with high bytes
+      {"Open", 0},                  // a hit
+      {"Close", 0},                 // an ASCII miss
+      {"Caf\xC3\xA9", 0},           // high bytes found as they are
+      {"Caf\xE9", 1},               // found by the UTF-8 form
+      {"Caf\xE9 au lait", 1},       // a miss with high bytes
   };
   for (const auto& c : cases) {
     tkWideChar out[64];

@@ -1,0 +1,71 @@
+// The traits a value gets when it is stored: its % signs before the first
+// zero, and whether a hit may widen it itself, which must then give the
+// very units of MultiByteToWideChar(CP_UTF8, 0).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dictionary/value_form.h"
+#include "platform/kernel.h"
+
+namespace {
+
+using tk::ValueForm;
+using namespace std::string_literals;
+
+struct Case {
+  std::string bytes;  // the value's bytes, its terminator included
+  ValueForm form;
+  uint32_t percentSigns;
+};
+
+const Case kCases[] = {
+    {"Open\0"s, ValueForm::kAscii, 0},
+    {"%d of %s files, 100%% done\0"s, ValueForm::kAscii, 4},
+    {"a%\0b%%\0"s, ValueForm::kAscii, 1},  // % signs after a zero are not counted
+    {"A long ASCII value that runs over several words\twith a tab\nand a line\0"s, ValueForm::kAscii, 0},
+    {"\xC3\x96" "ffnen %s\0"s, ValueForm::kUtf8, 1},
+    {"\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x82\x92\xE9\x96\x8B\xE3\x81\x8F\xE3\x80\x82\0"s,
+     ValueForm::kUtf8, 0},
+    {"\xE1\x83\xA4\xE1\x83\x90\xE1\x83\x98\xE1\x83\x9A\xE1\x83\x98 %d\0"s, ValueForm::kUtf8, 1},
+    {"emoji \xF0\x9F\x98\x80 and U+10FFFF \xF4\x8F\xBF\xBF, U+FFFF \xEF\xBF\xBF\0"s, ValueForm::kUtf8, 0},
+    {"en \xE2\x80\x93 dash, then a zero\0" "\xC3\xA9 after it\0"s, ValueForm::kUtf8, 0},
+    // Left to the conversion: every kind of ill-formed sequence.
+    {"overlong \xC0\x80\0"s, ValueForm::kConverted, 0},
+    {"overlong \xE0\x80\xAF\0"s, ValueForm::kConverted, 0},
+    {"overlong \xF0\x80\x80\xAF\0"s, ValueForm::kConverted, 0},
+    {"surrogate \xED\xA0\x80\0"s, ValueForm::kConverted, 0},
+    {"above U+10FFFF \xF4\x90\x80\x80\0"s, ValueForm::kConverted, 0},
+    {"lone trail \x80 %s\0"s, ValueForm::kConverted, 1},
+    {"cut off before the zero \xE3\x81\0"s, ValueForm::kConverted, 0},
+    {"cut off at the end \xE3\x81"s, ValueForm::kConverted, 0},
+    {"byte FF \xFF\0"s, ValueForm::kConverted, 0},
+    {"1252 \xE9t\xE9\0"s, ValueForm::kConverted, 0},
+};
+
+TEST(ValueForm, TraitsAndWideningMatchTheConversion) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.bytes);
+    const int32_t count = static_cast<int32_t>(c.bytes.size());
+    tk::CValueTraits traits = tk::TraitsOf(c.bytes.data(), count);
+    EXPECT_EQ(traits.form, c.form);
+    EXPECT_EQ(traits.percentSigns, c.percentSigns);
+    if (traits.form == ValueForm::kConverted) continue;
+
+    std::vector<WCHAR> expected(c.bytes.size() + 8, 0xBEEF);
+    int units = MultiByteToWideChar(CP_UTF8, 0, c.bytes.data(), count, expected.data(), count);
+    ASSERT_GT(units, 0);
+    std::vector<WCHAR> widened(c.bytes.size() + 8, 0xBEEF);
+    ASSERT_EQ(tk::WidenValue(c.bytes.data(), count, traits.form, widened.data()), units);
+    EXPECT_EQ(expected, widened);  // the same units, and nothing written past them
+  }
+}
+
+TEST(ValueForm, NoBytesAreAscii) {
+  tk::CValueTraits traits = tk::TraitsOf(nullptr, 0);
+  EXPECT_EQ(traits.form, ValueForm::kAscii);
+  EXPECT_EQ(traits.percentSigns, 0u);
+}
+
+}  // namespace
