@@ -97,22 +97,27 @@ int32_t WidenValue(const char* bytes, int32_t count, ValueForm form, WCHAR* outp
       out += 8;
       p += 8;
     }
-    // Up to the next high byte one at a time, then its sequence.
-    while (p < end && *p < 0x80) *out++ = *p++;
-    if (p == end) break;
-    unsigned char b = *p;
-    if (b < 0xE0) {
-      *out++ = static_cast<WCHAR>(((b & 0x1F) << 6) | (p[1] & 0x3F));
-      p += 2;
-    } else if (b < 0xF0) {
-      *out++ = static_cast<WCHAR>(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
-      p += 3;
-    } else {
-      uint32_t code = ((b & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
-      code -= 0x10000;
-      *out++ = static_cast<WCHAR>(0xD800 | (code >> 10));
-      *out++ = static_cast<WCHAR>(0xDC00 | (code & 0x3FF));
-      p += 4;
+    // Sequences and the ASCII bytes between them one at a time, until a
+    // run of eight ASCII bytes sends the loop back to the runs.
+    while (p < end) {
+      unsigned char b = *p;
+      if (b < 0x80) {
+        if (end - p >= 8 && (Load8(p) & kHighBits) == 0) break;
+        *out++ = b;
+        ++p;
+      } else if (b < 0xE0) {
+        *out++ = static_cast<WCHAR>(((b & 0x1F) << 6) | (p[1] & 0x3F));
+        p += 2;
+      } else if (b < 0xF0) {
+        *out++ = static_cast<WCHAR>(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+        p += 3;
+      } else {
+        uint32_t code = ((b & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+        code -= 0x10000;
+        *out++ = static_cast<WCHAR>(0xD800 | (code >> 10));
+        *out++ = static_cast<WCHAR>(0xDC00 | (code & 0x3FF));
+        p += 4;
+      }
     }
   }
   return static_cast<int32_t>(out - output);

@@ -30,6 +30,9 @@ const Case kCases[] = {
      ValueForm::kUtf8, 0},
     {"\xE1\x83\xA4\xE1\x83\x90\xE1\x83\x98\xE1\x83\x9A\xE1\x83\x98 %d\0"s, ValueForm::kUtf8, 1},
     {"emoji \xF0\x9F\x98\x80 and U+10FFFF \xF4\x8F\xBF\xBF, U+FFFF \xEF\xBF\xBF\0"s, ValueForm::kUtf8, 0},
+    {"forty ASCII bytes before the first letter, \xE1\x83\xA4\xE1\x83\x90 then \xC3\xA9 and a run of "
+     "twenty-four more: \xE3\x80\x82 and the end\0"s,
+     ValueForm::kUtf8, 0},
     {"en \xE2\x80\x93 dash, then a zero\0" "\xC3\xA9 after it\0"s, ValueForm::kUtf8, 0},
     // Left to the conversion: every kind of ill-formed sequence.
     {"overlong \xC0\x80\0"s, ValueForm::kConverted, 0},
