@@ -1,5 +1,6 @@
 #include "dictionary_map.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -112,8 +113,9 @@ CByteString CDictionaryMap::CopyText(const CByteString& text) noexcept {
   return CByteString::Borrow(static_cast<const char*>(memory), text.count());
 }
 
-void CDictionaryMap::NoteLines(CMapEntry& entry) noexcept {
-  entry.traits = TraitsOf(entry.value.bytes(), entry.value.count());
+void CDictionaryMap::NoteLines(CMapEntry& entry, const CValueTraits& traits, int32_t count) noexcept {
+  // The traits of the value given, unless it found no room.
+  entry.traits = entry.value.count() == count ? traits : TraitsOf(entry.value.bytes(), entry.value.count());
   auto spansLines = [](const CByteString& text) {
     return text.count() > 0 && std::memchr(text.bytes(), 0x0A, static_cast<size_t>(text.count())) != nullptr;
   };
@@ -157,13 +159,16 @@ CStatus CDictionaryMap::ReserveLink() noexcept {
 CResult<CMapEntry*> CDictionaryMap::SetEntry(const CByteString& key, const CByteString& value, bool inPlace) noexcept {
   uint32_t hash = static_cast<uint32_t>(key.count());
   uint64_t keyHash = chainWalkOnly_ ? 0 : index_.HashOf(key.bytes(), key.count());
+  // The slot comes in while the value's traits are worked out.
+  if (!chainWalkOnly_) index_.Prefetch(keyHash);
+  const CValueTraits traits = TraitsOf(value.bytes(), value.count());
   if (bins_ != nullptr) {
     CMapEntry* existing = chainWalkOnly_ ? FindInChain(key.bytes(), key.count(), hash)
                                          : index_.Find(key.bytes(), key.count(), keyHash, entries_);
     if (existing != nullptr) {
       if (existing->value.bytes() != value.bytes()) {
         existing->value = inPlace ? CByteString::Borrow(value.bytes(), value.count()) : CopyText(value);
-        NoteLines(*existing);
+        NoteLines(*existing, traits, value.count());
       }
       return existing;
     }
@@ -189,14 +194,14 @@ CResult<CMapEntry*> CDictionaryMap::SetEntry(const CByteString& key, const CByte
   links_[entry->number] = CLink{head, hash};
   head = entry->number + 1;
   ++entryCount_;
-  NoteLines(*entry);
+  NoteLines(*entry, traits, value.count());
   if (!chainWalkOnly_) index_.Insert(entry->number + 1, keyHash);
 
   if (entryCount_ > highThreshold_) {
     CStatus grown = Rehash(PickBinCount(entryCount_));
     if (!grown.ok()) {
       entry->value = CByteString();
-      NoteLines(*entry);
+      NoteLines(*entry, CValueTraits(), 0);
       return grown;
     }
   }
@@ -287,8 +292,39 @@ const CMapEntry* CDictionaryMap::NextEntry(const CMapEntry* entry) const noexcep
 size_t CDictionaryMap::MultiLineEntries(const CMapEntry** out, size_t room) const noexcept {
   size_t found = 0;
   if (multiLineCount_ == 0 || bins_ == nullptr) return 0;
-  for (uint32_t bin = 0; bin < binCount_ && found < room; ++bin) {
-    for (uint32_t n = bins_[bin]; n != kNoEntry && found < room; n = links_[n - 1].next) {
+  if (room < multiLineCount_) {
+    for (uint32_t bin = 0; bin < binCount_ && found < room; ++bin) {
+      for (uint32_t n = bins_[bin]; n != kNoEntry && found < room; n = links_[n - 1].next) {
+        if ((links_[n - 1].hash & kMultiLine) != 0) out[found++] = EntryAt(n);
+      }
+    }
+    return found;
+  }
+  // Only the chains of the bins that hold such entries are walked. Those
+  // bins, distinct and in ascending order, wait at the end of `out`: each
+  // holds one entry at least, so the entries put before a bin never reach
+  // its place.
+  // The bins are bytes in the places of entries, read and written only as
+  // bytes until each is read for the last time.
+  const size_t count = static_cast<size_t>(multiLineCount_);
+  static_assert(sizeof(uintptr_t) == sizeof(const CMapEntry*), "a bin fits the place of an entry");
+  unsigned char* places = reinterpret_cast<unsigned char*>(out + (room - count));
+  size_t noted = 0;
+  for (uint64_t n = 0; n < entryCount_ && noted < count; ++n) {
+    if ((links_[n].hash & kMultiLine) == 0) continue;
+    uintptr_t bin = (links_[n].hash & ~kMultiLine) % binCount_;
+    std::memcpy(places + noted++ * sizeof bin, &bin, sizeof bin);
+  }
+  uintptr_t* first = reinterpret_cast<uintptr_t*>(places);
+  std::sort(first, first + noted);
+  size_t distinct = static_cast<size_t>(std::unique(first, first + noted) - first);
+  // Moved to the very end, so that the last bin's place is the last one.
+  unsigned char* last = reinterpret_cast<unsigned char*>(out + (room - distinct));
+  std::memmove(last, places, distinct * sizeof(uintptr_t));
+  for (size_t b = 0; b < distinct; ++b) {
+    uintptr_t bin;
+    std::memcpy(&bin, last + b * sizeof bin, sizeof bin);
+    for (uint32_t n = bins_[bin]; n != kNoEntry; n = links_[n - 1].next) {
       if ((links_[n - 1].hash & kMultiLine) != 0) out[found++] = EntryAt(n);
     }
   }

@@ -44,7 +44,7 @@ struct CValueView {
   const char* bytes = nullptr;
   int32_t count = 0;
   uint32_t percentSigns = 0;
-  ValueForm form = ValueForm::kConverted;
+  ValueForm form = ValueForm::kAscii;
 
   explicit operator bool() const noexcept { return entry != nullptr; }
 };
@@ -123,8 +123,9 @@ class CDictionaryMap {
   // E_OUTOFMEMORY, changing nothing, when there is none.
   CStatus ReserveLink() noexcept;
   // Notes whether the entry's key and value both hold a line feed, and the
-  // value's traits.
-  void NoteLines(CMapEntry& entry) noexcept;
+  // value's traits: `traits`, those of the value of `count` bytes it was
+  // given, or its own when that found no room.
+  void NoteLines(CMapEntry& entry, const CValueTraits& traits, int32_t count) noexcept;
   // A new entry holding copies of `key` and of `value` (of no value when
   // there is room for the key alone), or borrowing both `inPlace`, not yet
   // in a chain; none when not even the key finds room.

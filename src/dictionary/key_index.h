@@ -47,6 +47,11 @@ class CKeyIndex {
     return count < 0 ? nullptr : Find(bytes, count, HashOf(bytes, count), entries);
   }
 
+  // Asks for the slot where a search for `hash` begins to be fetched.
+  void Prefetch(uint64_t hash) const noexcept {
+    if (slots_ != nullptr) __builtin_prefetch(&slots_[static_cast<uint32_t>(hash) & (slotCount_ - 1)]);
+  }
+
   // Makes room for `entries` entries in all, so that inserting up to that
   // many cannot fail. E_OUTOFMEMORY, leaving the index as it was, when the
   // table cannot be allocated.

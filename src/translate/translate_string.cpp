@@ -13,14 +13,12 @@ int32_t TranslateString(const CDictionary& dictionary, WCHAR* output, int32_t ou
   CKeyView key(sourceText, sourceBytes);
   CUtf8Key utf8;
   if (CValueView value = FindBuiltInText(dictionary, key.bytes(), key.count(), utf8)) {
-    int n;
-    bool whole;  // `output` holds the whole value, its terminator included
-    if (value.count > 0 && value.count <= outputUnits && value.form != ValueForm::kConverted) {
-      // ASCII or well-formed UTF-8 that surely fits: widened here to the
-      // very units the conversion gives.
-      n = WidenValue(value.bytes, value.count, value.form, output);
-      whole = true;
-    } else {
+    // A value that surely fits is widened here, to the very units the
+    // conversion gives; at an ill-formed sequence the conversion takes over.
+    int n = value.count > 0 && value.count <= outputUnits ? WidenValue(value.bytes, value.count, value.form, output)
+                                                          : -1;
+    bool whole = n > 0;  // `output` holds the whole value, its terminator included
+    if (n < 0) {
       n = value.count > 0 ? MultiByteToWideChar(CP_UTF8, 0, value.bytes, value.count, output, outputUnits) : 0;
       // A conversion may drop the stored zero together with a cut-off
       // sequence before it (Wine does): the translation then gets its
