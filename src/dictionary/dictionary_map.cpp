@@ -55,7 +55,7 @@ CMapEntry* CDictionaryMap::FindInChain(const char* keyBytes, int32_t keyCount,
 const CMapEntry* CDictionaryMap::Find(const char* keyBytes, int32_t keyCount) const noexcept {
   if (bins_ == nullptr) return nullptr;
   if (chainWalkOnly_) return FindInChain(keyBytes, keyCount, static_cast<uint32_t>(keyCount));
-  return index_.Find(keyBytes, keyCount, entries_);
+  return index_.FindWith(keyBytes, keyCount, [this](uint32_t n) { return EntryAt(n); });
 }
 
 CValueView CDictionaryMap::FindValue(const char* keyBytes, int32_t keyCount) const noexcept {
@@ -75,25 +75,28 @@ const CMapEntry* CDictionaryMap::Find(const CByteString& key) const noexcept {
 }
 
 CMapEntry* CDictionaryMap::NewEntry(const CByteString& key, const CByteString& value, bool inPlace) noexcept {
+  CMapEntry* place = EntryAt(static_cast<uint32_t>(entryCount_) + 1);
   if (inPlace) {
-    void* memory = arena_.Allocate(sizeof(CMapEntry), alignof(CMapEntry));
-    if (memory == nullptr) return nullptr;
-    CMapEntry* entry = new (memory) CMapEntry();
+    CMapEntry* entry = new (place) CMapEntry();
     entry->key = CByteString::Borrow(key.bytes(), key.count());
     entry->value = CByteString::Borrow(value.bytes(), value.count());
     return entry;
   }
   size_t keyBytes = key.count() > 0 ? static_cast<size_t>(key.count()) : 0;
   size_t valueBytes = value.count() > 0 ? static_cast<size_t>(value.count()) : 0;
-  if (keyBytes > SIZE_MAX / 2 - sizeof(CMapEntry) || valueBytes > SIZE_MAX / 2) return nullptr;
-  void* memory = arena_.Allocate(sizeof(CMapEntry) + keyBytes + valueBytes, alignof(CMapEntry));
-  if (memory == nullptr) {
-    valueBytes = 0;
-    memory = arena_.Allocate(sizeof(CMapEntry) + keyBytes, alignof(CMapEntry));
-    if (memory == nullptr) return nullptr;
+  if (keyBytes > SIZE_MAX / 2 || valueBytes > SIZE_MAX / 2) return nullptr;
+  char* texts = nullptr;
+  if (keyBytes + valueBytes != 0) {
+    texts = static_cast<char*>(arena_.Allocate(keyBytes + valueBytes, 1));
+    if (texts == nullptr) {
+      valueBytes = 0;
+      if (keyBytes != 0) {
+        texts = static_cast<char*>(arena_.Allocate(keyBytes, 1));
+        if (texts == nullptr) return nullptr;
+      }
+    }
   }
-  CMapEntry* entry = new (memory) CMapEntry();
-  char* texts = reinterpret_cast<char*>(entry + 1);
+  CMapEntry* entry = new (place) CMapEntry();
   if (keyBytes != 0) {
     std::memcpy(texts, key.bytes(), keyBytes);
     entry->key = CByteString::Borrow(texts, key.count());
@@ -132,25 +135,24 @@ void CDictionaryMap::NoteLines(CMapEntry& entry, const CValueTraits& traits, int
 }
 
 CStatus CDictionaryMap::ReserveLink() noexcept {
+  if (entryCount_ >= 0xFFFFFFFEu) return CStatus(E_OUTOFMEMORY);  // numbers plus 1 fit 32 bits
+  const int chunk = ChunkOf(entryCount_);
+  if (chunks_[chunk] == nullptr) {
+    uint64_t size = kFirstChunk << chunk;
+    if (size > SIZE_MAX / sizeof(CMapEntry)) return CStatus(E_OUTOFMEMORY);
+    // Only the places of entries are ever read, so the rest stays as it comes.
+    void* memory = AllocateGeneral(static_cast<size_t>(size) * sizeof(CMapEntry));
+    if (memory == nullptr) return CStatus(E_OUTOFMEMORY);
+    chunks_[chunk] = static_cast<CMapEntry*>(memory);
+  }
   if (entryCount_ < linkCapacity_) return CStatus();
-  if (linkCapacity_ >= 0xFFFFFFFEu) return CStatus(E_OUTOFMEMORY);  // numbers plus 1 fit 32 bits
   uint64_t grown = linkCapacity_ == 0 ? 64 : linkCapacity_ * 2;
   if (grown > 0xFFFFFFFEu) grown = 0xFFFFFFFEu;
   if (grown > SIZE_MAX / sizeof(CLink)) return CStatus(E_OUTOFMEMORY);
-  // Only the places of entries are ever read, so the rest stays as it comes.
-  void* entries = AllocateGeneral(static_cast<size_t>(grown) * sizeof(CMapEntry*));
-  void* links = entries == nullptr ? nullptr : AllocateGeneral(static_cast<size_t>(grown) * sizeof(CLink));
-  if (links == nullptr) {
-    FreeGeneral(entries);
-    return CStatus(E_OUTOFMEMORY);
-  }
-  if (entryCount_ != 0) {
-    std::memcpy(entries, entries_, static_cast<size_t>(entryCount_) * sizeof(CMapEntry*));
-    std::memcpy(links, links_, static_cast<size_t>(entryCount_) * sizeof(CLink));
-  }
-  FreeGeneral(entries_);
+  void* links = AllocateGeneral(static_cast<size_t>(grown) * sizeof(CLink));
+  if (links == nullptr) return CStatus(E_OUTOFMEMORY);
+  if (entryCount_ != 0) std::memcpy(links, links_, static_cast<size_t>(entryCount_) * sizeof(CLink));
   FreeGeneral(links_);
-  entries_ = static_cast<CMapEntry**>(entries);
   links_ = static_cast<CLink*>(links);
   linkCapacity_ = grown;
   return CStatus();
@@ -164,7 +166,8 @@ CResult<CMapEntry*> CDictionaryMap::SetEntry(const CByteString& key, const CByte
   const CValueTraits traits = TraitsOf(value.bytes(), value.count());
   if (bins_ != nullptr) {
     CMapEntry* existing = chainWalkOnly_ ? FindInChain(key.bytes(), key.count(), hash)
-                                         : index_.Find(key.bytes(), key.count(), keyHash, entries_);
+                                         : index_.FindWith(key.bytes(), key.count(), keyHash,
+                                                                   [this](uint32_t n) { return EntryAt(n); });
     if (existing != nullptr) {
       if (existing->value.bytes() != value.bytes()) {
         existing->value = inPlace ? CByteString::Borrow(value.bytes(), value.count()) : CopyText(value);
@@ -190,7 +193,6 @@ CResult<CMapEntry*> CDictionaryMap::SetEntry(const CByteString& key, const CByte
   entry->hash = hash;
   entry->number = static_cast<uint32_t>(entryCount_);
   uint32_t& head = bins_[hash % binCount_];
-  entries_[entry->number] = entry;
   links_[entry->number] = CLink{head, hash};
   head = entry->number + 1;
   ++entryCount_;
@@ -236,8 +238,10 @@ void CDictionaryMap::Clear() noexcept {
   // The entries' texts borrow from the arena, so they go with its blocks.
   DeleteArray(bins_);
   bins_ = nullptr;
-  FreeGeneral(entries_);
-  entries_ = nullptr;
+  for (CMapEntry*& chunk : chunks_) {
+    FreeGeneral(chunk);
+    chunk = nullptr;
+  }
   FreeGeneral(links_);
   links_ = nullptr;
   linkCapacity_ = 0;
@@ -264,7 +268,7 @@ CStatus CDictionaryMap::IndexAllEntries() noexcept {
   CStatus reserved = index_.Reserve(entryCount_);
   if (!reserved.ok()) return reserved;
   for (uint64_t n = 0; n < entryCount_; ++n) {
-    const CMapEntry* entry = entries_[n];
+    const CMapEntry* entry = EntryAt(static_cast<uint32_t>(n) + 1);
     index_.Insert(static_cast<uint32_t>(n) + 1, index_.HashOf(entry->key.bytes(), entry->key.count()));
   }
   return CStatus();

@@ -6,11 +6,10 @@
 // keys' bytes finds a key in expected constant time however many keys share
 // its length.
 //
-// Entries and their texts lie in the map's arena: each entry is followed by
-// its key's bytes and its value's, so that a lookup finds all three in one
-// place. A value replaced later lies elsewhere in the arena. Entries stored
-// in place lie in the arena alone and borrow their texts from where a
-// loader keeps them (the file's own buffer). The chains are
+// Entries lie in chunks by number, found from the number alone. Their texts
+// lie in the map's arena, a key followed by its value, or, for entries
+// stored in place, where a loader keeps them (the file's own buffer). A
+// value replaced later lies elsewhere in the arena. The chains are
 // kept apart from the entries, in an array of links by entry number beside
 // an array of the entries themselves, so that a growth of the bins and an
 // iteration walk dense arrays and touch no entry they do not hand out.
@@ -98,7 +97,8 @@ class CDictionaryMap {
   // Puts up to `room` of those entries into `out` in iteration order;
   // returns how many it put.
   size_t MultiLineEntries(const CMapEntry** out, size_t room) const noexcept;
-  // Bytes of the arena's blocks, which hold the entries and their texts.
+  // Bytes of the arena's blocks, which hold the texts of the entries that
+  // were copied.
   size_t arenaBytes() const noexcept { return arena_.blockBytes(); }
   uint32_t binCount() const noexcept { return binCount_; }
   uint64_t highThreshold() const noexcept { return highThreshold_; }
@@ -115,12 +115,25 @@ class CDictionaryMap {
   static constexpr uint32_t kMultiLine = 0x80000000u;  // hashes are counts, below it
   static constexpr uint32_t kNoEntry = 0;  // bins and links hold entry numbers plus 1
 
-  CMapEntry* EntryAt(uint32_t numberPlusOne) const noexcept { return entries_[numberPlusOne - 1]; }
+  // Entries lie in chunks by number: chunk k holds kFirstChunk << k of them,
+  // from number kFirstChunk * (2^k - 1) on, so that an entry is found from
+  // its number without an array of pointers and stays where it is.
+  static constexpr uint32_t kFirstChunkBits = 6;
+  static constexpr uint64_t kFirstChunk = uint64_t{1} << kFirstChunkBits;
+  static constexpr int kChunkCount = 33 - static_cast<int>(kFirstChunkBits);
+  static int ChunkOf(uint64_t number) noexcept {
+    return 63 - __builtin_clzll(number + kFirstChunk) - static_cast<int>(kFirstChunkBits);
+  }
+  CMapEntry* EntryAt(uint32_t numberPlusOne) const noexcept {
+    uint64_t shifted = static_cast<uint64_t>(numberPlusOne) - 1 + kFirstChunk;
+    int chunk = 63 - __builtin_clzll(shifted) - static_cast<int>(kFirstChunkBits);
+    return chunks_[chunk] + (shifted - (kFirstChunk << chunk));
+  }
   CResult<CMapEntry*> SetEntry(const CByteString& key, const CByteString& value, bool inPlace) noexcept;
   CMapEntry* FindInChain(const char* keyBytes, int32_t keyCount, uint32_t hash) const noexcept;
   const CMapEntry* HeadAfter(uint32_t bin) const noexcept;
-  // Makes room for one more entry in the entries and the links.
-  // E_OUTOFMEMORY, changing nothing, when there is none.
+  // Makes room for one more entry in the chunks and the links.
+  // E_OUTOFMEMORY, changing no entry, when there is none.
   CStatus ReserveLink() noexcept;
   // Notes whether the entry's key and value both hold a line feed, and the
   // value's traits: `traits`, those of the value of `count` bytes it was
@@ -140,7 +153,7 @@ class CDictionaryMap {
   CStatus IndexAllEntries() noexcept;
 
   uint32_t* bins_ = nullptr;
-  CMapEntry** entries_ = nullptr;  // by number
+  CMapEntry* chunks_[kChunkCount] = {};  // the entries by number
   CLink* links_ = nullptr;         // by number
   uint64_t linkCapacity_ = 0;
   uint64_t entryCount_ = 0;
