@@ -56,13 +56,14 @@ struct CallCase {
   Call call;
   const char* source;  // in code page 1252
   Expected full;       // with memory to spare
-  // With the key copy failing, the first allocation: alone, and with every
-  // allocation after it.
+  // With the key copy failing, the first allocation of the compatibility
+  // calls: alone, and with every allocation after it. The string calls
+  // read the key where the caller keeps it and copy nothing.
   Expected keyCopyFails;
   Expected exhausted;
-  // With the second allocation failing: for a key with high bytes that its
-  // own bytes do not find, the UTF-8 form of the key. Any other failure makes
-  // the call fail.
+  // With the UTF-8 form of a key with high bytes that its own bytes do not
+  // find failing: the allocation after the key copy, or the string calls'
+  // only one. Any other failure makes the call fail.
   Expected secondFails;
 };
 
@@ -73,14 +74,15 @@ const Expected kBuiltIn{Outcome::kBuiltIn};
 constexpr Expected Translation(const wchar_t* text) { return {Outcome::kTranslation, text}; }
 
 // A key copy that failed is a key of count 0: it finds the entry of the
-// empty key where there is one.
+// empty key where there is one. A string call that finds its key or misses
+// an ASCII one allocates nothing.
 const CallCase kCases[] = {
     {"TranslateFound", kCalls, Call::kTranslateStrW, "Open", Translation(L"\u00D6ffnen"), kFails, kFails, kFails},
     {"TranslateNotFound", kCalls, Call::kTranslateStrW, "Close", kBuiltIn, kFails, kFails, kFails},
     {"TranslateSecondLookUp", kCalls, Call::kTranslateStrW, "Caf\xE9", Translation(L"Kaffee"), kFails, kFails,
      kBuiltIn},
-    {"TranslateFindsTheEmptyKey", kEmptyKey, Call::kTranslateStrW, "Open", Translation(L"\u00D6ffnen"),
-     Translation(L"leer"), Translation(L"leer"), kFails},
+    {"TranslateBesideTheEmptyKey", kEmptyKey, Call::kTranslateStrW, "Open", Translation(L"\u00D6ffnen"), kFails,
+     kFails, kFails},
     {"TryFound", kCalls, Call::kTryTranslateStrW, "Open", Translation(L"\u00D6ffnen"), kFails, kFails, kFails},
     {"TryNotFound", kCalls, Call::kTryTranslateStrW, "Close", kBuiltIn, kFails, kFails, kFails},
     {"TryGuardRejects", kCalls, Call::kTryTranslateStrW, "%d rejected", kBuiltIn, kFails, kFails, kFails},
@@ -102,7 +104,10 @@ const CallCase kCases[] = {
      Translation(L"leer"), kFails, kFails},
 };
 
+bool IsCompat(const CallCase& c) { return c.call == Call::kCompat || c.call == Call::kCompatW; }
+
 const Expected& ExpectedAt(const CallCase& c, FailureMode mode, uint64_t n) {
+  if (!IsCompat(c)) return n == 1 ? c.secondFails : kFails;
   if (n == 1) return mode == FailureMode::kOnce ? c.keyCopyFails : c.exhausted;
   if (n == 2) return c.secondFails;
   return kFails;
@@ -180,8 +185,6 @@ void ExpectGiven(const CallCase& c, const Expected& expected, const Given& given
   }
 }
 
-bool IsCompat(const CallCase& c) { return c.call == Call::kCompat || c.call == Call::kCompatW; }
-
 class CallWalk : public testing::TestWithParam<std::tuple<CallCase, FailureMode>> {};
 
 TEST_P(CallWalk, EachFailureGivesTheCallsResultForIt) {
@@ -201,7 +204,11 @@ TEST_P(CallWalk, EachFailureGivesTheCallsResultForIt) {
     ExpectGiven(c, c.full, MakeCall(session.dll(), c));
     return fired;
   });
-  EXPECT_GE(points, 1u);
+  if (IsCompat(c) || c.secondFails.outcome != Outcome::kFails) {
+    EXPECT_GE(points, 1u);
+  } else {
+    EXPECT_EQ(points, 0u);
+  }
   ReportPoints(c.name, mode, points);
 }
 

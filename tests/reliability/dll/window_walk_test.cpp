@@ -182,12 +182,19 @@ bool WindowAttempt(const CHostSession& session, FailureMode mode, uint64_t n, Wi
   return true;
 }
 
+// A dialog allocates beyond its lookups; a menu's lookups read their keys
+// in place and allocate nothing, which leaves the menu's own allocation.
+template <class Target>
+uint64_t LeastPoints() {
+  return std::is_same_v<Target, CTestDialog> ? 3u : 1u;
+}
+
 template <class Target>
 void WalkInTheSession(FailureMode mode, const char* name) {
   WindowTally tally;
   const CHostSession& session = SharedSession();
   uint64_t points = Walk(mode, [&](uint64_t n) { return WindowAttempt<Target>(session, mode, n, tally); });
-  EXPECT_GT(points, 2u);
+  EXPECT_GE(points, LeastPoints<Target>());
   ReportPoints(name, mode, points);
 }
 
@@ -198,7 +205,7 @@ void WalkAsTheFirstWindowCall(FailureMode mode, const char* name) {
     CHostSession fresh(Files().copy, false);
     return WindowAttempt<Target>(fresh, mode, n, tally);
   });
-  EXPECT_GT(points, 2u);
+  EXPECT_GE(points, LeastPoints<Target>());
   ReportPoints(name, mode, points);
 }
 
