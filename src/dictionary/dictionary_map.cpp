@@ -305,11 +305,9 @@ size_t CDictionaryMap::MultiLineEntries(const CMapEntry** out, size_t room) cons
     return found;
   }
   // Only the chains of the bins that hold such entries are walked. Those
-  // bins, distinct and in ascending order, wait at the end of `out`: each
-  // holds one entry at least, so the entries put before a bin never reach
-  // its place.
-  // The bins are bytes in the places of entries, read and written only as
-  // bytes until each is read for the last time.
+  // bins, distinct and in ascending order, wait at the end of `out`, kept
+  // as bytes in the places of entries: each bin holds one such entry at
+  // least, so the entries put before a bin never reach its place.
   const size_t count = static_cast<size_t>(multiLineCount_);
   static_assert(sizeof(uintptr_t) == sizeof(const CMapEntry*), "a bin fits the place of an entry");
   unsigned char* places = reinterpret_cast<unsigned char*>(out + (room - count));

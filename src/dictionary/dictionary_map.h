@@ -67,8 +67,7 @@ class CDictionaryMap {
     return SetEntry(key, value, false);
   }
   // As SetEntry, but the entry borrows the texts' bytes, which must stay
-  // where they are for as long as the map holds them: only the entry lies
-  // in the arena.
+  // where they are for as long as the map holds them: nothing is copied.
   CResult<CMapEntry*> SetEntryInPlace(const CByteString& key, const CByteString& value) noexcept {
     return SetEntry(key, value, true);
   }
