@@ -2,7 +2,11 @@
 #   make test   install what is missing, build every preset and the release
 #               files, run every test
 #   make demo   install what is missing, build, run the sample host under Wine
+# make test prints a line per step and keeps each step's output in
+# build/logs/; VERBOSE=1 shows all of it as it runs.
 JOBS ?= $(shell nproc)
+# The builds run make inside make: no line for every folder entered.
+MAKEFLAGS += --no-print-directory
 NATIVE_PRESETS := native native-asan native-tsan native-fuzz
 WINDOWS_PRESETS := windows-x64 windows-x86
 PRESETS := $(NATIVE_PRESETS) $(WINDOWS_PRESETS)

@@ -31,6 +31,9 @@ void RegisterFileMemoryBenchmark(const LanguageFile& file);
 bool IsMemoryProbe(int argc, char** argv);
 int RunMemoryProbe(int argc, char** argv);
 
+// tolka2-merge on reworded texts, beside reading and writing the files.
+void RegisterMergeBenchmarks(const BenchFiles& files);
+void FinishMergeBenchmarks();
 // Hits side by side with QTranslator, gettext + UTF-16 and a UTF-16 store
 // on every peer data set (peer_bench.cpp); registered last, after every
 // other benchmark has used gettext. Returns false, with the reason in

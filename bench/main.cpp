@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     tkbench::RegisterMemoryBenchmarks(files);
+    tkbench::RegisterMergeBenchmarks(files);
     if (!tkbench::RegisterPeerBenchmarks(files, problem)) {
       std::fprintf(stderr, "peer benchmarks cannot run: %s\n", problem.c_str());
       return 1;
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     tkbench::FinishLookupBenchmarks();
     tkbench::FinishScalingBenchmarks();
     tkbench::FinishLatencyBenchmarks();
+    tkbench::FinishMergeBenchmarks();
     tkbench::FinishPeerBenchmarks();
     benchmark::Shutdown();
     return reporter.errors().empty() ? 0 : 1;

@@ -1,5 +1,7 @@
 # help2man fills the indented lines of a --help text (examples of output)
-# into one paragraph; this keeps each such block's lines as they are.
+# into one paragraph; this keeps each such block's lines as they are. It
+# also fills the items of a list ("- ...") into one line: each item here
+# begins a line of its own.
 # Usage: cmake -DPAGE=<file> -P manpage-verbatim.cmake
 file(READ ${PAGE} text)
 # Brackets and semicolons would upset CMake's lists: hide them meanwhile.
@@ -9,10 +11,19 @@ string(REPLACE ";" "@SC@" text "${text}")
 string(REPLACE "\n" ";" lines "${text}")
 set(out "")
 set(in_block FALSE)
+set(after_text FALSE)
 foreach(line IN LISTS lines)
   if(in_block AND (line MATCHES "^\\." OR line STREQUAL ""))
     string(APPEND out ".fi\n")
     set(in_block FALSE)
+  endif()
+  if(NOT in_block AND after_text AND line MATCHES "^\\\\- ")
+    string(APPEND out ".br\n")
+  endif()
+  if(line MATCHES "^\\." OR line STREQUAL "")
+    set(after_text FALSE)
+  else()
+    set(after_text TRUE)
   endif()
   string(APPEND out "${line}\n")
   if(line STREQUAL ".IP")

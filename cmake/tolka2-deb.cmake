@@ -35,9 +35,18 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tools for translators of programs that us
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "tolka2 translates the built-in texts of Windows desktop programs from\n"
   "language files: UTF-8 text files of quoted pairs, written by translators.\n"
-  "tolka2-check reads a language file with the library's own parser and\n"
-  "reports every entry the library would drop, with the lines it loses, and\n"
-  "every translation it would never use.")
+  "This package holds the four tools that make and check such files:\n"
+  " - tolka2-extract writes a template of a program's texts from its\n"
+  "   resource scripts and C or C++ sources;\n"
+  " - tolka2-merge brings a translation up to date with a newer template,\n"
+  "   with reworded texts for review and removed ones kept as comments;\n"
+  " - tolka2-pseudo fills a template with pseudo-translations, to try a\n"
+  "   program before any translator starts;\n"
+  " - tolka2-check reads a language file with the library's own parser and\n"
+  "   reports every entry the library would drop and every translation it\n"
+  "   would never use.\n"
+  "Each comes with its manual page.")
+# The project names no home page, so the package has no Homepage field.
 # Only the tools go into the package, under /usr.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};${TOLKA2_TOOLS_COMPONENT};/")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -74,7 +74,7 @@ function(tolka2_add_tool target)
     set(page ${PROJECT_BINARY_DIR}/man/${target}.1)
     add_custom_command(OUTPUT ${page}.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
-      COMMAND ${TOLKA2_HELP2MAN} --no-info --section=1 --include=${manpage_source} --output=${page}
+      COMMAND ${TOLKA2_HELP2MAN} --locale=C.UTF-8 --no-info --section=1 --include=${manpage_source} --output=${page}
               $<TARGET_FILE:${target}>
       COMMAND ${CMAKE_COMMAND} -DPAGE=${page} -P ${PROJECT_SOURCE_DIR}/cmake/manpage-verbatim.cmake
       COMMAND ${TOLKA2_GZIP} -9nf ${page}

@@ -6,6 +6,9 @@
 //   bytes in memory;
 // - every stored key with a usable translation is found by each call, and
 //   what a call returns is the translation or the built-in string;
+// - a UTF-16 text gives from the wide calls what its exact ANSI form gives
+//   from the 8-bit calls, and any other text the translation of its UTF-8
+//   form or itself;
 // - outputs stay inside their buffers, every library-owned buffer comes back
 //   and the language is gone after its release, even while pinned.
 #include <tolka2.h>
@@ -108,9 +111,9 @@ WString Utf16(const char* bytes, int count, unsigned codePage) {
 int32_t Percents(const WString& text) { return tk::CountPercentSigns(text.c_str(), 0x7FFFFFFF); }
 
 // tkTranslateStrW into a buffer of exactly `units` units: the result must
-// fit. The buffer starts with a zero unit, so that an empty translation,
-// which leaves the buffer as it was for the placeholder guard to count,
-// gives the same result whatever the call before wrote.
+// fit. The buffer starts with a zero unit, so that a translation that does
+// not fit, which leaves the buffer for the placeholder guard to count, gives
+// the same result whatever the call before wrote.
 int Translate(int index, int units, const char* source, int sourceBytes) {
   tkWideChar* out = Output().Open(static_cast<size_t>(units));
   out[0] = 0;
@@ -129,8 +132,145 @@ int TranslateAndTry(int index, int units, const char* source, int sourceBytes) {
   return n;
 }
 
+// How a language file holds a UTF-16 text: its UTF-8 form, except the en
+// dash, which keys keep as the byte 0x96. Empty for a surrogate without its
+// partner, which has none.
+std::string FileFormOfWide(const WString& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00u);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      return std::string();
+    }
+    if (c == 0x2013) {
+      out += '\x96';
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The UTF-16 text a Unicode host holds for a stored key: the key read as
+// UTF-8, with a byte 0x96 that begins no sequence read as the en dash.
+// Empty when the key is no such text.
+WString HostTextOfKey(const char* key, size_t length) {
+  WString out;
+  const auto* s = reinterpret_cast<const unsigned char*>(key);
+  for (size_t i = 0; i < length;) {
+    unsigned lead = s[i];
+    size_t need = lead < 0x80 ? 0 : lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
+                  : lead >= 0xF0 && lead <= 0xF4                 ? 3
+                                                                 : 99;
+    uint32_t c = need == 0 ? lead : need == 1 ? lead & 0x1F : need == 2 ? lead & 0x0F : lead & 0x07;
+    bool valid = need != 99 && i + need < length;
+    for (size_t k = 1; valid && k <= need; ++k) {
+      valid = (s[i + k] & 0xC0) == 0x80;
+      c = (c << 6) | (s[i + k] & 0x3F);
+    }
+    if (valid && ((need == 2 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) ||
+                  (need == 3 && (c < 0x10000 || c > 0x10FFFF))))
+      valid = false;
+    if (!valid) {
+      if (lead != 0x96) return WString();
+      out += static_cast<tkWideChar>(0x2013);
+      ++i;
+      continue;
+    }
+    if (c >= 0x10000) {
+      out += static_cast<tkWideChar>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<tkWideChar>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<tkWideChar>(c);
+    }
+    i += need + 1;
+  }
+  return out;
+}
+
+// The exact ANSI form of a UTF-16 text (terminator included), or false.
+bool ExactAnsi(const WString& text, std::string& ansi) {
+  BOOL lossy = FALSE;
+  int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), nullptr,
+                                  0, nullptr, &lossy);
+  if (bytes <= 0 || lossy) return false;
+  ansi.assign(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), ansi.data(), bytes,
+                      nullptr, &lossy);
+  return true;
+}
+
+// A UTF-16 built-in text without a zero unit, through both wide calls and,
+// into a buffer of 1 to 7 units, once more. With an exact ANSI form it gives
+// what that form gives from the 8-bit calls; otherwise the usable
+// translation of its file form, or itself.
+void CheckWideText(int index, const tk::CDictionary& expected, const WString& text) {
+  const WString source = text + tkWideChar(0);
+  const int units = static_cast<int>(source.size());
+  tkWideChar* out = Output().Open(kOutputUnits);
+  out[0] = 0;
+  int n = tkTranslateWideStrW(index, out, kOutputUnits, source.c_str(), 0);
+  Require(n >= 0 && n <= kOutputUnits, "tkTranslateWideStrW count outside the buffer");
+  WString given(out, static_cast<size_t>(n));
+  out = Output().Open(kOutputUnits);
+  int tried = tkTryTranslateWideStrW(index, out, kOutputUnits, source.c_str(), 0);
+  Require(tried == 0 || (tried == n && WString(out, static_cast<size_t>(n)) == given),
+          "tkTryTranslateWideStrW disagrees with tkTranslateWideStrW");
+  int small = (units % 7) + 1;
+  out = Output().Open(static_cast<size_t>(small));
+  out[0] = 0;
+  int cut = tkTranslateWideStrW(index, out, small, source.c_str(), 0);
+  Require(cut >= 0 && cut <= small, "tkTranslateWideStrW count outside a small buffer");
+  Require(tkTranslateWideStrW(index, Output().Open(kOutputUnits), kOutputUnits, source.c_str(), units) == n,
+          "a count through the terminator differs from the measured key");
+
+  std::string ansi;
+  if (ExactAnsi(source, ansi)) {
+    out = Output().Open(kOutputUnits);
+    out[0] = 0;
+    int narrow = tkTranslateStrW(index, out, kOutputUnits, ansi.c_str(), static_cast<int>(ansi.size()));
+    Require(narrow == n && WString(out, static_cast<size_t>(n)) == given,
+            "a text in the code page translates otherwise as UTF-16 than as ANSI bytes");
+    out = Output().Open(kOutputUnits);
+    int narrowTried = tkTryTranslateStrW(index, out, kOutputUnits, ansi.c_str(), static_cast<int>(ansi.size()));
+    Require(narrowTried == tried, "the wide and the 8-bit try disagree");
+    return;
+  }
+  std::string form = FileFormOfWide(source);
+  const tk::CMapEntry* entry =
+      form.empty() ? nullptr : expected.Find(form.data(), static_cast<int32_t>(form.size()));
+  if (entry != nullptr && entry->value.count() > 0) {
+    WString translation = Utf16(entry->value.bytes(), entry->value.count(), CP_UTF8);
+    if (Percents(translation) == Percents(source)) {
+      if (translation.size() <= static_cast<size_t>(kOutputUnits)) {
+        Require(tried == n && given == translation, "a text outside the code page is not given its translation");
+      } else {
+        Require(tried == 0, "a translation that does not fit is used");
+      }
+      return;
+    }
+  }
+  Require(tried == 0, "a text outside the code page is given a translation not its own");
+  Require(n == (units <= kOutputUnits ? units : 0) && (n == 0 || given == source),
+          "a text outside the code page does not come back itself");
+}
+
 // A stored entry, looked up through every call.
-void CheckStoredEntry(int index, const tk::CMapEntry& entry) {
+void CheckStoredEntry(int index, const tk::CDictionary& dictionary, const tk::CMapEntry& entry) {
   const tk::CByteString& key = entry.key;
   const tk::CByteString& value = entry.value;
   if (key.count() <= 0 || key.count() > kOutputUnits) return;
@@ -182,6 +322,10 @@ void CheckStoredEntry(int index, const tk::CMapEntry& entry) {
             "wide compat result is neither translation nor built-in string");
   }
   Require(FreeBuffer(wideReturned) == 1, "FreeBuffer refused a wide compat result");
+
+  // The text as a Unicode host holds it.
+  WString host = HostTextOfKey(source.c_str(), static_cast<size_t>(key.count()) - 1);
+  if (!host.empty()) CheckWideText(index, dictionary, host);
 }
 
 // How a language file holds an ANSI text: its characters in UTF-8, except
@@ -256,7 +400,10 @@ void CheckArbitraryKey(int index, const tk::CDictionary& expected, const uint8_t
     tkWideChar* wideReturned = tkTranslateStrCompatW(index, source->c_str(), &wideResult);
     Require(wideReturned == nullptr || wideReturned == wideResult, "wide compat result not handed out");
     Require(FreeBuffer(wideReturned) == 1, "FreeBuffer refused a wide compat result");
+    // As a wide built-in string, up to its first zero unit.
+    CheckWideText(index, expected, WString(source->c_str()));
   }
+  CheckWideText(index, expected, HostTextOfKey(text.c_str(), textLength));
 }
 
 }  // namespace
@@ -317,7 +464,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t checked = 0;
   for (const tk::CMapEntry* entry = expected.FirstEntry(); entry != nullptr && checked < kMaxEntriesChecked;
        entry = expected.NextEntry(entry), ++checked) {
-    CheckStoredEntry(index, *entry);
+    CheckStoredEntry(index, expected, *entry);
   }
   size_t lines = 0;
   for (size_t start = 0; start <= size && lines < kMaxLinesChecked; ++lines) {

@@ -2,14 +2,14 @@
 // built in (English) and translated at run time by tolka2.dll.
 //
 //   tolka2-sample [--lang FILE] [--rtl] [--report]
-//                 [--picture FILE.bmp] [--menu-picture FILE.bmp]
+//                 [--picture FILE.bmp] [--menu-picture FILE.bmp] [--help]
 //
 // --lang loads a language file, --rtl mirrors the dialog for a language
 // written from right to left, --report prints every text before and after
 // translation; --picture saves the shown dialog, --menu-picture the dialog
-// with its View menu open, and the program then exits.
-// Without --lang the View > Language menu switches between the languages in
-// the lang folder beside the program.
+// with its View menu open. With any of the last three the program exits
+// once it has done them. Without --lang the View > Language menu switches
+// between the languages in the lang folder beside the program.
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
@@ -26,25 +26,46 @@
 
 namespace {
 
+const wchar_t kUsage[] =
+    L"Usage: tolka2-sample [--lang FILE] [--rtl] [--report] [--picture FILE.bmp] [--menu-picture FILE.bmp]\n"
+    L"Shows an archive tool's settings dialog, its texts translated by tolka2.dll.\n"
+    L"  --lang FILE              load the language file FILE\n"
+    L"  --rtl                    mirror the dialog, for a language written right to left\n"
+    L"  --report                 print every text before and after translation, then exit\n"
+    L"  --picture FILE.bmp       save a picture of the dialog, then exit\n"
+    L"  --menu-picture FILE.bmp  save a picture of the dialog with its View menu open, then exit\n"
+    L"  --help                   show this text and exit\n"
+    L"Without --lang, View > Language switches between the files in the lang folder beside the program.\n"
+    L"It needs a display: under Wine without one, run it with xvfb-run -a.\n";
+
 struct Options {
   std::wstring languageFile;
   bool rightToLeft = false;
   bool report = false;
+  bool help = false;
   std::wstring picture;
   std::wstring menuPicture;
+  std::wstring problem;  // a wrong command line
+
+  // The program does what it was asked and exits, with no one at the dialog.
+  bool Unattended() const { return report || !picture.empty() || !menuPicture.empty(); }
 };
 
 Options ParseOptions() {
   Options options;
   int count = 0;
   LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
-  for (int i = 1; i < count; ++i) {
+  for (int i = 1; i < count && options.problem.empty(); ++i) {
     std::wstring arg = args[i];
-    if (arg == L"--lang" && i + 1 < count) options.languageFile = args[++i];
+    bool takesValue = arg == L"--lang" || arg == L"--picture" || arg == L"--menu-picture";
+    if (takesValue && i + 1 >= count) options.problem = arg + L" needs a value";
+    else if (arg == L"--lang") options.languageFile = args[++i];
+    else if (arg == L"--picture") options.picture = args[++i];
+    else if (arg == L"--menu-picture") options.menuPicture = args[++i];
     else if (arg == L"--rtl") options.rightToLeft = true;
     else if (arg == L"--report") options.report = true;
-    else if (arg == L"--picture" && i + 1 < count) options.picture = args[++i];
-    else if (arg == L"--menu-picture" && i + 1 < count) options.menuPicture = args[++i];
+    else if (arg == L"--help") options.help = true;
+    else options.problem = L"unknown argument " + arg;
   }
   LocalFree(args);
   return options;
@@ -107,6 +128,15 @@ HWND ShowDialog(HINSTANCE instance, const Tolka2Api& api, const Language& langua
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   Options options = ParseOptions();
+  if (!options.problem.empty()) {
+    Fail(options.problem + L" (see --help)");
+    return 2;
+  }
+  if (options.help) {
+    Print(kUsage);
+    if (GetStdHandle(STD_OUTPUT_HANDLE) == nullptr) MessageBoxW(nullptr, kUsage, L"tolka2 sample", MB_OK);
+    return 0;
+  }
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_LINK_CLASS};
   InitCommonControlsEx(&controls);
 
@@ -129,13 +159,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
   HWND dialog = ShowDialog(instance, api, *language, options.report);
   if (dialog == nullptr) {
-    Fail(L"cannot create the dialog");
+    Fail(L"cannot create the dialog (error " + std::to_wstring(GetLastError()) +
+         L"); it needs a display: under Wine without one, run it with xvfb-run -a");
     return 1;
   }
   MarkLanguage(dialog, shown);
 
-  if (!options.picture.empty() || !options.menuPicture.empty()) {
-    PumpUntilIdle(dialog);
+  if (options.Unattended()) {
+    if (!options.picture.empty() || !options.menuPicture.empty()) PumpUntilIdle(dialog);
     bool saved = true;
     if (!options.picture.empty() && !SaveWindowPicture(dialog, options.picture.c_str())) {
       Fail(L"cannot save " + options.picture);

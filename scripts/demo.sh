@@ -5,7 +5,8 @@
 # pseudo-translation that tolka2-extract and tolka2-pseudo make from the
 # sample's own resources and sources). Each run prints every text before and
 # after translation and saves PNG pictures of the dialog and of its open View
-# menu to build/demo/.
+# menu to build/demo/. The Unicode sample, whose texts are UTF-16 and partly
+# outside the ANSI code page, is shown with its built-in texts and in German.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -15,11 +16,11 @@ loader=/usr/lib/wine/wine64
 
 if [ "${1:-}" != "--on-display" ]; then
   start=$(date +%s)
-  echo "==== building tolka2.dll and the sample host (windows-x64) in $build"
+  echo "==== building tolka2.dll and the sample hosts (windows-x64) in $build"
   if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake --preset windows-x64 -B "$build" >/dev/null
   fi
-  cmake --build "$build" --target tolka2 tolka2-sample tolka2-extract tolka2-pseudo -j "${JOBS:-$(nproc)}"
+  cmake --build "$build" --target tolka2 tolka2-sample tolka2-unicode-sample tolka2-extract tolka2-pseudo -j "${JOBS:-$(nproc)}"
   mkdir -p "$out"
   rm -f "$out"/*.png
   xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --on-display
@@ -60,9 +61,23 @@ show() {
   done
 }
 
+show_unicode() {
+  local name=$1 title=$2
+  shift 2
+  echo
+  echo "==== $title"
+  run "$bin/tolka2-unicode-sample.exe" --report "$@" --picture "$(windows_path "$out/$name-dialog.bmp")"
+  bmptopnm "$out/$name-dialog.bmp" 2>/dev/null | pnmtopng -compression 9 >"$out/$name-dialog.png" 2>/dev/null
+  rm -f "$out/$name-dialog.bmp"
+}
+
 show english "Built-in texts (English): nothing is translated"
 show german "German: tkTranslateDialogW and tkTranslateMenuW with lang/de.lang" --lang "$(windows_path "$bin/lang/de.lang")"
 show hebrew "Hebrew: translated, then mirrored with tkSetDialogLayout (lang/he.lang)" --lang "$(windows_path "$bin/lang/he.lang")" --rtl
+
+show_unicode unicode-english "Unicode sample, built-in texts: UTF-16, several outside code page 1252"
+show_unicode unicode-german "Unicode sample in German: the same calls, and tkTranslateWideStrW for its L\"...\" text" \
+  --lang "$(windows_path "$bin/lang/de.lang")"
 
 # The pseudo-translation is made now from the sample's resource script and
 # the texts its sources mark with BUILT_IN, with paths relative to the

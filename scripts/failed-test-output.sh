@@ -15,8 +15,8 @@ awk -v details="$details" '
     shown = 0
     for (i = 1; i <= n; ++i) {
       if (out[i] ~ /Failure|failed to|err:|Segmentation|exception/) {
-        to = i + 3 > n ? n : i + 3
-        for (k = i; k <= to && shown < 24; ++k) { print "  " out[k]; ++shown }
+        to = i + 6 > n ? n : i + 6
+        for (k = i; k <= to && shown < 40; ++k) { print "  " out[k]; ++shown }
         i = to
       }
     }

@@ -12,7 +12,7 @@ foreach(line IN LISTS lines)
 endforeach()
 list(SORT found)
 set(expected AllocateBuffer FreeBuffer tkLoadLang tkReset tkSetMode tkTranslateStrCompat
-    tkTranslateStrCompatW tkTranslateStrW tkTryTranslateStrW)
+    tkTranslateStrCompatW tkTranslateStrW tkTryTranslateStrW tkTranslateWideStrW tkTryTranslateWideStrW)
 list(SORT expected)
 if(NOT found STREQUAL expected)
   message(FATAL_ERROR "exported: ${found}\nexpected: ${expected}")

@@ -171,8 +171,9 @@ void DecodeUtf8(const unsigned char* s, int n, Sink& sink) {
 }
 
 // Encodes UTF-16 as Windows does: a surrogate without its partner becomes
-// U+FFFD. Measures when `capacity` is 0; 0 when the output does not fit.
-int EncodeUtf8(const WCHAR* units, int n, char* output, int capacity) {
+// U+FFFD, or, when `strict`, makes the call fail. Measures when `capacity`
+// is 0; 0 when the output does not fit.
+int EncodeUtf8(const WCHAR* units, int n, char* output, int capacity, bool strict) {
   int written = 0;
   auto put = [&](uint32_t byte) {
     if (capacity != 0 && written < capacity) output[written] = static_cast<char>(byte);
@@ -183,6 +184,10 @@ int EncodeUtf8(const WCHAR* units, int n, char* output, int capacity) {
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00u);
     } else if (c >= 0xD800 && c <= 0xDFFF) {
+      if (strict) {
+        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+        return 0;
+      }
       c = 0xFFFD;
     }
     if (c < 0x80) {
@@ -245,10 +250,13 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* source, int sou
                         BOOL* usedDefaultChar) {
   // UTF-8 has no default character: Windows refuses one.
   if (source == nullptr || sourceUnits == 0 || sourceUnits < -1 || outputBytes < 0 ||
-      (output == nullptr && outputBytes != 0) || flags != 0 ||
-      (codePage != CP_ACP && codePage != CP_UTF8) ||
+      (output == nullptr && outputBytes != 0) || (codePage != CP_ACP && codePage != CP_UTF8) ||
       (codePage == CP_UTF8 && (defaultChar != nullptr || usedDefaultChar != nullptr))) {
     SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if ((flags & ~(codePage == CP_UTF8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS)) != 0) {
+    SetLastError(ERROR_INVALID_FLAGS);
     return 0;
   }
   int length = sourceUnits;
@@ -257,7 +265,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* source, int sou
     while (source[length] != 0) ++length;
     ++length;
   }
-  if (codePage == CP_UTF8) return EncodeUtf8(source, length, output, outputBytes);
+  if (codePage == CP_UTF8) return EncodeUtf8(source, length, output, outputBytes, flags != 0);
   char fallback = defaultChar != nullptr ? *defaultChar : '?';
   if (usedDefaultChar != nullptr) *usedDefaultChar = FALSE;
   bool measuring = outputBytes == 0;

@@ -48,6 +48,11 @@ union LARGE_INTEGER {
 #define CP_ACP 0u
 #define CP_UTF8 65001u
 
+// WideCharToMultiByte: no look-alike for a character the code page lacks
+// (the ANSI code page), and a surrogate without its partner refused (UTF-8).
+#define WC_NO_BEST_FIT_CHARS 0x00000400u
+#define WC_ERR_INVALID_CHARS 0x00000080u
+
 #define S_OK static_cast<HRESULT>(0)
 #define E_FAIL static_cast<HRESULT>(0x80004005u)
 #define E_INVALIDARG static_cast<HRESULT>(0x80070057u)
@@ -55,6 +60,7 @@ union LARGE_INTEGER {
 
 #define ERROR_INSUFFICIENT_BUFFER 122u
 #define ERROR_INVALID_PARAMETER 87u
+#define ERROR_INVALID_FLAGS 1004u
 #define ERROR_NO_UNICODE_TRANSLATION 1113u
 #define ERROR_FILE_NOT_FOUND 2u
 #define ERROR_ACCESS_DENIED 5u

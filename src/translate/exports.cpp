@@ -35,6 +35,13 @@ int32_t TranslateExport(int index, WCHAR* output, int outputUnits, const char* s
   return TranslateString(*dictionary.get(), output, outputUnits, sourceText, sourceBytes);
 }
 
+int32_t TranslateWideExport(int index, WCHAR* output, int outputUnits, const WCHAR* sourceText,
+                            int sourceUnits) noexcept {
+  CDictionaryPin dictionary = Registry().GetDictionary(index);
+  if (!dictionary) return 0;
+  return TranslateWideString(*dictionary.get(), output, outputUnits, sourceText, sourceUnits);
+}
+
 }  // namespace
 }  // namespace tk
 
@@ -49,6 +56,18 @@ TOLKA2_API int WINAPI tkTranslateStrW(int index, tkWideChar* output, int outputU
 TOLKA2_API int WINAPI tkTryTranslateStrW(int index, tkWideChar* output, int outputUnits,
                                          const char* sourceText, int sourceBytes) {
   int32_t count = tk::TranslateExport(index, output, outputUnits, sourceText, sourceBytes);
+  return count > 0 ? count : 0;
+}
+
+TOLKA2_API int WINAPI tkTranslateWideStrW(int index, tkWideChar* output, int outputUnits,
+                                          const tkWideChar* sourceText, int sourceUnits) {
+  int32_t count = tk::TranslateWideExport(index, output, outputUnits, sourceText, sourceUnits);
+  return count < 0 ? -count : count;
+}
+
+TOLKA2_API int WINAPI tkTryTranslateWideStrW(int index, tkWideChar* output, int outputUnits,
+                                             const tkWideChar* sourceText, int sourceUnits) {
+  int32_t count = tk::TranslateWideExport(index, output, outputUnits, sourceText, sourceUnits);
   return count > 0 ? count : 0;
 }
 

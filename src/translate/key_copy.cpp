@@ -12,12 +12,6 @@ int32_t CappedCount(uint64_t length) noexcept {
 
 int32_t MeasureThroughTerminator(const char* text) noexcept { return CappedCount(std::strlen(text)); }
 
-int32_t MeasureThroughTerminator(const WCHAR* text) noexcept {
-  uint64_t n = 0;
-  while (text[n] != 0) ++n;
-  return CappedCount(n);
-}
-
 char* AllocateKey(int32_t count) noexcept {
   // Widened with its sign: a negative count asks for a size no heap gives.
   SIZE_T bytes = static_cast<SIZE_T>(static_cast<intptr_t>(count));
@@ -25,6 +19,12 @@ char* AllocateKey(int32_t count) noexcept {
 }
 
 }  // namespace
+
+int32_t MeasureThroughTerminator(const WCHAR* text) noexcept {
+  uint64_t n = 0;
+  while (text[n] != 0) ++n;
+  return CappedCount(n);
+}
 
 CKeyCopy::CKeyCopy(const char* sourceText, int32_t sourceBytes) noexcept {
   int32_t count = sourceBytes == 0 ? MeasureThroughTerminator(sourceText) : sourceBytes;
@@ -55,6 +55,30 @@ CKeyView::CKeyView(const char* sourceText, int32_t sourceBytes) noexcept {
   if (count <= 0) return;
   bytes_ = sourceText;
   count_ = count;
+}
+
+CKeyCopy::CKeyCopy(const WCHAR* sourceText, int32_t units, CExactAnsi) noexcept {
+  // One byte a unit first, which holds the form in every single-byte code
+  // page; a longer form (a double-byte code page) is measured and made again.
+  int capacity = units;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    bytes_ = AllocateKey(capacity);
+    if (bytes_ == nullptr) return;
+    BOOL lossy = FALSE;
+    int written =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, sourceText, units, bytes_, capacity, nullptr, &lossy);
+    if (written > 0 && !lossy) {
+      count_ = written;
+      return;
+    }
+    HeapFree(GetProcessHeap(), 0, bytes_);
+    bytes_ = nullptr;
+    if (written > 0 || attempt > 0) break;
+    lossy = FALSE;
+    capacity = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, sourceText, units, nullptr, 0, nullptr, &lossy);
+    if (capacity <= 0 || lossy) break;
+  }
+  exact_ = false;
 }
 
 CKeyCopy::~CKeyCopy() {

@@ -9,6 +9,9 @@
 
 namespace tk {
 
+// Selects the exact ANSI form of a UTF-16 source.
+struct CExactAnsi {};
+
 class CKeyCopy {
  public:
   // `sourceBytes` 0 takes the text through its first zero byte. A copy that
@@ -17,6 +20,12 @@ class CKeyCopy {
   CKeyCopy(const char* sourceText, int32_t sourceBytes) noexcept;
   // A UTF-16 source converted to the ANSI code page, one byte per unit.
   CKeyCopy(const WCHAR* sourceText, int32_t sourceUnits) noexcept;
+  // The ANSI form of exactly `units` UTF-16 units (`units` > 0), made only
+  // when every character has a byte form of its own: no default character
+  // and no look-alike (such as "+" for a full-width plus). Otherwise, or
+  // when the copy cannot be allocated, the key holds nothing and has count
+  // 0; exact() tells the two apart.
+  CKeyCopy(const WCHAR* sourceText, int32_t units, CExactAnsi) noexcept;
   ~CKeyCopy();
   CKeyCopy(const CKeyCopy&) = delete;
   CKeyCopy& operator=(const CKeyCopy&) = delete;
@@ -26,11 +35,14 @@ class CKeyCopy {
   // False for a UTF-16 source whose ANSI form is not one byte per unit: such
   // a key must find nothing.
   bool matchable() const noexcept { return matchable_; }
+  // False for a UTF-16 source that has no exact ANSI form.
+  bool exact() const noexcept { return exact_; }
 
  private:
   char* bytes_ = nullptr;
   int32_t count_ = 0;
   bool matchable_ = true;
+  bool exact_ = true;
 };
 
 // The lookup key of a built-in string read where the caller keeps it: its
@@ -47,6 +59,10 @@ class CKeyView {
   const char* bytes_ = nullptr;
   int32_t count_ = 0;
 };
+
+// The UTF-16 units of `text` through its first zero unit, capped at the
+// largest count.
+int32_t MeasureThroughTerminator(const WCHAR* text) noexcept;
 
 // Percent signs before the first zero.
 int32_t CountPercentSigns(const char* text) noexcept;

@@ -7,49 +7,77 @@
 
 namespace tk {
 
+namespace {
+
+// A found translation converted into the caller's buffer: the units
+// written (0 when it does not fit) and its % signs.
+struct CConverted {
+  int32_t units;
+  int32_t percentSigns;
+};
+
+CConverted ConvertTranslation(const CValueView& value, WCHAR* output, int32_t outputUnits) noexcept {
+  // A value that surely fits is widened here, to the very units the
+  // conversion gives; at an ill-formed sequence the conversion takes over.
+  int n = value.count <= outputUnits ? WidenValue(value.bytes, value.count, value.form, output) : -1;
+  bool whole = n > 0;  // `output` holds the whole value, its terminator included
+  if (n < 0) {
+    n = MultiByteToWideChar(CP_UTF8, 0, value.bytes, value.count, output, outputUnits);
+    // A conversion may drop the stored zero together with a cut-off
+    // sequence before it (Wine does): the translation then gets its
+    // terminator here, or does not fit.
+    const bool unterminated = n > 0 && output[n - 1] != 0;
+    if (unterminated) {
+      if (n < outputUnits) {
+        output[n++] = 0;
+      } else {
+        n = 0;
+      }
+    }
+    whole = n > 0 && !unterminated;
+  }
+  // The translation is used only when it has as many % signs as the
+  // built-in string, counted in `output` up to its first zero. When
+  // `output` holds the whole value these are the value's % signs before its
+  // first zero byte, counted when it was stored: the conversion turns each
+  // 0x25 byte into U+0025 and each zero byte into a zero unit and makes
+  // neither from other bytes.
+  return {n, whole ? static_cast<int32_t>(value.percentSigns) : CountPercentSigns(output, outputUnits)};
+}
+
+}  // namespace
+
 int32_t TranslateString(const CDictionary& dictionary, WCHAR* output, int32_t outputUnits,
                         const char* sourceText, int32_t sourceBytes) noexcept {
   if (sourceText == nullptr || output == nullptr || outputUnits < 1) return 0;
   CKeyView key(sourceText, sourceBytes);
   CUtf8Key utf8;
   if (CValueView value = FindBuiltInText(dictionary, key.bytes(), key.count(), utf8)) {
-    // A value that surely fits is widened here, to the very units the
-    // conversion gives; at an ill-formed sequence the conversion takes over.
-    int n = value.count > 0 && value.count <= outputUnits ? WidenValue(value.bytes, value.count, value.form, output)
-                                                          : -1;
-    bool whole = n > 0;  // `output` holds the whole value, its terminator included
-    if (n < 0) {
-      n = value.count > 0 ? MultiByteToWideChar(CP_UTF8, 0, value.bytes, value.count, output, outputUnits) : 0;
-      // A conversion may drop the stored zero together with a cut-off
-      // sequence before it (Wine does): the translation then gets its
-      // terminator here, or does not fit.
-      const bool unterminated = n > 0 && output[n - 1] != 0;
-      if (unterminated) {
-        if (n < outputUnits) {
-          output[n++] = 0;
-        } else {
-          n = 0;
-        }
-      }
-      whole = n > 0 && !unterminated;
-    }
-    // The translation is used only when it has as many % signs as the
-    // built-in string, counted in `output` up to its first zero. When
-    // `output` holds the whole value these are the value's % signs before
-    // its first zero byte, counted when it was stored: the conversion turns
-    // each 0x25 byte into U+0025 and each zero byte into a zero unit and
-    // makes neither from other bytes.
-    int32_t translated = whole ? static_cast<int32_t>(value.percentSigns) : CountPercentSigns(output, outputUnits);
+    CConverted translation = ConvertTranslation(value, output, outputUnits);
     // A key measured through the terminator already gives the text's length.
     size_t sourceLength = sourceBytes == 0 && key.count() > 0 && key.count() < 0x7FFFFFFF
                               ? static_cast<size_t>(key.count()) - 1
                               : std::strlen(sourceText);
-    if (translated == CountPercentSigns(sourceText, sourceLength)) return n;
+    if (translation.percentSigns == CountPercentSigns(sourceText, sourceLength)) return translation.units;
   }
   int fallback = key.count() > 0
                      ? MultiByteToWideChar(CP_ACP, 0, sourceText, key.count(), output, outputUnits)
                      : 0;
   return -fallback;
+}
+
+int32_t TranslateWideString(const CDictionary& dictionary, WCHAR* output, int32_t outputUnits,
+                            const WCHAR* sourceText, int32_t sourceUnits) noexcept {
+  if (sourceText == nullptr || output == nullptr || outputUnits < 1 || sourceUnits < 0) return 0;
+  const int32_t units = sourceUnits == 0 ? MeasureThroughTerminator(sourceText) : sourceUnits;
+  if (CValueView value = FindWideBuiltInText(dictionary, sourceText, units)) {
+    CConverted translation = ConvertTranslation(value, output, outputUnits);
+    if (translation.percentSigns == CountPercentSigns(sourceText, units)) return translation.units;
+  }
+  // The built-in string itself, as many units as form its key.
+  if (units > outputUnits) return 0;
+  std::memcpy(output, sourceText, static_cast<size_t>(units) * sizeof(WCHAR));
+  return -units;
 }
 
 }  // namespace tk

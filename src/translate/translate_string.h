@@ -15,4 +15,11 @@ namespace tk {
 int32_t TranslateString(const CDictionary& dictionary, WCHAR* output, int32_t outputUnits,
                         const char* sourceText, int32_t sourceBytes) noexcept;
 
+// As TranslateString for a UTF-16 built-in string of `sourceUnits` units (0:
+// through its first zero unit; negative: refused). Its fallback is the
+// built-in string's own units, copied; it does not fit when the units are
+// more than `outputUnits`.
+int32_t TranslateWideString(const CDictionary& dictionary, WCHAR* output, int32_t outputUnits,
+                            const WCHAR* sourceText, int32_t sourceUnits) noexcept;
+
 }  // namespace tk

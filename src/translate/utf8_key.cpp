@@ -40,7 +40,22 @@ bool CUtf8Key::Form(const char* ansi, int32_t count) noexcept {
   char* utf8 = static_cast<char*>(block) + wideBytes;
   int units = MultiByteToWideChar(CP_ACP, 0, ansi, count, wide, count);
   if (units <= 0) return false;
-  int written = WideCharToMultiByte(CP_UTF8, 0, wide, units, utf8, static_cast<int>(utf8Capacity), nullptr, nullptr);
+  return Encode(wide, units, utf8, static_cast<int32_t>(utf8Capacity));
+}
+
+bool CUtf8Key::FormFromWide(const WCHAR* wide, int32_t units) noexcept {
+  if (block_ != nullptr || wide == nullptr || units <= 0 || units > kMaxKeyBytes) return false;
+  SIZE_T utf8Capacity = static_cast<SIZE_T>(units) * kMaxUtf8BytesPerUnit;
+  void* block = HeapAlloc(GetProcessHeap(), 0, utf8Capacity);
+  if (block == nullptr) return false;
+  block_ = block;
+  return Encode(wide, units, static_cast<char*>(block), static_cast<int32_t>(utf8Capacity));
+}
+
+bool CUtf8Key::Encode(const WCHAR* wide, int32_t units, char* utf8, int32_t capacity) noexcept {
+  // A surrogate without its partner has no UTF-8 form: the text is refused
+  // rather than looked up as U+FFFD, which another text may be.
+  int written = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, units, utf8, capacity, nullptr, nullptr);
   if (written <= 0) return false;
   bytes_ = utf8;
   count_ = StoreEnDashesAsKeysHoldThem(utf8, written);
@@ -83,6 +98,18 @@ bool HasByteAbove7F(const char* bytes, int32_t count) noexcept {
 CValueView FindAsUtf8(const CDictionary& dictionary, const char* bytes, int32_t count, CUtf8Key& utf8) noexcept {
   if (!HasByteAbove7F(bytes, count) || !utf8.Form(bytes, count)) return CValueView();
   return dictionary.FindValue(utf8.bytes(), utf8.count());
+}
+
+CValueView FindWideBuiltInText(const CDictionary& dictionary, const WCHAR* text, int32_t units) noexcept {
+  CKeyCopy ansi(text, units, CExactAnsi());
+  if (ansi.exact()) {
+    if (ansi.count() == 0) return CValueView();
+    CUtf8Key utf8;
+    return FindBuiltInText(dictionary, ansi, utf8);
+  }
+  CUtf8Key utf8;
+  if (!utf8.FormFromWide(text, units)) return CValueView();
+  return Translating(dictionary.FindValue(utf8.bytes(), utf8.count()));
 }
 
 }  // namespace tk

@@ -25,11 +25,17 @@ class CUtf8Key {
   // zero included, so the form ends with a zero only when the key does.
   // False, holding nothing, when the conversion fails or memory runs out.
   bool Form(const char* ansi, int32_t count) noexcept;
+  // The same for exactly `units` UTF-16 units. False also for a surrogate
+  // without its partner, which has no UTF-8 form.
+  bool FormFromWide(const WCHAR* wide, int32_t units) noexcept;
 
   const char* bytes() const noexcept { return bytes_; }
   int32_t count() const noexcept { return count_; }
 
  private:
+  // Writes the UTF-8 form of `units` units into `utf8` and takes it.
+  bool Encode(const WCHAR* wide, int32_t units, char* utf8, int32_t capacity) noexcept;
+
   void* block_ = nullptr;
   const char* bytes_ = nullptr;
   int32_t count_ = 0;
@@ -46,15 +52,26 @@ inline CValueView FindAsUtf8(const CDictionary& dictionary, const CKeyCopy& key,
   return FindAsUtf8(dictionary, key.bytes(), key.count(), utf8);
 }
 
+// A value that translates: an entry whose translation is empty is no
+// translation, and the text is looked up on as if it had no entry.
+inline CValueView Translating(CValueView value) noexcept { return value.count > 0 ? value : CValueView(); }
+
 // The value of a key of `count` bytes, found as its bytes where they are or
 // else as their UTF-8 form, made into `utf8`.
 inline CValueView FindBuiltInText(const CDictionary& dictionary, const char* bytes, int32_t count,
                                   CUtf8Key& utf8) noexcept {
-  if (CValueView value = dictionary.FindValue(bytes, count)) return value;
-  return FindAsUtf8(dictionary, bytes, count, utf8);
+  if (CValueView value = Translating(dictionary.FindValue(bytes, count))) return value;
+  return Translating(FindAsUtf8(dictionary, bytes, count, utf8));
 }
 inline CValueView FindBuiltInText(const CDictionary& dictionary, const CKeyCopy& key, CUtf8Key& utf8) noexcept {
   return FindBuiltInText(dictionary, key.bytes(), key.count(), utf8);
 }
+
+// The value of `units` UTF-16 units of a built-in text. A text with an
+// exact ANSI form is found as an 8-bit text of that form is; any other only
+// as its UTF-8 form, never as a lossy ANSI form that another text may have.
+// A form that cannot be made (memory, a surrogate without its partner)
+// finds nothing.
+CValueView FindWideBuiltInText(const CDictionary& dictionary, const WCHAR* text, int32_t units) noexcept;
 
 }  // namespace tk

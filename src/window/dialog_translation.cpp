@@ -22,13 +22,13 @@ constexpr int kClassNameSize = 16;
 class CDialogBuffers {
  public:
   explicit CDialogBuffers(CDialogContext& context) noexcept : context_(context) {
-    context_.ansiBuffer = NewArray<char>(kWorkBufferSize);
-    if (context_.ansiBuffer != nullptr) context_.wideBuffer = NewArray<WCHAR>(kWorkBufferSize);
+    context_.textBuffer = NewArray<WCHAR>(kWorkBufferSize);
+    if (context_.textBuffer != nullptr) context_.wideBuffer = NewArray<WCHAR>(kWorkBufferSize);
     if (context_.wideBuffer == nullptr) {
       Release();
       return;
     }
-    context_.ansiCapacity = kWorkBufferSize;
+    context_.textCapacity = kWorkBufferSize;
     context_.wideCapacity = kWorkBufferSize;
   }
   ~CDialogBuffers() { Release(); }
@@ -40,29 +40,29 @@ class CDialogBuffers {
  private:
   void Release() noexcept {
     DeleteArray(context_.wideBuffer);
-    DeleteArray(context_.ansiBuffer);
-    context_.ansiBuffer = nullptr;
+    DeleteArray(context_.textBuffer);
+    context_.textBuffer = nullptr;
     context_.wideBuffer = nullptr;
-    context_.ansiCapacity = 0;
+    context_.textCapacity = 0;
     context_.wideCapacity = 0;
   }
 
   CDialogContext& context_;
 };
 
-// Looks up the text in the 8-bit buffer; true when a translation is now in
+// Looks up the text in the text buffer; true when a translation is now in
 // the wide buffer.
 bool Translate(const CDialogContext& context) noexcept {
-  return TranslateString(*context.dictionary, context.wideBuffer, context.wideCapacity,
-                         context.ansiBuffer, 0) > 0;
+  return TranslateWideString(*context.dictionary, context.wideBuffer, context.wideCapacity,
+                             context.textBuffer, 0) > 0;
 }
 
 void TranslateWindowText(const CWindowApi& api, const CDialogContext& context, HWND window) noexcept {
-  int length = api.GetWindowTextA(window, context.ansiBuffer, context.ansiCapacity);
+  int length = api.GetWindowTextW(window, context.textBuffer, context.textCapacity);
   if (length <= 0) return;
   // The text ends where the read says, and inside the buffer even when a
   // control filled all of it without a terminator.
-  context.ansiBuffer[length < context.ansiCapacity ? length : context.ansiCapacity - 1] = '\0';
+  context.textBuffer[length < context.textCapacity ? length : context.textCapacity - 1] = 0;
   if (Translate(context)) api.SetWindowTextW(window, context.wideBuffer);
 }
 
@@ -76,7 +76,7 @@ bool IsOwnWindow(const CWindowApi& api, HWND window) noexcept {
 
 void TranslateTabItems(const CWindowApi& api, const CDialogContext& context, HWND tab) noexcept {
   if (!IsOwnWindow(api, tab)) return;
-  TCITEMA reading{};
+  TCITEMW reading{};
   reading.mask = TCIF_TEXT;
   TCITEMW writing{};
   writing.mask = TCIF_TEXT;
@@ -84,16 +84,16 @@ void TranslateTabItems(const CWindowApi& api, const CDialogContext& context, HWN
 
   LRESULT count = api.SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0);
   for (LRESULT i = 0; i < count; ++i) {
-    reading.pszText = context.ansiBuffer;
-    reading.cchTextMax = context.ansiCapacity;
+    reading.pszText = context.textBuffer;
+    reading.cchTextMax = context.textCapacity;
     // Only what this read writes is looked up, never an earlier item's text.
-    std::memset(context.ansiBuffer, 0, static_cast<size_t>(context.ansiCapacity));
-    if (api.SendMessageW(tab, TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&reading)) == 0 ||
-        reading.pszText != context.ansiBuffer)
+    std::memset(context.textBuffer, 0, static_cast<size_t>(context.textCapacity) * sizeof(WCHAR));
+    if (api.SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&reading)) == 0 ||
+        reading.pszText != context.textBuffer)
       continue;
     // A text that filled the buffer is looked up cut to its capacity.
-    context.ansiBuffer[context.ansiCapacity - 1] = '\0';
-    if (context.ansiBuffer[0] == '\0') continue;
+    context.textBuffer[context.textCapacity - 1] = 0;
+    if (context.textBuffer[0] == 0) continue;
     writing.cchTextMax = context.wideCapacity;
     if (Translate(context))
       api.SendMessageW(tab, TCM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&writing));

@@ -9,12 +9,14 @@
 namespace tk {
 
 // The state of one dialog translation, handed to the child callback. The
-// buffers serve the caption and every control in turn.
+// buffers serve the caption and every control in turn: texts are read as
+// UTF-16, so that a character outside the ANSI code page is looked up as
+// itself, never as the "?" or look-alike an 8-bit read would give.
 struct CDialogContext {
-  char* ansiBuffer = nullptr;
-  int32_t ansiCapacity = 0;  // bytes, terminator included
-  WCHAR* wideBuffer = nullptr;
-  int32_t wideCapacity = 0;  // UTF-16 units, terminator included
+  WCHAR* textBuffer = nullptr;  // a text as read
+  int32_t textCapacity = 0;     // UTF-16 units, terminator included
+  WCHAR* wideBuffer = nullptr;  // its translation
+  int32_t wideCapacity = 0;     // UTF-16 units, terminator included
   CDictionary* dictionary = nullptr;  // borrowed
 };
 

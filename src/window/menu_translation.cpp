@@ -9,7 +9,7 @@
 namespace tk {
 namespace {
 
-// Per level: item texts are read into 1024 bytes and cut to 1023.
+// Per level: item texts are read into 1024 units and cut to 1023.
 constexpr int32_t kItemTextSize = 1024;
 
 }  // namespace
@@ -19,29 +19,31 @@ int TranslateMenuItems(const CWindowApi& api, CDictionary* dictionary, HMENU men
   int count = api.GetMenuItemCount(menu);
   if (count <= 0) return 1;
 
-  char ansiText[kItemTextSize];
+  // Item texts are read as UTF-16, so that a character outside the ANSI
+  // code page is looked up as itself.
+  WCHAR itemText[kItemTextSize];
   WCHAR wideText[kItemTextSize];
   for (int i = 0; i < count; ++i) {
     const UINT position = static_cast<UINT>(i);
     // The string itself, not the item's type: a string item that also shows
     // a bitmap reports its text this way, where an item-type read reports
     // the bitmap and writes nothing into the buffer.
-    MENUITEMINFOA reading{};
+    MENUITEMINFOW reading{};
     reading.cbSize = sizeof(reading);
     reading.fMask = MIIM_SUBMENU | MIIM_FTYPE | MIIM_STRING;
-    reading.dwTypeData = ansiText;
+    reading.dwTypeData = itemText;
     reading.cch = kItemTextSize;
     // Only what this read writes is looked up, never an earlier item's text.
-    std::memset(ansiText, 0, sizeof(ansiText));
+    std::memset(itemText, 0, sizeof(itemText));
     // An item that cannot be read is neither looked up nor entered.
-    if (!api.GetMenuItemInfoA(menu, position, TRUE, &reading)) continue;
+    if (!api.GetMenuItemInfoW(menu, position, TRUE, &reading)) continue;
 
     // Separators and owner-drawn items show no text of the menu's own.
     const bool shown = (reading.fType & (MFT_SEPARATOR | MFT_OWNERDRAW)) == 0;
-    if (shown && reading.cch != 0 && reading.dwTypeData == ansiText) {
+    if (shown && reading.cch != 0 && reading.dwTypeData == itemText) {
       // A text as long as the buffer comes back without a terminator.
-      ansiText[kItemTextSize - 1] = '\0';
-      if (ansiText[0] != '\0' && TranslateString(*dictionary, wideText, kItemTextSize, ansiText, 0) > 0) {
+      itemText[kItemTextSize - 1] = 0;
+      if (itemText[0] != 0 && TranslateWideString(*dictionary, wideText, kItemTextSize, itemText, 0) > 0) {
         // Only the text: the item keeps its type flags and its bitmap.
         MENUITEMINFOW writing{};
         writing.cbSize = sizeof(writing);

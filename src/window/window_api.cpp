@@ -24,7 +24,7 @@ struct CBoundApi {
     HMODULE user32 = LoadLibraryW(L"user32.dll");
     if (user32 == nullptr) return;
     complete = Bind(user32, "IsWindow", api.IsWindow) &&
-               Bind(user32, "GetWindowTextA", api.GetWindowTextA) &&
+               Bind(user32, "GetWindowTextW", api.GetWindowTextW) &&
                Bind(user32, "SetWindowTextW", api.SetWindowTextW) &&
                Bind(user32, "GetClassNameA", api.GetClassNameA) &&
                Bind(user32, "EnumChildWindows", api.EnumChildWindows) &&
@@ -38,7 +38,7 @@ struct CBoundApi {
                Bind(user32, "MoveWindow", api.MoveWindow) &&
                Bind(user32, "IsMenu", api.IsMenu) &&
                Bind(user32, "GetMenuItemCount", api.GetMenuItemCount) &&
-               Bind(user32, "GetMenuItemInfoA", api.GetMenuItemInfoA) &&
+               Bind(user32, "GetMenuItemInfoW", api.GetMenuItemInfoW) &&
                Bind(user32, "SetMenuItemInfoW", api.SetMenuItemInfoW) &&
                Bind(user32, "GetWindowThreadProcessId", api.GetWindowThreadProcessId);
     if (!complete) FreeLibrary(user32);

@@ -9,7 +9,7 @@ namespace tk {
 
 struct CWindowApi {
   decltype(&::IsWindow) IsWindow;
-  decltype(&::GetWindowTextA) GetWindowTextA;
+  decltype(&::GetWindowTextW) GetWindowTextW;
   decltype(&::SetWindowTextW) SetWindowTextW;
   decltype(&::GetClassNameA) GetClassNameA;
   decltype(&::EnumChildWindows) EnumChildWindows;
@@ -23,7 +23,7 @@ struct CWindowApi {
   decltype(&::MoveWindow) MoveWindow;
   decltype(&::IsMenu) IsMenu;
   decltype(&::GetMenuItemCount) GetMenuItemCount;
-  decltype(&::GetMenuItemInfoA) GetMenuItemInfoA;
+  decltype(&::GetMenuItemInfoW) GetMenuItemInfoW;
   decltype(&::SetMenuItemInfoW) SetMenuItemInfoW;
   decltype(&::GetWindowThreadProcessId) GetWindowThreadProcessId;
 };

@@ -46,14 +46,14 @@ TEST(ExportTable, NamesAndOrdinalsAreFixed) {
       {4, "tkTranslateMenuW"}, {5, "tkSetDialogLayout"},     {6, "tkSetTextDirection"},
       {7, "tkReset"},          {8, "tkLoadLang"},            {9, "tkSetMode"},
       {10, "tkTranslateStrCompat"}, {11, "FreeBuffer"},      {12, "AllocateBuffer"},
-      {13, "tkTranslateStrCompatW"},
+      {13, "tkTranslateStrCompatW"}, {14, "tkTranslateWideStrW"}, {15, "tkTryTranslateWideStrW"},
   };
   const IMAGE_DATA_DIRECTORY& directory = image.Directory(IMAGE_DIRECTORY_ENTRY_EXPORT);
   ASSERT_NE(directory.VirtualAddress, 0u);
   auto exports = image.At<IMAGE_EXPORT_DIRECTORY>(directory.VirtualAddress);
   EXPECT_EQ(exports->Base, 1u);
-  EXPECT_EQ(exports->NumberOfFunctions, 13u);
-  ASSERT_EQ(exports->NumberOfNames, 13u);
+  EXPECT_EQ(exports->NumberOfFunctions, 15u);
+  ASSERT_EQ(exports->NumberOfNames, 15u);
   EXPECT_EQ(Lower(image.At<char>(exports->Name)), "tolka2.dll");
 
   auto names = image.At<DWORD>(exports->AddressOfNames);

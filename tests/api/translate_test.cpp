@@ -150,14 +150,24 @@ TEST_F(TranslateString, TranslationThatDoesNotFitGivesNoPositiveCount) {
   EXPECT_EQ(tkTranslateStrW(index(), out.units, 3, "Nothing here", 0), 0);
 }
 
-TEST_F(TranslateString, EmptyTranslationFallsBackOnlyWhenTheSignsDiffer) {
-  Output out;
-  for (auto& unit : out.units) unit = 0;
-  EXPECT_EQ(tkTranslateStrW(index(), out.units, 64, "Empty", 0), 0);
-  EXPECT_EQ(out.units[0], 0);
-  EXPECT_EQ(tkTranslateStrW(index(), out.units, 64, "Empty%", 0), 7);
-  EXPECT_EQ(out.Text(7), WString(TKW("Empty%"), 7));
-  EXPECT_EQ(tkTryTranslateStrW(index(), out.units, 64, "Empty%", 0), 0);
+// An empty translation is no translation: both calls give what a text
+// without an entry gives, whatever the buffer held before.
+TEST_F(TranslateString, EmptyTranslationGivesTheBuiltInStringAsAMissingEntryDoes) {
+  for (tkWideChar stale : {tkWideChar(0), tkWideChar('%'), kUntouched}) {
+    for (const char* source : {"Empty", "Empty%"}) {
+      SCOPED_TRACE(source);
+      const int expected = static_cast<int>(std::strlen(source)) + 1;
+      Output out;
+      for (auto& unit : out.units) unit = stale;
+      EXPECT_EQ(tkTranslateStrW(index(), out.units, 64, source, 0), expected);
+      EXPECT_EQ(tktest::Printable(out.units, static_cast<size_t>(expected)),
+                tktest::Printable(WString(source, source + expected)));
+      for (auto& unit : out.units) unit = stale;
+      EXPECT_EQ(tkTryTranslateStrW(index(), out.units, 64, source, 0), 0);
+      EXPECT_EQ(tktest::Printable(out.units, static_cast<size_t>(expected)),
+                tktest::Printable(WString(source, source + expected)));
+    }
+  }
 }
 
 TEST_F(TranslateString, TextsAreConvertedFromUtf8) {

@@ -24,7 +24,7 @@ file(WRITE ${WORK_DIR}/host.lang
 execute_process(COMMAND ${WINE_RUN} ${WORK_DIR}/host.exe Z:${WORK_DIR}/host.lang
   WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
 set(steps ok load "menu text" "literal with an en dash" "resource string with an en dash" "missing key"
-    release "TOLKA2_VERSION_STRING" "execution character set" usage)
+    release "TOLKA2_VERSION_STRING" "execution character set" usage "wide string")
 if(NOT status EQUAL 0)
   list(LENGTH steps count)
   set(step "?")

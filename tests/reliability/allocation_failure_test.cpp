@@ -332,7 +332,7 @@ const char kPlainFile[] = "\"Open\" = \"\xC3\x96" "ffnen\"\n\"%d rejected\" = \"
                           "\"Caf\xC3\xA9\" = \"Kaffee\"\n";
 const char kEmptyKeyFile[] = "\"Open\" = \"\xC3\x96" "ffnen\"\n\"\" = \"leer\"\n";
 
-enum class Call { kTranslateStrW, kCompat, kCompatW };
+enum class Call { kTranslateStrW, kWideStrW, kCompat, kCompatW };
 
 struct CallCase {
   const char* name;
@@ -340,8 +340,9 @@ struct CallCase {
   Call call;
   const char* source;
   // What the call gives when its key copy fails (the calls with a buffer
-  // of the library's copy the key first), and when the UTF-8 form of a key
-  // with high bytes fails; any other failed allocation makes it fail.
+  // of the library's copy the key first, the wide call makes its ANSI
+  // form), and when the UTF-8 form of a key with high bytes fails; any other
+  // failed allocation makes it fail.
   const char* onKeyCopyFailure;  // null: it fails, or makes no key copy
   const char* onUtf8KeyFailure = nullptr;
 };
@@ -360,6 +361,11 @@ const CallCase kCallCases[] = {
     {"CompatFoundAsUtf8", kPlainFile, Call::kCompat, "Caf\xE9", nullptr},
     {"CompatMissWithHighBytes", kPlainFile, Call::kCompat, "Caf\xE9 au lait", nullptr},
     {"CompatWFoundAsUtf8", kPlainFile, Call::kCompatW, "Caf\xE9", nullptr},
+    // A UTF-16 text whose key forms cannot be made finds nothing, the empty
+    // key included, and comes back itself.
+    {"WideFound", kPlainFile, Call::kWideStrW, "Open", "Open"},
+    {"WideFoundAsUtf8", kPlainFile, Call::kWideStrW, "Caf\xE9", "Caf\xE9", "Caf\xE9"},
+    {"WideDoesNotFindTheEmptyKey", kEmptyKeyFile, Call::kWideStrW, "Open", "Open"},
 };
 
 // The call's result as text (UTF-8 for the 8-bit call, ASCII-widened
@@ -376,6 +382,16 @@ CallResult MakeCall(const CallCase& c, int index) {
     tkWideChar out[64];
     for (tkWideChar& unit : out) unit = 0xBEEF;
     int n = tkTranslateStrW(index, out, 64, c.source, 0);
+    for (int i = n; i < 64; ++i) r.outputUntouched = r.outputUntouched && out[i] == 0xBEEF;
+    r.ok = n > 0;
+    for (int i = 0; i + 1 < n; ++i) r.text += static_cast<char>(out[i] & 0xFF);
+  } else if (c.call == Call::kWideStrW) {
+    // The bytes as Latin-1, which 1252 agrees with from 0xA0 on.
+    WString source;
+    for (const char* p = c.source; *p != 0; ++p) source += static_cast<unsigned char>(*p);
+    tkWideChar out[64];
+    for (tkWideChar& unit : out) unit = 0xBEEF;
+    int n = tkTranslateWideStrW(index, out, 64, source.c_str(), 0);
     for (int i = n; i < 64; ++i) r.outputUntouched = r.outputUntouched && out[i] == 0xBEEF;
     r.ok = n > 0;
     for (int i = 0; i + 1 < n; ++i) r.text += static_cast<char>(out[i] & 0xFF);

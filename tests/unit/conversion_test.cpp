@@ -114,6 +114,64 @@ TEST(Conversion, UnitsOutside1252BecomeQuestionMarks) {
   EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, text, 3, out, 2, nullptr, nullptr), 0);
 }
 
+// The exact ANSI form of a UTF-16 text: WC_NO_BEST_FIT_CHARS puts the
+// default character, never a look-alike, for a character 1252 lacks, and the
+// used-default flag says so.
+struct ExactCase {
+  const char* name;
+  std::vector<unsigned> units;
+  bool exact;
+  std::string bytes;  // with the default character where it was used
+};
+
+const ExactCase kExactCases[] = {
+    {"ascii_and_latin1", {0x43, 0x61, 0x66, 0xE9, 0}, true, BYTES("Caf\xE9\0")},
+    {"windows_1252_punctuation", {0x2013, 0x2019, 0x20AC, 0x0081}, true, BYTES("\x96\x92\x80\x81")},
+    {"full_width_plus", {0xFF0B}, false, "?"},
+    {"non_breaking_hyphen", {0x2011}, false, "?"},
+    {"minus_sign", {0x2212}, false, "?"},
+    {"a_with_macron", {0x0100}, false, "?"},
+    {"multiplication_x", {0x2715, 0x20}, false, "? "},
+    {"lone_surrogate", {0xD800}, false, "?"},
+};
+
+void PrintTo(const ExactCase& c, std::ostream* out) { *out << c.name; }
+
+class ExactAnsi : public testing::TestWithParam<ExactCase> {};
+
+TEST_P(ExactAnsi, TellsAnExactConversionFromALossyOne) {
+  const ExactCase& c = GetParam();
+  std::vector<WCHAR> units(c.units.begin(), c.units.end());
+  const int n = static_cast<int>(units.size());
+  BOOL lossy = TRUE;
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, units.data(), n, nullptr, 0, nullptr, &lossy),
+            static_cast<int>(c.bytes.size()));
+  EXPECT_EQ(lossy == FALSE, c.exact);
+  char out[16] = {};
+  lossy = !c.exact;
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, units.data(), n, out, 16, nullptr, &lossy),
+            static_cast<int>(c.bytes.size()));
+  EXPECT_EQ(lossy == FALSE, c.exact);
+  EXPECT_EQ(std::string(out, c.bytes.size()), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExactAnsi, testing::ValuesIn(kExactCases),
+                         [](const testing::TestParamInfo<ExactCase>& info) { return std::string(info.param.name); });
+
+TEST(Conversion, StrictUtf8RefusesASurrogateWithoutItsPartner) {
+  const WCHAR pair[] = {0x61, 0xD83D, 0xDE00};
+  char out[8] = {};
+  EXPECT_EQ(WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, pair, 3, out, 8, nullptr, nullptr), 5);
+  EXPECT_EQ(std::string(out, 5), BYTES("a\xF0\x9F\x98\x80"));
+  for (const std::vector<WCHAR>& lone : {std::vector<WCHAR>{0x61, 0xD83D}, std::vector<WCHAR>{0xDE00, 0x61}}) {
+    SetLastError(0);
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, lone.data(), 2, out, 8, nullptr, nullptr), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+    // Without the flag the surrogate becomes U+FFFD.
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, lone.data(), 2, out, 8, nullptr, nullptr), 4);
+  }
+}
+
 // UTF-16 to UTF-8, the way the second look-up of a key converts it.
 struct Utf16Case {
   const char* name;

@@ -305,8 +305,8 @@ TEST(KeyIndex, ALoadedLanguageIsLookedUpThroughTheIndex) {
   EXPECT_EQ(tktest::TranslateW(language.index(), "Open"), tktest::WString(TKW("\u00D6ffnen")));
   EXPECT_EQ(tktest::TranslateW(language.index(), "Two"), tktest::WString(TKW("Zwei")));
   EXPECT_EQ(tktest::TranslateW(language.index(), "Two\nLines"), tktest::WString(TKW("Zwei\nZeilen")));
-  // The empty value: nothing is written and the answer is 0.
-  EXPECT_EQ(tkTranslateStrW(language.index(), out, 8, "Blank", 0), 0);
+  // The empty value is no translation: the built-in string is given.
+  EXPECT_EQ(tkTranslateStrW(language.index(), out, 8, "Blank", 0), 6);
   EXPECT_EQ(tkTryTranslateStrW(language.index(), out, 8, "Blank", 0), 0);
   EXPECT_EQ(tkTryTranslateStrW(language.index(), out, 8, "Closed", 0), 0);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "translate/utf8_key.h"
 
@@ -59,6 +60,36 @@ TEST(Utf8Key, HighBytesAreFoundAnywhereInTheCount) {
   const char late[] = "a\0b\x80";
   EXPECT_TRUE(tk::HasByteAbove7F(late, 4));
   EXPECT_FALSE(tk::HasByteAbove7F(late, 3));
+}
+
+// The UTF-8 form of a UTF-16 text, made the same way.
+TEST(Utf8Key, FormsFromUtf16TheWayTheLoaderStoresKeys) {
+  struct Case {
+    std::u16string units;
+    const char* utf8;  // null: no form
+  };
+  const Case cases[] = {
+      {std::u16string(u"Caf\u00E9\0", 5), "Caf\xC3\xA9"},
+      {u"\u2265 \u2013 \u2715", "\xE2\x89\xA5 \x96 \xE2\x9C\x95"},
+      {u"\U0001F600", "\xF0\x9F\x98\x80"},
+      {u"a\xD800", nullptr},
+      {u"\xDC00", nullptr},
+  };
+  for (const Case& c : cases) {
+    tk::CUtf8Key key;
+    std::vector<WCHAR> units(c.units.begin(), c.units.end());
+    bool formed = key.FormFromWide(units.data(), static_cast<int32_t>(units.size()));
+    ASSERT_EQ(formed, c.utf8 != nullptr) << c.utf8;
+    if (!formed) continue;
+    // The terminator of the first case is part of its form.
+    std::string expected(c.utf8);
+    if (c.units.back() == 0) expected += '\0';
+    EXPECT_EQ(std::string(key.bytes(), static_cast<size_t>(key.count())), expected);
+  }
+  tk::CUtf8Key refused;
+  EXPECT_FALSE(refused.FormFromWide(nullptr, 1));
+  const WCHAR one[] = {0x41};
+  EXPECT_FALSE(refused.FormFromWide(one, 0));
 }
 
 }  // namespace

@@ -261,7 +261,7 @@ TEST_F(DialogTranslation, ASecondPassTranslatesOnlyWhatReadsBackAsABuiltInString
 // Reports the read of item 1 done without writing its text, as a control of
 // another process does for an address that is not its own.
 LRESULT CALLBACK SilentItemReadProc(HWND tab, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
-  if (message == TCM_GETITEMA && wParam == 1) return TRUE;
+  if (message == TCM_GETITEMW && wParam == 1) return TRUE;
   return DefSubclassProc(tab, message, wParam, lParam);
 }
 

@@ -14,8 +14,8 @@ UINT g_unreadablePosition = 0;
 
 // Reads the item as the window manager does, then reports failure for one
 // position, leaving the record filled as a careless caller would use it.
-BOOL WINAPI GetMenuItemInfoFailingAt(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOA info) {
-  BOOL read = GetMenuItemInfoA(menu, item, byPosition, info);
+BOOL WINAPI GetMenuItemInfoFailingAt(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOW info) {
+  BOOL read = GetMenuItemInfoW(menu, item, byPosition, info);
   return byPosition && item == g_unreadablePosition ? FALSE : read;
 }
 
@@ -45,7 +45,7 @@ TEST(MenuWalk, AnItemThatCannotBeReadIsSkippedWithItsSubmenu) {
   const tk::CWindowApi* bound = tk::WindowApi();
   ASSERT_NE(bound, nullptr);
   tk::CWindowApi api = *bound;
-  api.GetMenuItemInfoA = GetMenuItemInfoFailingAt;
+  api.GetMenuItemInfoW = GetMenuItemInfoFailingAt;
   g_unreadablePosition = 1;
   EXPECT_EQ(tk::TranslateMenuItems(api, &dictionary, menu), 1);
 

@@ -16,6 +16,8 @@ TEST(StringCallsOnly, LeaveTheWindowManagerUnloadedUntilAWindowCall) {
     EXPECT_EQ(TranslateW(language.index(), "Open"), L"\u00d6ffnen");
     wchar_t out[16];
     EXPECT_EQ(tkTryTranslateStrW(language.index(), out, 16, "Open", 0), 7);
+    EXPECT_EQ(tkTryTranslateWideStrW(language.index(), out, 16, L"Open", 0), 7);
+    EXPECT_EQ(tkTranslateWideStrW(language.index(), out, 16, L"\u2715", 0), 2);
     char* compat = nullptr;
     ASSERT_NE(tkTranslateStrCompat(language.index(), "Open", &compat), nullptr);
     EXPECT_EQ(FreeBuffer(compat), 1);

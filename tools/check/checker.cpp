@@ -32,14 +32,14 @@ void CompareWithReference(CFileReport& report, const CFileReport& reference, con
   for (const CKeyPlace& place : reference.keys) {
     if (mine.count(place.key) == 0) {
       add(reference.path, place.position, "missing",
-          "key " + QuoteText(place.key) + " is missing from " + report.path +
+          "key " + QuoteText(place.written) + " is missing from " + report.path +
               "; the library shows the built-in text");
     }
   }
   for (const CKeyPlace& place : report.keys) {
     if (theirs.count(place.key) == 0) {
       add(report.path, place.position, "stale",
-          "key " + QuoteText(place.key) + " is not in the reference " + reference.path + " (stale)");
+          "key " + QuoteText(place.written) + " is not in the reference " + reference.path + " (stale)");
     }
   }
 }
@@ -68,9 +68,10 @@ int RunChecker(const std::vector<std::string>& args, std::ostream& out, std::ost
   std::vector<CDiagnostic> referenceFailures;
   if (!options.against.empty()) {
     reference = CheckLanguageFile(options.against, settings);
-    // Only a reference that cannot be read or is empty is worth a word here.
+    // Only a reference that cannot be read, is empty or is no 8-bit text
+    // at all is worth a word here: no key can be compared with it.
     for (const CDiagnostic& d : reference.diagnostics) {
-      if (d.check == "read") {
+      if (d.check == "read" || (reference.notText && d.check == "encoding")) {
         WriteDiagnostic(err, d);
         referenceFailures.push_back(d);
       }
@@ -83,13 +84,16 @@ int RunChecker(const std::vector<std::string>& args, std::ostream& out, std::ost
     reports.push_back(CheckLanguageFile(path, settings));
     CFileReport& report = reports.back();
     if (!report.read) unreadable = true;
-    if (!options.against.empty() && report.read && reference.read) CompareWithReference(report, reference, settings);
+    // A file that is no 8-bit text has its one error: its keys say nothing.
+    if (!options.against.empty() && report.read && !report.notText && reference.read && !reference.notText)
+      CompareWithReference(report, reference, settings);
     // A JSON reader sees why the comparison failed in each file's findings.
     if (options.format == OutputFormat::kJson)
       report.diagnostics.insert(report.diagnostics.begin(), referenceFailures.begin(), referenceFailures.end());
   }
 
-  bool failed = false;
+  // A reference that is no 8-bit text is read but useless: its error fails the check.
+  bool failed = reference.notText;
   for (const CFileReport& report : reports) {
     if (report.Count(Severity::kError) > 0 || (options.strict && report.Count(Severity::kWarning) > 0))
       failed = true;

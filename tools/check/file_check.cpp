@@ -10,8 +10,11 @@
 #include "encoding_detection.h"
 #include "escape.h"
 #include "library_load.h"
+#include "line_ends.h"
 #include "pair_checks.h"
 #include "parse_messages.h"
+#include "progress.h"
+#include "text_walk.h"
 #include "utf8.h"
 
 namespace tkcheck {
@@ -37,39 +40,21 @@ void ReportUnread(CFileReport& report, ReadFailure failure) {
   report.diagnostics.push_back(std::move(d));
 }
 
-// A file without a byte-order mark that has more bytes outside UTF-8 than
-// characters in it is taken for 8-bit text: named once, as an error,
-// since every translation with such a byte shows U+FFFD in its place.
-bool ReportEightBitFile(const CLoadedFile& file, CDiagnosticSink& out) {
-  CUtf8Census census = TakeUtf8Census(file.bytes, file.firstByte);
-  if (file.firstByte != 0 || census.illFormed <= census.multiByte) return false;
-  std::set<uint32_t> lines;
-  for (size_t i = census.firstIllFormed; i < file.bytes.size();) {
-    size_t length = WellFormedLength(file.bytes, i);
-    if (length == 0) lines.insert(out.map().LineOf(static_cast<uint32_t>(i)));
-    i += length == 0 ? 1 : length;
-  }
-  out.At(static_cast<uint32_t>(census.firstIllFormed), Severity::kError, "encoding",
-         "the file is not UTF-8 but seems saved in an 8-bit code page: " +
-             Counted(lines.size(), "line holds", "lines hold") + " bytes that begin no UTF-8 character, the "
-             "first here (" + DescribeCharacter(file.bytes, census.firstIllFormed) +
-             "); the library shows U+FFFD in place of each in a translation; save the file as UTF-8");
-  return true;
-}
-
 }  // namespace
 
 CFileReport CheckLanguageFile(const std::string& path, const CCheckSettings& settings) {
   CFileReport report;
-  report.path = path;
+  report.path = path == kStandardInput ? kStandardInputName : path;
   CLoadedFile file = LoadLikeTheLibrary(path);
   if (file.failure != ReadFailure::kNone) {
     ReportUnread(report, file.failure);
     return report;
   }
   report.read = true;
+  report.loaded = true;
   report.entries = file.entries;
   report.aliases = file.aliases;
+  report.progress = CountProgress(file);
   report.dictionary = std::move(file.dictionary);
   CDiagnosticSink out(report, file.bytes, file.firstByte, settings.columns);
 
@@ -80,26 +65,38 @@ CFileReport CheckLanguageFile(const std::string& path, const CCheckSettings& set
                std::to_string(file.fileSize - tk::kMaxLanguageFileBytes) + " bytes, from here on");
   }
 
-  std::string wide = file.firstByte == 0 ? NameWideEncoding(file.bytes) : std::string();
-  if (!wide.empty()) {
+  CEncodingError encoding;
+  bool notUtf8 = FindEncodingError(file.bytes, file.entries, encoding);
+  report.notText = notUtf8 && encoding.wide;
+  if (report.notText) {
     // Its zero bytes are parse errors nearly everywhere: named once instead.
-    out.At(0, Severity::kError, "encoding",
-           "the file is " + wide + ", not UTF-8 text: the library finds " +
-               (file.entries == 0 ? std::string("no entry") : "only " + Counted(file.entries, "entry", "entries")) +
-               " in it; save it as UTF-8");
+    out.At(0, Severity::kError, "encoding", encoding.message);
   } else {
     for (const tk::CParseError& error : file.errors) {
       out.At(ErrorOffset(error), Severity::kError, "parse", DescribeParseError(error, file.bytes, out.map()));
     }
-    bool eightBit = ReportEightBitFile(file, out);
+    ReportTakenTranslations(file, out);
+    ReportCarriageReturnLineEnds(file, out);
+    bool eightBit = notUtf8;  // named once: every pair would show it
+    if (eightBit) out.At(encoding.offset, Severity::kError, "encoding", encoding.message);
     ReportDuplicates(file, out);
     tktext::CCodePage page(settings.codePage);
     for (const CParsedPairRecord& pair : file.pairs) ReportPair(file, pair, !eightBit, settings, page, out);
   }
 
+  if (file.entries == 0 && report.Count(Severity::kError) == 0) {
+    // Nothing says why: the file holds nothing that could be an entry.
+    out.At(file.firstByte, Severity::kError, "entries",
+           "the library finds no entry in this file: it holds only comments and whitespace, so it translates "
+           "nothing");
+  }
+
   std::map<std::string, bool> seen;
   for (const CParsedPairRecord& pair : file.pairs) {
-    if (seen.emplace(pair.key, true).second) report.keys.push_back({pair.key, out.map().PositionOf(pair.keyStart)});
+    if (seen.emplace(pair.key, true).second) {
+      report.keys.push_back(
+          {pair.key, WalkText(file.bytes, pair.keyStart, false).bytes, out.map().PositionOf(pair.keyStart)});
+    }
   }
   report.diagnostics.erase(std::remove_if(report.diagnostics.begin(), report.diagnostics.end(),
                                           [&](const CDiagnostic& d) { return d.switchable && !settings.On(d.check); }),

@@ -27,15 +27,26 @@ struct CStoredPair {
 };
 
 struct CKeyPlace {
-  std::string key;
-  CPosition position;  // of the key's first occurrence
+  std::string key;      // the stored bytes
+  std::string written;  // as the file writes it: escapes decoded, en dashes in UTF-8
+  CPosition position;   // of the key's first occurrence
+};
+
+struct CProgress {
+  uint64_t texts = 0;       // distinct keys
+  uint64_t translated = 0;  // of them, with a translation that is not empty
+  uint64_t toReview = 0;    // untranslated, with a review line above them
+  uint64_t retired = 0;     // retired translations kept as comments
 };
 
 struct CFileReport {
   std::string path;
   bool read = false;  // false when the file could not be read at all
+  bool loaded = false;  // the library loads it: read and not empty
+  bool notText = false; // UTF-16, UTF-32 or other data full of zero bytes, not 8-bit text
   uint64_t entries = 0;
   uint64_t aliases = 0;
+  CProgress progress;
   std::vector<CDiagnostic> diagnostics;
   std::vector<CStoredPair> dictionary;  // as the library holds it, sorted by key bytes
   std::vector<CKeyPlace> keys;          // distinct keys of the file's pairs, in file order

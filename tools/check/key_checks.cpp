@@ -58,11 +58,14 @@ void ReportKeyCharacters(const CPairTexts& texts, const tktext::CCodePage& page,
            "that passes its texts as UTF-8, while a host in " + PageName(page) +
                " passes its en dash as one byte; write the en dash without the backslash");
   } else if (firstMissing != kNone) {
-    out.At(texts.KeySource(firstMissing), Severity::kWarning, "key-bytes",
+    // A note: a Unicode program passes such a text as it is, so the key
+    // may well be right; only an 8-bit built-in string can never match it.
+    out.At(texts.KeySource(firstMissing), Severity::kNote, "key-bytes",
            "character " + DescribeCharacter(key, firstMissing) + " (" + CodePointName(CodePointAt(key, firstMissing)) +
                ") in a key is not in " + PageName(page) +
-               ": no host in that code page can pass it, so only a host that passes its texts as UTF-8 "
-               "matches this key");
+               ": an 8-bit built-in string in that code page cannot hold it and never matches this key; a "
+               "Unicode program's wide strings, dialogs and menus (read as UTF-16) and a host that passes "
+               "UTF-8 do");
   }
 }
 

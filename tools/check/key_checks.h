@@ -9,8 +9,10 @@
 
 namespace tkcheck {
 
-// At most one warning for the key, at the first character that no host in
-// `page` can match.
+// At most one finding for the key, at the first character that no 8-bit
+// host in `page` can match: a warning for a byte that is not UTF-8 or an
+// en dash that stays UTF-8, a note for a character outside the code page,
+// which Unicode programs, dialogs and menus pass as it is.
 void ReportKeyCharacters(const CPairTexts& texts, const tktext::CCodePage& page, CDiagnosticSink& out);
 
 }  // namespace tkcheck

@@ -16,6 +16,7 @@ struct CParsedPairRecord {
   std::string value;
   uint32_t keyStart;
   uint32_t valueStart;
+  uint32_t valueEnd;  // the value's closing quotation mark
 };
 
 enum class ReadFailure { kNone, kMissing, kDirectory, kEmpty, kUnreadable };
@@ -32,7 +33,11 @@ struct CLoadedFile {
   std::vector<CStoredPair> dictionary;  // sorted by key bytes
 };
 
-// `path` is UTF-8.
+// The name that stands for the standard input, and how reports name it.
+constexpr char kStandardInput[] = "-";
+constexpr char kStandardInputName[] = "<stdin>";
+
+// `path` is UTF-8, or "-" for the standard input.
 CLoadedFile LoadLikeTheLibrary(const std::string& path);
 
 }  // namespace tkcheck

@@ -2,8 +2,11 @@
 
 #include <tolka2.h>
 
+#include <algorithm>
+
 #include "check_names.h"
 #include "code_page.h"
+#include "library_load.h"
 
 namespace tkcheck {
 
@@ -18,19 +21,34 @@ const char kHelpBeforeChecks[] =
     "  FILE:LINE:COLUMN: error: MESSAGE\n"
     "  FILE:LINE:COLUMN: warning: MESSAGE\n"
     "  FILE:LINE:COLUMN: note: MESSAGE\n"
-    "  FILE: N entries, N first-line aliases, N errors, N warnings[, N notes]\n"
+    "  FILE: N entries, N first-line aliases, N errors, N warnings[, N notes];\n"
+    "        N of M translated, N to review, N retired\n"
     "\n"
-    "Lines and columns count from 1; columns count characters of the UTF-8\n"
-    "text (bytes with --column-unit=byte). A message ends in [NAME] when\n"
-    "--no-NAME turns it off.\n"
+    "A FILE (or REFERENCE) of - is the standard input, named <stdin>. Lines and\n"
+    "columns count from 1; columns count characters of the UTF-8 text (bytes\n"
+    "with --column-unit=byte). A message ends in [NAME] when --no-NAME turns\n"
+    "it off.\n"
+    "\n"
+    "The summary: the entries are the texts the library holds. A first-line\n"
+    "alias is an entry the library adds for each entry whose key and\n"
+    "translation both span several lines: from the key's first line to the\n"
+    "translation's first line, so that a program that shows only the first\n"
+    "line of such a text finds its translation too. \"N of M translated\"\n"
+    "counts the texts whose translation is not empty; \"to review\" the\n"
+    "untranslated texts with a \"// review:\" line above them (the old\n"
+    "translation of a reworded text, from tolka2-merge); \"retired\" the\n"
+    "\"// retired:\" lines the file keeps.\n"
     "\n"
     "Errors: every place where the parse fails, with the entry and the lines\n"
-    "it loses; a file that ends inside an entry; a file that is empty or\n"
-    "cannot be read; a file saved as UTF-16 or UTF-32, or full of zero bytes,\n"
-    "or in an 8-bit code page instead of UTF-8; the part of a file beyond the\n"
-    "16 MiB the library reads; and a translation whose placeholders differ in\n"
-    "kind or order from its built-in text's [format], which garbles the text\n"
-    "or crashes the program that fills it in.\n"
+    "it loses; a translation missing after '=' (the library takes the next\n"
+    "line's key for it); lines that end in CR alone where the library reads\n"
+    "on over them and loses entries; a file that ends inside an entry; a file\n"
+    "that is empty, cannot be read, or holds no entry at all; a file saved as\n"
+    "UTF-16 or UTF-32, or full of zero bytes, or in an 8-bit code page instead\n"
+    "of UTF-8; the part of a file beyond the 16 MiB the library reads; and a\n"
+    "translation whose placeholders differ in kind or order from its built-in\n"
+    "text's [format], which garbles the text or crashes the program that\n"
+    "fills it in.\n"
     "\n"
     "These findings, every warning among them, are turned off with --no-NAME:\n";
 
@@ -59,7 +77,8 @@ const char kHelpAfterChecks[] =
     "  --format text|json  diagnostics as text lines (the default) or as one\n"
     "                      JSON document: {\"files\": [{\"path\", \"read\",\n"
     "                      \"entries\", \"aliases\", \"errors\", \"warnings\",\n"
-    "                      \"notes\", \"diagnostics\": [{\"path\", \"line\",\n"
+    "                      \"notes\", \"texts\", \"translated\", \"review\",\n"
+    "                      \"retired\", \"diagnostics\": [{\"path\", \"line\",\n"
     "                      \"column\", \"severity\", \"check\", \"message\"}], and\n"
     "                      with --dump \"dictionary\": [{\"key\", \"value\"}] in\n"
     "                      the escaped form}], \"status\": EXIT STATUS}. A\n"
@@ -71,8 +90,8 @@ const char kHelpAfterChecks[] =
     "  --version           show the version\n"
     "\n"
     "Exit status: 0 when no file has errors, 1 when one has (or has warnings\n"
-    "under --strict), 2 when a file cannot be read or the command line is\n"
-    "wrong.\n";
+    "under --strict, or REFERENCE is saved as UTF-16 or UTF-32), 2 when a file\n"
+    "cannot be read or the command line is wrong.\n";
 
 bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& name, std::string& value,
                std::string& problem) {
@@ -161,6 +180,12 @@ bool ParseOptions(const std::vector<std::string>& args, COptions& options, std::
       problem = "unknown option '" + arg + "'";
       return false;
     }
+  }
+  size_t fromInput = static_cast<size_t>(std::count(options.files.begin(), options.files.end(), kStandardInput)) +
+                     (options.against == kStandardInput ? 1 : 0);
+  if (fromInput > 1) {
+    problem = "the standard input ('-') can be read only once";
+    return false;
   }
   if (!options.help && !options.version && options.files.empty()) {
     problem = "no file to check";

@@ -6,7 +6,9 @@
 #include "escape.h"
 #include "key_checks.h"
 #include "pair_texts.h"
+#include "piece_checks.h"
 #include "placeholder_checks.h"
+#include "text_walk.h"
 #include "quality.h"
 #include "unknown_escapes.h"
 #include "utf8.h"
@@ -23,7 +25,35 @@ void ReportValueEncoding(const CPairTexts& texts, CDiagnosticSink& out) {
              "); the library shows U+FFFD in its place");
 }
 
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 }  // namespace
+
+void ReportTakenTranslations(const CLoadedFile& file, CDiagnosticSink& out) {
+  std::string_view bytes = file.bytes;
+  for (const CParsedPairRecord& pair : file.pairs) {
+    uint32_t equals = pair.valueStart;
+    while (equals > pair.keyStart && bytes[equals - 1] != '=') --equals;
+    if (equals == pair.keyStart) continue;
+    --equals;
+    uint32_t valueLine = out.map().LineOf(pair.valueStart);
+    if (out.map().LineOf(equals) == valueLine) continue;
+    // The value stands on a later line: it is the key of an entry when an
+    // '=' follows it there.
+    size_t next = pair.valueEnd + 1;
+    while (next < bytes.size() && (bytes[next] == ' ' || bytes[next] == '\t')) ++next;
+    if (next >= bytes.size() || bytes[next] != '=') continue;
+    std::string lost = "the entry " + QuoteText(pair.value);
+    size_t quote = next + 1;
+    while (quote < bytes.size() && IsSpace(bytes[quote]) && bytes[quote] != '\n') ++quote;
+    if (quote < bytes.size() && bytes[quote] == '"')
+      lost += " = " + QuoteText(WalkText(bytes, static_cast<uint32_t>(quote), false).bytes);
+    out.At(equals, Severity::kError, "parse",
+           "no translation after '=': the library takes the text on line " + std::to_string(valueLine) +
+               ", " + QuoteText(pair.value) + ", as the translation of " + QuoteText(pair.key) + ", and loses " +
+               lost + " of line " + std::to_string(valueLine) + "; write the translation after the '='");
+  }
+}
 
 void ReportDuplicates(const CLoadedFile& file, CDiagnosticSink& out) {
   std::map<std::string, std::vector<size_t>> occurrences;
@@ -56,6 +86,7 @@ void ReportPair(const CLoadedFile& file, const CParsedPairRecord& pair, bool che
     ReportKeyCharacters(texts, page, out);
     ReportValueEncoding(texts, out);
   }
+  if (!pair.value.empty()) ReportPieces(texts, out);
   if (pair.value.empty()) {
     bool keyHasPercent = pair.key.substr(0, pair.key.find('\0')).find('%') != std::string::npos;
     out.At(pair.valueStart, Severity::kWarning, "empty",

@@ -29,6 +29,11 @@ void WriteSummary(std::ostream& out, const CFileReport& report) {
       << Counted(report.Count(Severity::kError), "error", "errors") << ", "
       << Counted(report.Count(Severity::kWarning), "warning", "warnings");
   if (report.Count(Severity::kNote) > 0) out << ", " << Counted(report.Count(Severity::kNote), "note", "notes");
+  if (report.loaded) {
+    const CProgress& p = report.progress;
+    out << "; " << p.translated << " of " << p.texts << " translated, " << p.toReview << " to review, "
+        << p.retired << " retired";
+  }
   out << '\n';
 }
 
@@ -46,6 +51,8 @@ void WriteJson(std::ostream& out, const std::vector<CFileReport>& reports, bool 
         << ", \"read\": " << (r.read ? "true" : "false") << ", \"entries\": " << r.entries
         << ", \"aliases\": " << r.aliases << ", \"errors\": " << r.Count(Severity::kError)
         << ", \"warnings\": " << r.Count(Severity::kWarning) << ", \"notes\": " << r.Count(Severity::kNote)
+        << ",\n   \"texts\": " << r.progress.texts << ", \"translated\": " << r.progress.translated
+        << ", \"review\": " << r.progress.toReview << ", \"retired\": " << r.progress.retired
         << ",\n   \"diagnostics\": [";
     for (size_t i = 0; i < r.diagnostics.size(); ++i) {
       const CDiagnostic& d = r.diagnostics[i];

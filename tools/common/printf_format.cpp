@@ -76,6 +76,21 @@ CConversion ReadConversion(std::string_view text, size_t start, size_t end) {
   return c;
 }
 
+// "%%", or flags between the two ('% %'): both runtimes write one percent
+// sign and take no argument. The length read, or 0.
+size_t LiteralPercentLength(std::string_view text, size_t start, size_t end) {
+  size_t i = start + 1;
+  while (i < end && std::strchr("-+ #0", text[i]) != nullptr) ++i;
+  return i < end && text[i] == '%' ? i + 1 - start : 0;
+}
+
+// The modifier as far as it changes the argument: 'l' before a floating
+// conversion is the same double as none.
+std::string_view ArgumentModifier(const CConversion& c) {
+  if (c.kind == ArgumentKind::kFloating && c.lengthModifier == "l") return {};
+  return c.lengthModifier;
+}
+
 }  // namespace
 
 std::vector<CConversion> ParseConversions(std::string_view text) {
@@ -86,8 +101,8 @@ std::vector<CConversion> ParseConversions(std::string_view text) {
   while (i < end) {
     if (text[i] != '%') {
       ++i;
-    } else if (i + 1 < end && text[i + 1] == '%') {
-      i += 2;
+    } else if (size_t percent = LiteralPercentLength(text, i, end)) {
+      i += percent;
     } else {
       conversions.push_back(ReadConversion(text, i, end));
       i += conversions.back().length;
@@ -98,7 +113,7 @@ std::vector<CConversion> ParseConversions(std::string_view text) {
 
 bool TakeSameArguments(const CConversion& a, const CConversion& b) {
   return a.wellFormed && b.wellFormed && !a.positional && !b.positional && a.kind == b.kind &&
-         a.lengthModifier == b.lengthModifier && a.starWidth == b.starWidth && a.starPrecision == b.starPrecision;
+         ArgumentModifier(a) == ArgumentModifier(b) && a.starWidth == b.starWidth && a.starPrecision == b.starPrecision;
 }
 
 bool AllPlain(const std::vector<CConversion>& conversions) {

@@ -1,7 +1,7 @@
 // The printf-style placeholders of a text, as the C and Windows
 // formatting functions read them: '%', flags, width, precision (either may
 // be '*'), a length modifier and the conversion letter. "%%" is a literal
-// percent sign and no placeholder. Self-contained: it knows nothing of
+// percent sign and no placeholder, and so is '%' after flags ("% %"). Self-contained: it knows nothing of
 // language files or of how findings are reported.
 #pragma once
 
@@ -47,7 +47,8 @@ std::vector<CConversion> ParseConversions(std::string_view text);
 
 // True when the two take the same arguments: both well formed and not
 // positional, with the same kind, length modifier and '*' width and
-// precision. Flags, digits and the letter within a kind may differ.
+// precision. Flags, digits and the letter within a kind may differ, and
+// so may an 'l' before a floating conversion, which changes nothing.
 bool TakeSameArguments(const CConversion& a, const CConversion& b);
 
 // True when every placeholder is well formed and none is positional.

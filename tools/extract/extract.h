@@ -9,7 +9,9 @@
 #include "c_reader.h"
 #include "code_page.h"
 #include "diagnostics.h"
+#include "rc_preprocessor.h"
 #include "template_builder.h"
+#include "translator_notes.h"
 
 namespace tkextract {
 
@@ -18,9 +20,15 @@ enum class SourceKind { kResourceScript, kCSource, kUnknown };
 // By the file name's extension.
 SourceKind KindOf(const std::string& path);
 
+struct CExtractSettings {
+  CSourceSettings source;            // for C and C++ sources
+  CRcPreprocessSettings preprocess;  // for resource scripts
+  CTranslatorNotes notes;            // for both
+};
+
 // Adds the texts of one source to the template; its findings go to
 // `diagnostics` in the order of their places.
-void ExtractSource(const std::string& path, SourceKind kind, std::string bytes, const CSourceSettings& settings,
+void ExtractSource(const std::string& path, SourceKind kind, std::string bytes, const CExtractSettings& settings,
                    const tktext::CCodePage& host, CTemplateBuilder& builder, tklang::CDiagnostics& diagnostics);
 
 int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

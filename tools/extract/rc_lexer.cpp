@@ -7,149 +7,152 @@ namespace tkextract {
 
 namespace {
 
-using tklang::Encoding;
 using tklang::Severity;
 
 bool IsSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-int HexValue(unsigned char c) {
-  if (IsDigit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+
+std::string Trimmed(std::string_view text) {
+  size_t from = 0, to = text.size();
+  while (from < to && (IsSpace(static_cast<unsigned char>(text[from])))) ++from;
+  while (to > from && (IsSpace(static_cast<unsigned char>(text[to - 1])))) --to;
+  return std::string(text.substr(from, to - from));
 }
 
-std::string Lowered(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
+}  // namespace
+
+tklang::Encoding ColumnEncodingOf(const CRcFile& file) {
+  return file.fromUtf16() || file.looksLikeUtf8() ? tklang::Encoding::kUtf8 : tklang::Encoding::kCp1252;
 }
 
-// One #if, #ifdef or #ifndef and its branches. Only the conditions 0 and 1
-// are known; every branch of any other is read.
-struct CCondition {
-  enum class State { kNoneTaken, kTaken, kUnknown };
-  bool outerSkipping = false;
-  State state = State::kUnknown;
-  bool skipping = false;
-};
+CRcLexer::CRcLexer(const CRcFile& file, uint32_t fileIndex, tklang::CDiagnostics& out)
+    : file_(file), fileIndex_(fileIndex), text_(file.text()), out_(out) {}
 
-class CRcLexer {
- public:
-  CRcLexer(const CSourceFile& file, const CRcLexSettings& settings, tklang::CDiagnostics& out)
-      : file_(file), bytes_(file.bytes()), out_(out), encoding_(settings.encoding), fixed_(settings.encodingFixed) {
-    if (bytes_.size() >= 3 && std::memcmp(bytes_.data(), "\xEF\xBB\xBF", 3) == 0) {
-      pos_ = 3;
-      encoding_ = Encoding::kUtf8;
-    }
-  }
-
-  std::vector<CRcToken> Run() {
-    bool lineStart = true;  // nothing but whitespace yet on this line
-    while (pos_ < bytes_.size()) {
-      unsigned char c = At(pos_);
-      if (c == '\n') {
-        lineStart = true;
-        ++pos_;
-      } else if (IsSpace(c)) {
-        ++pos_;
-      } else if (c == '#' && lineStart) {
-        Directive();
-      } else if (Skipping()) {
-        SkipToLineEnd();
-      } else if (c == '/' && At(pos_ + 1) == '/') {
-        SkipToLineEnd();
-      } else if (c == '/' && At(pos_ + 1) == '*') {
-        BlockComment();
-      } else {
-        lineStart = false;
-        Token();
+void CRcLexer::AddNote(size_t from, size_t to, bool block) {
+  uint32_t firstLine = file_.LineOf(static_cast<uint32_t>(from));
+  if (!notes_.empty() && firstLine > notesEndLine_ + 1) notes_.clear();
+  std::string_view body = text_.substr(from, to - from);
+  if (!block) {
+    notes_.push_back(Trimmed(body));
+  } else {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= body.size()) {
+      size_t end = body.find('\n', start);
+      if (end == std::string_view::npos) end = body.size();
+      std::string line = Trimmed(body.substr(start, end - start));
+      if (!lines.empty() || start > 0) {
+        if (!line.empty() && line[0] == '*') line = Trimmed(std::string_view(line).substr(1));
       }
+      lines.push_back(line);
+      start = end + 1;
     }
-    CRcToken end;
-    end.offset = file_.size();
-    end.line = file_.LineOf(end.offset);
-    end.encoding = encoding_;
-    tokens_.push_back(std::move(end));
-    return std::move(tokens_);
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    size_t first = 0;
+    while (first < lines.size() && lines[first].empty()) ++first;
+    for (size_t i = first; i < lines.size(); ++i) notes_.push_back(lines[i]);
   }
+  notesEndLine_ = file_.LineOf(static_cast<uint32_t>(to > from ? to - 1 : from));
+}
 
- private:
-  unsigned char At(size_t i) const { return i < bytes_.size() ? static_cast<unsigned char>(bytes_[i]) : 0; }
-  bool Skipping() const { return !conditions_.empty() && conditions_.back().skipping; }
-
-  void Report(uint32_t offset, Severity severity, const std::string& message) {
-    file_.Report(out_, offset, encoding_, severity, message);
-  }
-
-  void SkipToLineEnd() {
-    while (pos_ < bytes_.size() && At(pos_) != '\n') ++pos_;
-  }
-
-  void BlockComment() {
-    size_t start = pos_;
-    size_t end = bytes_.find("*/", pos_ + 2);
-    if (end == std::string_view::npos) {
-      Report(static_cast<uint32_t>(start), Severity::kError, "this comment has no end ('*/')");
-      pos_ = bytes_.size();
-    } else {
-      pos_ = end + 2;
-    }
-  }
-
-  CRcToken& NewToken(RcTokenKind kind, size_t offset) {
-    CRcToken token;
-    token.kind = kind;
-    token.offset = static_cast<uint32_t>(offset);
-    token.line = file_.LineOf(token.offset);
-    token.encoding = encoding_;
-    tokens_.push_back(std::move(token));
-    return tokens_.back();
-  }
-
-  void Token() {
+// Passes over spaces and comments up to the line's end (a block comment may
+// run on into later lines); false at the line's end or the file's.
+bool CRcLexer::SkipSpaceAndComments(bool keepNotes) {
+  while (pos_ < text_.size()) {
     unsigned char c = At(pos_);
-    size_t start = pos_;
-    if (c == '"' || ((c == 'L' || c == 'l') && At(pos_ + 1) == '"')) {
-      String();
-    } else if (IsLetter(c)) {
-      while (IsLetter(At(pos_)) || IsDigit(At(pos_)) || At(pos_) == '.' || At(pos_) == '\\') ++pos_;
-      NewToken(RcTokenKind::kName, start).spelling = std::string(bytes_.substr(start, pos_ - start));
-    } else if (IsDigit(c)) {
-      while (IsLetter(At(pos_)) || IsDigit(At(pos_))) ++pos_;
-      NewToken(RcTokenKind::kNumber, start).spelling = std::string(bytes_.substr(start, pos_ - start));
-    } else if (std::strchr(",|&+-*/~!(){}^%<>=;?:[]", c) != nullptr && c != 0) {
+    if (c == '\n') return false;
+    if (IsSpace(c)) {
       ++pos_;
-      NewToken(RcTokenKind::kPunctuation, start).spelling = std::string(1, static_cast<char>(c));
-    } else {
-      char shown[32];
-      if (c >= 0x21 && c < 0x7F) {
-        std::snprintf(shown, sizeof shown, "'%c'", c);
-      } else {
-        std::snprintf(shown, sizeof shown, "byte 0x%02X", c);
+    } else if (c == '/' && At(pos_ + 1) == '/') {
+      size_t start = pos_ + 2;
+      while (pos_ < text_.size() && At(pos_) != '\n') ++pos_;
+      if (keepNotes) AddNote(start, pos_, false);
+    } else if (c == '/' && At(pos_ + 1) == '*') {
+      size_t start = pos_;
+      size_t end = text_.find("*/", pos_ + 2);
+      if (end == std::string_view::npos) {
+        file_.Report(out_, static_cast<uint32_t>(start), ColumnEncodingOf(file_), Severity::kError,
+                     "this comment has no end ('*/')");
+        pos_ = text_.size();
+        return false;
       }
-      Report(static_cast<uint32_t>(start), Severity::kError, std::string("unexpected ") + shown);
+      if (keepNotes) AddNote(start + 2, end, true);
+      pos_ = end + 2;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A line under a condition that is not taken: only comments and strings
+// matter, to find where it ends.
+void CRcLexer::SkipLine() {
+  while (SkipSpaceAndComments(false)) {
+    unsigned char c = At(pos_);
+    if (c == '"') {
+      ++pos_;
+      while (pos_ < text_.size() && At(pos_) != '\n' && At(pos_) != '"') pos_ += At(pos_) == '\\' ? 2 : 1;
+      if (At(pos_) == '"') ++pos_;
+    } else {
       ++pos_;
     }
   }
+}
 
-  // A string from its opening quotation mark (or its L).
-  void String() {
-    size_t start = pos_;
-    bool wide = At(pos_) != '"';
-    pos_ += wide ? 2 : 1;
-    CLiteralBuilder builder(encoding_, CLiteralBuilder::EscapeBytes::kLikeSourceBytes);
+bool CRcLexer::NextLine(std::vector<CRcToken>& line, bool skipping, bool& directive) {
+  line.clear();
+  while (pos_ < text_.size()) {
+    if (!SkipSpaceAndComments(!skipping)) {
+      if (pos_ < text_.size()) ++pos_;  // the line feed
+      if (pos_ < text_.size() && !notes_.empty() && file_.LineOf(static_cast<uint32_t>(pos_)) > notesEndLine_ + 1)
+        notes_.clear();
+      continue;
+    }
+    directive = At(pos_) == '#';
+    if (skipping && !directive) {
+      SkipLine();
+      continue;
+    }
+    bool quiet = file_.declarationsOnly() && !directive;
+    bool spaceBefore = false;
+    do {
+      Token(line, spaceBefore, quiet);
+      size_t before = pos_;
+      bool more = SkipSpaceAndComments(!directive);
+      spaceBefore = pos_ != before;
+      if (!more) break;
+    } while (true);
+    if (pos_ < text_.size()) ++pos_;
+    return true;
+  }
+  return false;
+}
+
+void CRcLexer::Token(std::vector<CRcToken>& line, bool spaceBefore, bool quiet) {
+  unsigned char c = At(pos_);
+  size_t start = pos_;
+  CRcToken token;
+  token.origin = {fileIndex_, static_cast<uint32_t>(start)};
+  token.site = token.origin;
+  token.siteLine = file_.LineOf(token.origin.offset);
+  token.spaceBefore = spaceBefore;
+  if (!notes_.empty()) {
+    if (notesEndLine_ + 1 >= token.siteLine) {
+      for (const std::string& note : notes_) token.note += (token.note.empty() ? "" : "\n") + note;
+    }
+    notes_.clear();
+  }
+  if (c == '"' || ((c == 'L' || c == 'l') && At(pos_ + 1) == '"')) {
+    token.kind = RcTokenKind::kString;
+    pos_ += c == '"' ? 1 : 2;
     bool closed = false;
-    bool unsupported = false;
-    while (pos_ < bytes_.size()) {
-      unsigned char c = At(pos_);
-      uint32_t at = static_cast<uint32_t>(pos_);
-      if (c == '\n' || c == '\r') break;
-      if (c == '"') {
-        if (At(pos_ + 1) == '"') {  // "" stands for one quotation mark
-          builder.Character('"', at);
+    while (pos_ < text_.size()) {
+      unsigned char d = At(pos_);
+      if (d == '\n') break;
+      if (d == '"') {
+        if (At(pos_ + 1) == '"') {
           pos_ += 2;
           continue;
         }
@@ -157,191 +160,42 @@ class CRcLexer {
         closed = true;
         break;
       }
-      if (c == '\\' && pos_ + 1 < bytes_.size() && At(pos_ + 1) != '\n' && At(pos_ + 1) != '\r') {
-        Escape(builder, wide);
-        continue;
-      }
-      if (c >= 0x80 && unsupported_) unsupported = true;
-      builder.SourceByte(c, at);
-      ++pos_;
+      pos_ += d == '\\' && At(pos_ + 1) != '\n' ? 2 : 1;
     }
-    CRcToken& token = NewToken(RcTokenKind::kString, start);
-    uint32_t bad = 0;
-    bool wellFormed = builder.Finish(token.text, bad);
-    token.text.start = static_cast<uint32_t>(start);
-    token.text.wide = wide;
     if (!closed) {
-      Report(token.offset, Severity::kError, "this string has no closing quotation mark");
       token.broken = true;
-    } else if (unsupported) {
-      Report(token.offset, Severity::kError,
-             "this string is left out: it is in code page " + std::to_string(unsupportedPage_) +
-                 ", which is not supported");
-      token.broken = true;
-    } else if (!wellFormed) {
-      Report(bad, Severity::kError, "this string is not well-formed UTF-8 (the script's code page is 65001)");
-      token.broken = true;
+      if (!quiet)
+        file_.Report(out_, static_cast<uint32_t>(start), ColumnEncodingOf(file_), Severity::kError,
+                     "this string has no closing quotation mark");
     }
-    if (builder.NotCharacter() != std::string::npos) {
-      Report(static_cast<uint32_t>(builder.NotCharacter()), Severity::kWarning,
-             "this escape gives no character (a lone surrogate, or above U+10FFFF); U+FFFD stands for it");
+  } else if (c == '\'') {
+    token.kind = RcTokenKind::kNumber;  // a character constant, for #if
+    ++pos_;
+    while (pos_ < text_.size() && At(pos_) != '\n' && At(pos_) != '\'') pos_ += At(pos_) == '\\' ? 2 : 1;
+    if (At(pos_) == '\'') ++pos_;
+  } else if (IsLetter(c)) {
+    token.kind = RcTokenKind::kName;
+    while (IsLetter(At(pos_)) || IsDigit(At(pos_)) || At(pos_) == '.' || At(pos_) == '\\') ++pos_;
+  } else if (IsDigit(c) || (c == '.' && IsDigit(At(pos_ + 1)))) {
+    token.kind = RcTokenKind::kNumber;
+    while (IsLetter(At(pos_)) || IsDigit(At(pos_)) || At(pos_) == '.') ++pos_;
+  } else if (c != 0 && std::strchr(",|&+-*/~!(){}^%<>=;?:[]#.", c) != nullptr) {
+    token.kind = RcTokenKind::kPunctuation;
+    static const char* const kPairs[] = {"##", "&&", "||", "<<", ">>", "<=", ">=", "==", "!=", "->", "::"};
+    pos_ += 1;
+    for (const char* pair : kPairs) {
+      if (c == static_cast<unsigned char>(pair[0]) && At(pos_) == static_cast<unsigned char>(pair[1])) {
+        ++pos_;
+        break;
+      }
     }
-  }
-
-  // At a backslash inside a string.
-  void Escape(CLiteralBuilder& builder, bool wide) {
-    uint32_t at = static_cast<uint32_t>(pos_);
-    unsigned char e = At(pos_ + 1);
-    const auto simple = [&](char32_t c) {
-      builder.Character(c, at);
-      pos_ += 2;
-    };
-    switch (e) {
-      case 'n': return simple('\n');
-      case 'r': return simple('\r');
-      case 't': return simple('\t');
-      case 'a': return simple('\b');  // the resource compiler's right-align mark in menus
-      case 'b': return simple('\b');
-      case 'f': return simple('\f');
-      case 'v': return simple('\v');
-      case '\\': return simple('\\');
-      case '"': return simple('"');
-      case '\'': return simple('\'');
-      case '?': return simple('?');
-      default: break;
-    }
-    if (e >= '0' && e <= '7') {
-      unsigned value = 0;
-      size_t i = pos_ + 1;
-      for (int digits = 0; digits < 3 && At(i) >= '0' && At(i) <= '7'; ++digits, ++i) value = value * 8 + (At(i) - '0');
-      pos_ = i;
-      NumericEscape(builder, value, wide, at);
-      return;
-    }
-    if ((e == 'x' || e == 'X') && HexValue(At(pos_ + 2)) >= 0) {
-      unsigned value = 0;
-      size_t i = pos_ + 2;
-      for (int digits = 0; digits < (wide ? 4 : 2) && HexValue(At(i)) >= 0; ++digits, ++i)
-        value = value * 16 + static_cast<unsigned>(HexValue(At(i)));
-      pos_ = i;
-      NumericEscape(builder, value, wide, at);
-      return;
-    }
-    // Unknown: the backslash stays, and so does the character after it.
-    Report(at, Severity::kWarning, "unknown escape in a string: the backslash is kept as text");
-    builder.SourceByte('\\', at);
+    if (c == '.' && At(pos_) == '.' && At(pos_ + 1) == '.') pos_ += 2;
+  } else {
+    token.kind = RcTokenKind::kOther;
     ++pos_;
   }
-
-  void NumericEscape(CLiteralBuilder& builder, unsigned value, bool wide, uint32_t at) {
-    if (wide) {
-      builder.Character(static_cast<char32_t>(value), at);
-    } else {
-      builder.EscapeByte(static_cast<unsigned char>(value & 0xFF), at);
-    }
-  }
-
-  // A preprocessor line, from its '#' to the end of the line (a backslash
-  // at the end of a line continues it).
-  void Directive() {
-    size_t start = pos_;
-    std::string line;
-    while (pos_ < bytes_.size()) {
-      unsigned char c = At(pos_);
-      if (c == '\\' && (At(pos_ + 1) == '\n' || (At(pos_ + 1) == '\r' && At(pos_ + 2) == '\n'))) {
-        pos_ += At(pos_ + 1) == '\n' ? 2 : 3;
-        continue;
-      }
-      if (c == '\n') break;
-      line += static_cast<char>(c);
-      ++pos_;
-    }
-    size_t i = 1;
-    const auto skipSpaces = [&] {
-      while (i < line.size() && IsSpace(static_cast<unsigned char>(line[i]))) ++i;
-    };
-    const auto word = [&] {
-      skipSpaces();
-      size_t from = i;
-      while (i < line.size() && (IsLetter(static_cast<unsigned char>(line[i])) || IsDigit(static_cast<unsigned char>(line[i])))) ++i;
-      return Lowered(line.substr(from, i - from));
-    };
-    std::string name = word();
-    if (name == "if" || name == "ifdef" || name == "ifndef") {
-      CCondition condition;
-      condition.outerSkipping = Skipping();
-      condition.state = name == "if" ? Known(word()) : CCondition::State::kUnknown;
-      condition.skipping = condition.outerSkipping || condition.state == CCondition::State::kNoneTaken;
-      conditions_.push_back(condition);
-    } else if (name == "elif" || name == "else") {
-      if (conditions_.empty()) return;
-      CCondition& condition = conditions_.back();
-      if (condition.state == CCondition::State::kTaken) {
-        condition.skipping = true;
-      } else if (condition.state == CCondition::State::kNoneTaken) {
-        condition.state = name == "else" ? CCondition::State::kTaken : Known(word());
-        condition.skipping = condition.outerSkipping || condition.state == CCondition::State::kNoneTaken;
-      } else {
-        condition.skipping = condition.outerSkipping;
-      }
-    } else if (name == "endif") {
-      if (!conditions_.empty()) conditions_.pop_back();
-    } else if (name == "pragma" && !Skipping()) {
-      if (word() != "code_page") return;
-      skipSpaces();
-      if (i >= line.size() || line[i] != '(') return;
-      ++i;
-      uint32_t argumentAt = static_cast<uint32_t>(start + i);
-      std::string argument = word();
-      CodePage(argument, argumentAt);
-    }
-  }
-
-  static CCondition::State Known(const std::string& condition) {
-    if (condition == "0") return CCondition::State::kNoneTaken;
-    if (condition == "1") return CCondition::State::kTaken;
-    return CCondition::State::kUnknown;
-  }
-
-  void CodePage(const std::string& argument, uint32_t at) {
-    if (fixed_) return;  // a UTF-16 script says what it is
-    unsupported_ = false;
-    if (argument == "default") {
-      encoding_ = Encoding::kCp1252;
-      return;
-    }
-    uint32_t page = 0;
-    for (char c : argument) {
-      if (!IsDigit(static_cast<unsigned char>(c)) || page > 100000) return;
-      page = page * 10 + static_cast<uint32_t>(c - '0');
-    }
-    if (argument.empty()) return;
-    if (!tklang::EncodingOfCodePage(page, encoding_)) {
-      Report(at, Severity::kError,
-             "code page " + argument + " is not supported (1252 and 65001 are); strings in it with other than "
-             "ASCII characters are left out");
-      unsupported_ = true;
-      unsupportedPage_ = page;
-    }
-  }
-
-  const CSourceFile& file_;
-  std::string_view bytes_;
-  tklang::CDiagnostics& out_;
-  Encoding encoding_;
-  bool fixed_;
-  bool unsupported_ = false;
-  uint32_t unsupportedPage_ = 0;
-  size_t pos_ = 0;
-  std::vector<CCondition> conditions_;
-  std::vector<CRcToken> tokens_;
-};
-
-}  // namespace
-
-std::vector<CRcToken> LexResourceScript(const CSourceFile& file, const CRcLexSettings& settings,
-                                        tklang::CDiagnostics& out) {
-  return CRcLexer(file, settings, out).Run();
+  token.spelling = std::string(text_.substr(start, pos_ - start));
+  line.push_back(std::move(token));
 }
 
 }  // namespace tkextract

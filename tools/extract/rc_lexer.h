@@ -1,39 +1,70 @@
-// The tokens of a resource script, as the resource compiler reads it:
-// strings with its escapes and "" for a quotation mark, names, numbers and
-// punctuation; comments of both kinds and preprocessor lines are passed
-// over, `#pragma code_page(N)` sets how the bytes that follow are decoded,
-// and the lines under `#if 0` are left out.
+// The tokens of one file of a resource script, a line at a time, as the
+// preprocessor takes them: names, numbers, strings (kept as written, to be
+// decoded where they are used, in the code page in force there), and
+// punctuation. Comments are passed over, but the comment lines right
+// before a token travel with it (for notes to translators).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "decoded_text.h"
 #include "diagnostics.h"
-#include "source_file.h"
+#include "rc_file.h"
 
 namespace tkextract {
 
-enum class RcTokenKind { kString, kName, kNumber, kPunctuation, kEnd };
+enum class RcTokenKind { kString, kName, kNumber, kPunctuation, kOther, kEnd };
+
+struct CRcPlace {
+  uint32_t file = 0;    // in the reading's CRcFiles
+  uint32_t offset = 0;  // in that file's text()
+};
 
 struct CRcToken {
   RcTokenKind kind = RcTokenKind::kEnd;
-  uint32_t offset = 0;
-  uint32_t line = 0;
-  tklang::Encoding encoding = tklang::Encoding::kCp1252;  // in force where the token stands
-  std::string spelling;  // of a name, number or punctuation character
-  CDecodedText text;     // of a string
-  bool broken = false;   // a string that could not be read; it has been reported
+  // A string from its L or opening quotation mark through its closing one.
+  std::string spelling;
+  CRcPlace origin;  // where it is written
+  CRcPlace site;    // where it is read: a macro's tokens are read where the macro is used
+  uint32_t siteLine = 0;
+  uint32_t codePage = 0;  // of #pragma code_page in force where it is read; 0 before any
+  bool spaceBefore = false;
+  bool broken = false;     // a string without its closing quotation mark (reported)
+  bool synthetic = false;  // made by # or ##: its characters have no places of their own
+  bool noExpand = false;   // a macro's name that stays as it is
+  std::vector<uint32_t> hideSet;  // the macros whose expansion gave it
+  std::string note;               // the comment right before it, lines joined by '\n'
 };
 
-struct CRcLexSettings {
-  tklang::Encoding encoding = tklang::Encoding::kCp1252;  // until a #pragma code_page
-  bool encodingFixed = false;  // a UTF-16 script, already made UTF-8: the pragma changes nothing
-};
+// How columns are counted in `file`'s diagnostics.
+tklang::Encoding ColumnEncodingOf(const CRcFile& file);
 
-// Always ends with a kEnd token.
-std::vector<CRcToken> LexResourceScript(const CSourceFile& file, const CRcLexSettings& settings,
-                                        tklang::CDiagnostics& out);
+class CRcLexer {
+ public:
+  CRcLexer(const CRcFile& file, uint32_t fileIndex, tklang::CDiagnostics& out);
+
+  // The tokens of the next line that has any; a directive's line (one that
+  // begins with '#') when `skipping`, the other lines then passed over.
+  // False at the end of the file.
+  bool NextLine(std::vector<CRcToken>& line, bool skipping, bool& directive);
+  // The offset of the last line's end.
+  uint32_t position() const { return static_cast<uint32_t>(pos_); }
+
+ private:
+  unsigned char At(size_t i) const { return i < text_.size() ? static_cast<unsigned char>(text_[i]) : 0; }
+  bool SkipSpaceAndComments(bool keepNotes);
+  void SkipLine();
+  void Token(std::vector<CRcToken>& line, bool spaceBefore, bool quiet);
+  void AddNote(size_t from, size_t to, bool block);
+
+  const CRcFile& file_;
+  uint32_t fileIndex_;
+  std::string_view text_;
+  tklang::CDiagnostics& out_;
+  size_t pos_ = 0;
+  std::vector<std::string> notes_;
+  uint32_t notesEndLine_ = 0;
+};
 
 }  // namespace tkextract

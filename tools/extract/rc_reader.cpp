@@ -1,6 +1,12 @@
 #include "rc_reader.h"
 
+#include <cstdio>
 #include <cstring>
+#include <deque>
+
+#include "rc_builtin_names.h"
+#include "rc_expression.h"
+#include "rc_string.h"
 
 namespace tkextract {
 
@@ -33,6 +39,11 @@ const std::initializer_list<const char*> kTextControls = {
     "CHECKBOX", "AUTOCHECKBOX", "RADIOBUTTON",    "AUTORADIOBUTTON", "STATE3",     "AUTO3STATE",    "USERBUTTON",
 };
 
+// Control statements without a text of their own.
+const std::initializer_list<const char*> kTextlessControls = {
+    "EDITTEXT", "BEDIT", "HEDIT", "IEDIT", "LISTBOX", "COMBOBOX", "SCROLLBAR", "ICON",
+};
+
 // The window classes whose texts the library translates, by the names a
 // script may give them.
 enum class ControlClass { kTranslated, kEdit, kStatic, kOther };
@@ -50,33 +61,52 @@ struct CArgument {
   size_t last = 0;  // one past
 };
 
+// Where a text comes from, as its statement puts it.
+enum class TextUse { kWindow, kStringTable };
+
 class CRcReader {
  public:
-  CRcReader(const CSourceFile& file, std::vector<CRcToken> tokens, const tktext::CCodePage& host, tklang::CDiagnostics& out)
-      : file_(file), tokens_(std::move(tokens)), host_(host), out_(out) {}
+  CRcReader(CRcFiles& files, const CRcReadSettings& settings, tklang::CDiagnostics& out,
+            const std::function<void(const CFoundText&)>& found)
+      : files_(files), settings_(settings), out_(out), preprocessor_(files, settings.preprocess, out),
+        decoder_(files, out), found_(found) {}
 
-  CFoundTexts Run() {
-    while (!AtEnd()) TopLevelStatement();
-    return std::move(found_);
+  void Run() {
+    while (!AtEnd()) {
+      Discard();
+      TopLevelStatement();
+    }
   }
 
  private:
-  // Tokens.
-  const CRcToken& Peek(size_t ahead = 0) const {
-    size_t i = at_ + ahead;
-    return i < tokens_.size() ? tokens_[i] : tokens_.back();
+  // Tokens, read from the preprocessor as they are needed and let go of
+  // between statements.
+  const CRcToken& Peek(size_t ahead = 0) {
+    while (base_ + buffer_.size() <= at_ + ahead) {
+      if (!buffer_.empty() && buffer_.back().kind == RcTokenKind::kEnd) return buffer_.back();
+      buffer_.push_back(preprocessor_.Next());
+    }
+    return buffer_[at_ + ahead - base_];
   }
   const CRcToken& Take() {
     const CRcToken& token = Peek();
-    if (at_ + 1 < tokens_.size()) ++at_;
+    if (token.kind != RcTokenKind::kEnd) ++at_;
     return token;
   }
-  bool AtEnd() const { return Peek().kind == RcTokenKind::kEnd; }
+  const CRcToken& Token(size_t i) const { return buffer_[i - base_]; }
+  void Discard() {
+    if (at_ - base_ < 1024) return;
+    while (base_ < at_ && buffer_.size() > 1) {
+      buffer_.pop_front();
+      ++base_;
+    }
+  }
+  bool AtEnd() { return Peek().kind == RcTokenKind::kEnd; }
   static bool IsWord(const CRcToken& t, const char* word) {
     return t.kind == RcTokenKind::kName && SameWord(t.spelling, word);
   }
   static bool IsPunctuation(const CRcToken& t, char c) {
-    return t.kind == RcTokenKind::kPunctuation && t.spelling[0] == c;
+    return t.kind == RcTokenKind::kPunctuation && t.spelling.size() == 1 && t.spelling[0] == c;
   }
   static bool IsBegin(const CRcToken& t) { return IsWord(t, "BEGIN") || IsPunctuation(t, '{'); }
   static bool IsEnd(const CRcToken& t) { return IsWord(t, "END") || IsPunctuation(t, '}'); }
@@ -86,18 +116,30 @@ class CRcReader {
   static bool IsNamelike(const CRcToken& t) {
     return t.kind == RcTokenKind::kName || t.kind == RcTokenKind::kNumber || t.kind == RcTokenKind::kString;
   }
+  static bool SameLine(const CRcToken& a, const CRcToken& b) {
+    return a.site.file == b.site.file && a.siteLine == b.siteLine;
+  }
 
   static std::string Describe(const CRcToken& t) {
     switch (t.kind) {
       case RcTokenKind::kString: return "a string";
       case RcTokenKind::kEnd: return "the end of the file";
+      case RcTokenKind::kOther: {
+        unsigned char c = static_cast<unsigned char>(t.spelling[0]);
+        if (c >= 0x21 && c < 0x7F) return "'" + t.spelling + "'";
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "byte 0x%02X", c);
+        return shown;
+      }
       default: return "'" + t.spelling + "'";
     }
   }
 
-  void Error(const CRcToken& at, const std::string& message) {
-    file_.Report(out_, at.offset, at.encoding, Severity::kError, message);
+  void Report(const CRcToken& at, Severity severity, const std::string& message) {
+    const CRcFile& file = *files_[at.site.file];
+    file.Report(out_, at.site.offset, ColumnEncodingOf(file), severity, message);
   }
+  void Error(const CRcToken& at, const std::string& message) { Report(at, Severity::kError, message); }
 
   // After an error at the current token: on at the first token of a later
   // line, or at an END or BEGIN on this one. A block that the offending
@@ -107,8 +149,8 @@ class CRcReader {
       SkipBlock();
       return;
     }
-    uint32_t line = Take().line;
-    while (!AtEnd() && Peek().line == line && !IsEnd(Peek()) && !IsBegin(Peek())) Take();
+    CRcToken first = Take();
+    while (!AtEnd() && SameLine(Peek(), first) && !IsEnd(Peek()) && !IsBegin(Peek())) Take();
   }
 
   // Expressions: operands joined by operators, as in styles and positions.
@@ -120,13 +162,15 @@ class CRcReader {
         while (Peek().kind == RcTokenKind::kString) Take();
         return true;
       case RcTokenKind::kNumber: Take(); return true;
-      case RcTokenKind::kName:
+      case RcTokenKind::kName: {
+        bool isNot = SameWord(t.spelling, "NOT");
         Take();
-        if (SameWord(t.spelling, "NOT")) Operand();
+        if (isNot) Operand();
         return true;
+      }
       case RcTokenKind::kPunctuation:
         if (IsPunctuation(t, '(')) {
-          const CRcToken& open = Take();
+          CRcToken open = Take();
           int depth = 1;
           while (!AtEnd() && depth > 0 && !IsBegin(Peek()) && !IsEnd(Peek())) {
             if (IsPunctuation(Peek(), '(')) ++depth;
@@ -136,15 +180,14 @@ class CRcReader {
           if (depth > 0) Error(open, "this parenthesis is not closed");
           return true;
         }
-        if (std::strchr("-~+!", t.spelling[0]) != nullptr) {
+        if (t.spelling.size() == 1 && std::strchr("-~+!", t.spelling[0]) != nullptr) {
           Take();
           Operand();
           return true;
         }
         return false;
-      case RcTokenKind::kEnd: return false;
+      default: return false;
     }
-    return false;
   }
 
   bool Expression() {
@@ -184,42 +227,90 @@ class CRcReader {
   bool IsStrings(const CArgument& argument) const {
     if (argument.first == argument.last) return false;
     for (size_t i = argument.first; i < argument.last; ++i) {
-      if (tokens_[i].kind != RcTokenKind::kString) return false;
+      if (Token(i).kind != RcTokenKind::kString) return false;
     }
     return true;
   }
 
-  bool HasWord(const CArgument& argument, const char* word) const {
-    for (size_t i = argument.first; i < argument.last; ++i) {
-      if (IsWord(tokens_[i], word) && !(i > argument.first && IsWord(tokens_[i - 1], "NOT"))) return true;
+  // The value of an argument (a style, a type), names taken from the
+  // system's headers when no header defined them.
+  bool Value(const CArgument& argument, int64_t& value, std::string& problem) {
+    std::vector<CRcToken> tokens;
+    for (size_t i = argument.first; i < argument.last; ++i) tokens.push_back(Token(i));
+    if (tokens.empty()) {
+      value = 0;
+      return true;
     }
-    return false;
+    size_t at = 0;
+    CNameValue builtIn = [](const CRcToken& name, int64_t& v) { return BuiltInValue(name.spelling, v); };
+    return EvaluateExpression(tokens, builtIn, value, problem, at);
   }
 
-  // The strings of `argument`, joined, as a text of the script.
-  void TakeText(const CArgument& argument) {
-    if (!IsStrings(argument)) return;
-    CDecodedText text = tokens_[argument.first].text;
-    bool broken = tokens_[argument.first].broken;
-    for (size_t i = argument.first + 1; i < argument.last; ++i) {
-      text.Join(tokens_[i].text);
-      broken = broken || tokens_[i].broken;
+  // The strings of `argument`, joined, as a text of the script; a warning
+  // when the argument is not a string.
+  void TakeText(const CArgument& argument, TextUse use, const CRcToken& statement, const char* what) {
+    if (argument.first == argument.last) return;
+    if (!IsStrings(argument)) {
+      const CRcToken& first = Token(argument.first);
+      Report(first, Severity::kWarning,
+             std::string("the text of this ") + what + " is not a string" +
+                 (first.kind == RcTokenKind::kName ? " ('" + first.spelling + "' is no macro that gives one)" : "") +
+                 ": nothing is extracted from it");
+      return;
     }
-    if (broken) return;
-    // The host sees a text up to its first zero.
-    size_t zero = text.characters.find(U'\0');
-    if (zero != std::u32string::npos) {
-      text.characters.resize(zero);
-      text.offsets.resize(zero);
+    CDecodedText text;
+    bool readable = decoder_.Decode(Token(argument.first), text);
+    for (size_t i = argument.first + 1; i < argument.last; ++i) {
+      CDecodedText next;
+      readable = decoder_.Decode(Token(i), next) && readable;
+      text.Join(next);
+    }
+    if (!readable) return;
+    if (use == TextUse::kWindow) {
+      // A window's text ends at its first zero, as the compiled resource holds it.
+      size_t zero = text.characters.find(U'\0');
+      if (zero != std::u32string::npos) {
+        text.characters.resize(zero);
+        text.offsets.resize(zero);
+      }
     }
     if (text.characters.empty()) return;
-    CheckHostCodePage(file_, text, host_, out_);
-    found_.push_back({text.Utf8(), tokens_[argument.first].line});
+    const CRcToken& literal = Token(argument.first);
+    // A text from the command line (-D) stands where it is used.
+    CRcPlace place = files_[literal.origin.file]->path()[0] == '<' ? literal.site : literal.origin;
+    const CRcFile& file = *files_[place.file];
+    const std::string* renamed = nullptr;
+    uint32_t line = file.NumberedLine(file.LineOf(place.offset), &renamed);
+    CFoundText found;
+    found.text = text.Utf8();
+    found.line = line;
+    found.path = renamed != nullptr ? *renamed : file.path();
+    if (settings_.notes.wanted && !statement.note.empty()) {
+      std::vector<std::string> lines;
+      size_t from = 0;
+      while (from <= statement.note.size()) {
+        size_t to = statement.note.find('\n', from);
+        if (to == std::string::npos) to = statement.note.size();
+        lines.push_back(statement.note.substr(from, to - from));
+        from = to + 1;
+      }
+      found.notes = settings_.notes.Select(lines);
+    }
+    found_(found);
+  }
+
+  // After a statement's arguments: anything more on its line is an error,
+  // passed over up to the line's end.
+  void RestOfStatement(const CRcToken& keyword, const char* what) {
+    const CRcToken& next = Peek();
+    if (AtEnd() || !SameLine(next, keyword) || IsBegin(next) || IsEnd(next)) return;
+    Error(next, "unexpected " + Describe(next) + " after the " + what + "'s arguments");
+    while (!AtEnd() && SameLine(Peek(), keyword) && !IsBegin(Peek()) && !IsEnd(Peek())) Take();
   }
 
   // Skips a block from its BEGIN to the matching END.
   void SkipBlock() {
-    const CRcToken& begin = Take();
+    CRcToken begin = Take();
     int depth = 1;
     while (!AtEnd() && depth > 0) {
       if (IsBegin(Peek())) ++depth;
@@ -233,8 +324,9 @@ class CRcReader {
   // the token it is given.
   template <class Statement>
   void Block(Statement&& statement) {
-    const CRcToken& begin = Take();
+    CRcToken begin = Take();
     while (!AtEnd()) {
+      Discard();
       if (IsEnd(Peek())) {
         Take();
         return;
@@ -252,14 +344,15 @@ class CRcReader {
       return;
     }
     if (IsWord(first, "STRINGTABLE")) {
-      Take();
-      StringTable();
+      CRcToken type = Take();
+      StringTable(type);
       return;
     }
-    const CRcToken& type = Peek(1);
-    if (IsNamelike(first) && IsNamelike(type) && !IsBegin(type) && !IsEnd(type) && !IsStatementWord(type)) {
+    const CRcToken& typeToken = Peek(1);
+    if (IsNamelike(first) && IsNamelike(typeToken) && !IsBegin(typeToken) && !IsEnd(typeToken) &&
+        !IsStatementWord(typeToken)) {
       Take();
-      Take();
+      CRcToken type = Take();
       if (IsWord(type, "DIALOG") || IsWord(type, "DIALOGEX")) {
         Dialog(type);
       } else if (IsWord(type, "MENU") || IsWord(type, "MENUEX")) {
@@ -277,16 +370,16 @@ class CRcReader {
   // its block.
   void OtherResource(const CRcToken& type) {
     bool versionInfo = IsWord(type, "VERSIONINFO");
-    uint32_t line = type.line;
     while (!AtEnd()) {
       const CRcToken& t = Peek();
       if (IsBegin(t)) {
         SkipBlock();
         return;
       }
-      if (!versionInfo && t.line != line) return;
+      if (!versionInfo && !SameLine(t, type)) return;
+      bool isString = t.kind == RcTokenKind::kString;
       Take();
-      if (!versionInfo && t.kind == RcTokenKind::kString) return;
+      if (!versionInfo && isString) return;
     }
   }
 
@@ -296,9 +389,9 @@ class CRcReader {
       const CRcToken& t = Peek();
       if (IsBegin(t)) return true;
       if (dialog && IsWord(t, "CAPTION")) {
-        Take();
+        CRcToken caption = Take();
         std::vector<CArgument> arguments = Arguments();
-        if (!arguments.empty()) TakeText(arguments[0]);
+        if (!arguments.empty()) TakeText(arguments[0], TextUse::kWindow, caption, "caption");
         continue;
       }
       PassOver(what);
@@ -315,39 +408,74 @@ class CRcReader {
         SkipRestOfLine();
         return;
       }
-      const CRcToken& keyword = Take();
+      CRcToken keyword = Take();
       std::vector<CArgument> arguments = Arguments();
-      if (OneOf(keyword.spelling, kTextControls) && !arguments.empty()) {
-        TakeText(arguments[0]);
+      if (OneOf(keyword.spelling, kTextControls)) {
+        if (!arguments.empty()) TakeText(arguments[0], TextUse::kWindow, keyword, "control");
       } else if (SameWord(keyword.spelling, "CONTROL")) {
-        Control(arguments);
+        Control(keyword, arguments);
+      } else if (!OneOf(keyword.spelling, kTextlessControls)) {
+        Report(keyword, Severity::kWarning,
+               "'" + keyword.spelling + "' is not a control statement (a macro that is not defined?): it is passed over");
       }
-      if (IsBegin(Peek())) SkipBlock();  // a control's creation data
+      if (IsBegin(Peek())) {
+        SkipBlock();  // a control's creation data
+      } else {
+        RestOfStatement(keyword, "control");
+      }
     });
   }
 
   // CONTROL text, id, class, style, ...: the text counts for the classes the
   // library translates, an edit's only when it is read-only, a static's not
   // when it shows a picture.
-  void Control(const std::vector<CArgument>& arguments) {
-    if (arguments.size() < 3 || arguments[2].last != arguments[2].first + 1) return;
-    const CRcToken& name = tokens_[arguments[2].first];
-    std::string className = name.kind == RcTokenKind::kString ? name.text.Utf8() : name.spelling;
-    CArgument noStyle{0, 0};
-    const CArgument& style = arguments.size() > 3 ? arguments[3] : noStyle;
-    switch (ClassOf(className)) {
-      case ControlClass::kTranslated: break;
-      case ControlClass::kEdit:
-        if (!HasWord(style, "ES_READONLY")) return;
-        break;
-      case ControlClass::kStatic:
-        for (const char* picture : {"SS_ICON", "SS_BITMAP", "SS_ENHMETAFILE", "SS_OWNERDRAW"}) {
-          if (HasWord(style, picture)) return;
-        }
-        break;
-      case ControlClass::kOther: return;
+  void Control(const CRcToken& keyword, const std::vector<CArgument>& arguments) {
+    if (arguments.size() < 4) {
+      Report(keyword, Severity::kWarning,
+             "this CONTROL has too few arguments (text, id, class, style, x, y, width, height): it is passed over");
+      return;
     }
-    TakeText(arguments[0]);
+    const CArgument& classArgument = arguments[2];
+    std::string className;
+    int64_t classNumber = -1;
+    if (classArgument.last == classArgument.first + 1) {
+      const CRcToken& name = Token(classArgument.first);
+      if (name.kind == RcTokenKind::kString) {
+        CDecodedText decoded;
+        if (decoder_.Decode(name, decoded, true)) className = decoded.Utf8();
+      } else if (name.kind == RcTokenKind::kNumber) {
+        ParseNumber(name.spelling, classNumber);
+      } else {
+        className = name.spelling;
+      }
+    }
+    if (className.empty() && classNumber < 0) {
+      Report(Token(classArgument.first), Severity::kWarning,
+             "the class of this control is not a name or a string: its text is not extracted");
+      return;
+    }
+    ControlClass kind = classNumber == 0x80   ? ControlClass::kTranslated
+                        : classNumber == 0x81 ? ControlClass::kEdit
+                        : classNumber == 0x82 ? ControlClass::kStatic
+                        : classNumber >= 0    ? ControlClass::kOther
+                                              : ClassOf(className);
+    if (kind == ControlClass::kOther) return;
+    int64_t style = 0;
+    std::string problem;
+    if (!Value(arguments[3], style, problem)) {
+      Report(Token(arguments[3].first), Severity::kWarning,
+             "the style of this control cannot be read (" + problem + ")" +
+                 (kind == ControlClass::kEdit ? ": its text is not extracted, as for an edit that is not read-only"
+                                              : ": its text is extracted"));
+      if (kind == ControlClass::kEdit) return;
+      style = 0;
+    }
+    if (kind == ControlClass::kEdit && (style & 0x0800) == 0) return;  // ES_READONLY
+    if (kind == ControlClass::kStatic) {
+      int64_t type = style & 0x1F;  // SS_TYPEMASK
+      if (type == 0x03 || type == 0x0D || type == 0x0E || type == 0x0F) return;  // icon, owner-drawn, bitmap, metafile
+    }
+    TakeText(arguments[0], TextUse::kWindow, keyword, "control");
   }
 
   void Menu(const CRcToken& type, bool extended) {
@@ -364,35 +492,50 @@ class CRcReader {
         SkipRestOfLine();
         return;
       }
-      Take();
+      CRcToken keyword = Take();
       if (item && IsWord(Peek(), "SEPARATOR")) {
         Take();
         return;
       }
       std::vector<CArgument> arguments = Arguments();
       // MENUEX: "text", id, type, ...; separators and pictures have no text.
-      bool textless = extended && arguments.size() > 2 &&
-                      (HasWord(arguments[2], "MFT_SEPARATOR") || HasWord(arguments[2], "MFT_OWNERDRAW") ||
-                       HasWord(arguments[2], "MFT_BITMAP"));
-      if (!arguments.empty() && !textless) TakeText(arguments[0]);
-      if (!item) {
-        if (IsBegin(Peek())) {
-          MenuItems(extended);
+      bool textless = false;
+      if (extended && arguments.size() > 2) {
+        int64_t type = 0;
+        std::string problem;
+        if (!Value(arguments[2], type, problem)) {
+          Report(Token(arguments[2].first), Severity::kWarning,
+                 "the type of this menu item cannot be read (" + problem + "): its text is extracted");
         } else {
-          Error(Peek(), "expected the BEGIN of the popup's items, found " + Describe(Peek()));
+          textless = (type & (0x800 | 0x100 | 0x4)) != 0;  // MFT_SEPARATOR, MFT_OWNERDRAW, MFT_BITMAP
         }
+      }
+      if (arguments.empty()) {
+        Error(Peek(), "expected the text of the menu item, found " + Describe(Peek()));
+      } else if (!textless) {
+        TakeText(arguments[0], TextUse::kWindow, keyword, "menu item");
+      }
+      if (!item) {
+        if (!IsBegin(Peek())) {
+          Error(Peek(), "expected the BEGIN of the popup's items, found " + Describe(Peek()));
+          // What the line holds besides is passed over; the items after it are read.
+          while (!AtEnd() && SameLine(Peek(), keyword) && !IsBegin(Peek()) && !IsEnd(Peek())) Take();
+        }
+        if (IsBegin(Peek())) MenuItems(extended);
+      } else {
+        RestOfStatement(keyword, "menu item");
       }
     });
   }
 
   // STRINGTABLE [options] BEGIN id [,] "text" ... END
-  void StringTable() {
-    const CRcToken& type = tokens_[at_ - 1];
+  void StringTable(const CRcToken& type) {
     if (!Header(type, " in the string table's statements", false)) return;
     Block([&](const CRcToken& t) {
+      CRcToken id = t;
       if (t.kind == RcTokenKind::kString || !Expression()) {
-        Error(t, t.kind == RcTokenKind::kString ? "a string-table string needs an identifier before it"
-                                                : "unexpected " + Describe(t) + " in the string table");
+        Error(id, id.kind == RcTokenKind::kString ? "a string-table string needs an identifier before it"
+                                                  : "unexpected " + Describe(id) + " in the string table");
         SkipRestOfLine();
         return;
       }
@@ -407,23 +550,26 @@ class CRcReader {
         SkipRestOfLine();
         return;
       }
-      TakeText(strings);
+      TakeText(strings, TextUse::kStringTable, id, "string-table entry");
     });
   }
 
-  const CSourceFile& file_;
-  std::vector<CRcToken> tokens_;
-  const tktext::CCodePage& host_;
+  CRcFiles& files_;
+  const CRcReadSettings& settings_;
   tklang::CDiagnostics& out_;
+  CRcPreprocessor preprocessor_;
+  CRcStringDecoder decoder_;
+  std::deque<CRcToken> buffer_;
+  size_t base_ = 0;  // the index of buffer_[0]
   size_t at_ = 0;
-  CFoundTexts found_;
+  const std::function<void(const CFoundText&)>& found_;
 };
 
 }  // namespace
 
-CFoundTexts ReadResourceScript(const CSourceFile& file, const CRcLexSettings& settings, const tktext::CCodePage& host,
-                               tklang::CDiagnostics& out) {
-  return CRcReader(file, LexResourceScript(file, settings, out), host, out).Run();
+void ReadResourceScript(CRcFiles& files, const CRcReadSettings& settings, tklang::CDiagnostics& out,
+                        const std::function<void(const CFoundText&)>& found) {
+  CRcReader(files, settings, out, found).Run();
 }
 
 }  // namespace tkextract

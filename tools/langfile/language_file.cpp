@@ -1,5 +1,8 @@
 #include "language_file.h"
 
+#include <algorithm>
+#include <map>
+
 #include "language_reader.h"
 #include "language_writer.h"
 
@@ -34,19 +37,78 @@ bool ReadNoteComment(const std::string& comment, std::string& note) {
 std::string ReviewComment(const CTextPair& pair) { return kReviewMark + EntryLine(pair); }
 std::string RetiredComment(const CTextPair& pair) { return kRetiredMark + EntryLine(pair); }
 
-bool ReadReferenceComment(const std::string& comment, std::string& place) {
-  // " PATH:LINE", the path without whitespace.
-  if (comment.size() < 4 || comment[0] != ' ') return false;
+bool IsExtractedSourcePath(std::string_view path) {
+  size_t dot = path.rfind('.');
+  size_t slash = path.find_last_of("/\\");
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return false;
+  std::string extension(path.substr(dot + 1));
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  for (const char* known : {"rc", "rc2", "dlg", "c", "cc", "cpp", "cxx", "c++", "h", "hh", "hpp", "hxx", "inl"}) {
+    if (extension == known) return true;
+  }
+  return false;
+}
+
+bool ReadReferencePath(const std::string& comment, std::string& path, std::string& place) {
+  // " PATH:LINE"
+  if (comment.size() < 4 || comment[0] != ' ' || IsSpace(comment[1])) return false;
   size_t colon = comment.rfind(':');
-  if (colon == std::string::npos || colon < 2 || colon + 1 == comment.size()) return false;
+  if (colon == std::string::npos || colon < 2 || colon + 1 == comment.size() || colon + 10 < comment.size())
+    return false;
   for (size_t i = colon + 1; i < comment.size(); ++i) {
     if (!IsDigit(comment[i])) return false;
   }
-  for (size_t i = 1; i < colon; ++i) {
-    if (IsSpace(comment[i])) return false;
-  }
+  std::string_view candidate = std::string_view(comment).substr(1, colon - 1);
+  if (IsSpace(candidate.back()) || candidate.find('"') != std::string_view::npos || !IsExtractedSourcePath(candidate))
+    return false;
+  path = comment.substr(1, colon - 1);
   place = comment.substr(1);
   return true;
+}
+
+bool ReadReferenceComment(const std::string& comment, std::string& place) {
+  std::string path;
+  if (!ReadReferencePath(comment, path, place)) return false;
+  return std::none_of(path.begin(), path.end(), IsSpace);
+}
+
+std::string LibraryKey(const CTextPair& pair) {
+  if (!pair.stored.empty() || pair.key.empty()) return pair.stored;
+  std::string key;
+  key.reserve(pair.key.size());
+  for (size_t i = 0; i < pair.key.size(); ++i) {
+    if (pair.key.compare(i, 3, "\xE2\x80\x93") == 0) {
+      key += static_cast<char>(0x96);
+      i += 2;
+    } else {
+      key += pair.key[i];
+    }
+  }
+  return key;
+}
+
+CProgress CountProgress(const CLanguageFile& file) {
+  // Of a key given twice the later entry counts, as in the library.
+  std::map<std::string, const CEntry*> texts;
+  for (const CEntry& entry : file.entries) texts[LibraryKey(entry.pair)] = &entry;
+  CProgress progress;
+  progress.texts = texts.size();
+  for (const auto& [key, entry] : texts) {
+    if (!entry->pair.value.empty()) {
+      ++progress.translated;
+    } else if (entry->review) {
+      ++progress.toReview;
+    }
+  }
+  progress.retired = file.retired.size();
+  return progress;
+}
+
+std::string DescribeProgress(const CProgress& progress) {
+  return std::to_string(progress.translated) + " of " + std::to_string(progress.texts) + " translated, " +
+         std::to_string(progress.toReview) + " to review, " + std::to_string(progress.retired) + " retired";
 }
 
 void SortComments(CEntry& entry) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tklang {
@@ -20,7 +21,14 @@ namespace tklang {
 struct CTextPair {
   std::string key;    // as written: escapes decoded, characters as in the file (UTF-8)
   std::string value;  // the stored bytes
+  // The key as the library stores it: an en dash as the host's 0x96, one
+  // written "\–" as its UTF-8 bytes. Empty for a pair a tool made: its en
+  // dashes are then all the host's.
+  std::string stored;
 };
+
+// The bytes the library looks the key up by: what tells two keys apart.
+std::string LibraryKey(const CTextPair& pair);
 
 struct CEntry {
   CTextPair pair;
@@ -35,11 +43,26 @@ struct CEntry {
 extern const char kBlankLine[];  // "\n": no comment holds a line break
 
 struct CLanguageFile {
+  bool byteOrderMark = false;        // the file begins with a UTF-8 byte-order mark
+  bool crLfLineEnds = false;         // its lines end in CR LF
   std::vector<std::string> header;   // comment lines before the first entry, apart from it
   std::vector<CEntry> entries;
   std::vector<std::string> trailer;  // comment lines after the last entry that belong to none
   std::vector<CEntry> retired;       // no references or review of their own
 };
+
+// How far a translation is: its texts (each key once, as the library
+// holds it), those with a translation, those waiting for review (no
+// translation, an old pair above them) and the retired entries.
+struct CProgress {
+  size_t texts = 0;
+  size_t translated = 0;
+  size_t toReview = 0;
+  size_t retired = 0;
+};
+CProgress CountProgress(const CLanguageFile& file);
+// "40 of 43 translated, 2 to review, 3 retired"
+std::string DescribeProgress(const CProgress& progress);
 
 // Comment lines, as the bytes after "//".
 std::string NoteComment(const std::string& note);                 // ". TRANSLATORS: ..."
@@ -59,7 +82,32 @@ void DropReview(CEntry& entry);
 
 // Recognises the tools' own comment lines; the translator's are neither.
 bool ReadNoteComment(const std::string& comment, std::string& note);
+// A reference is " PATH:LINE" with PATH a file tolka2-extract reads (its
+// extension says so: "Ticket:4711" and "wiki.example.com:8080" are no
+// references) and without whitespace. A path with whitespace in it
+// ("My Project/app.rc:3", no quotation mark in it) is recognised by
+// ReadReferencePath, for a reader that knows the paths the extractor was
+// given; the writer puts such a place where the comments end, above the
+// notes, so that a file reads back the same either way.
 bool ReadReferenceComment(const std::string& comment, std::string& place);
+bool ReadReferencePath(const std::string& comment, std::string& path, std::string& place);
+// True for a path whose extension names a source tolka2-extract reads.
+bool IsExtractedSourcePath(std::string_view path);
+// Moves the comments of `entry` that are references to a path `known`
+// accepts into its references.
+template <class Known>
+void TakeReferences(CEntry& entry, Known&& known) {
+  std::vector<std::string> kept;
+  for (std::string& comment : entry.comments) {
+    std::string path, place;
+    if (ReadReferencePath(comment, path, place) && known(path)) {
+      entry.references.push_back(std::move(place));
+    } else {
+      kept.push_back(std::move(comment));
+    }
+  }
+  entry.comments = std::move(kept);
+}
 bool ReadReviewComment(const std::string& comment, CTextPair& pair);
 bool ReadRetiredComment(const std::string& comment, CTextPair& pair);
 

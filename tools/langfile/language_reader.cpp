@@ -72,6 +72,7 @@ class CItemCollector final : public tk::CParseConsumer {
     // The key as written; the stored key may have had its en dashes converted.
     item.pair.key = tkcheck::WalkText(original_, parsed.keyStart, false).bytes;
     item.pair.value.assign(parsed.value.bytes(), parsed.value.length());
+    item.pair.stored.assign(parsed.key.bytes(), parsed.key.length());
     items.push_back(std::move(item));
   }
 
@@ -201,7 +202,34 @@ class CModelBuilder {
   bool lastWasEntry_ = false;
 };
 
+// More lines end in CR LF than in LF alone.
+bool EndsLinesInCrLf(std::string_view bytes) {
+  size_t crLf = 0, lf = 0;
+  for (size_t i = bytes.find('\n'); i != std::string_view::npos; i = bytes.find('\n', i + 1)) {
+    ++(i > 0 && bytes[i - 1] == '\r' ? crLf : lf);
+  }
+  return crLf > lf;
+}
+
 }  // namespace
+
+bool FindLinesInComment(std::string_view comment, uint32_t& at, uint32_t& lines) {
+  lines = 0;
+  const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  for (size_t i = comment.find('\r'); i != std::string_view::npos; i = comment.find('\r', i + 1)) {
+    if (i + 1 < comment.size() && comment[i + 1] == '\n') continue;
+    std::string_view rest = comment.substr(i + 1);
+    if (std::all_of(rest.begin(), rest.end(), isSpace)) break;
+    if (lines++ == 0) at = static_cast<uint32_t>(i);
+  }
+  return lines > 0;
+}
+
+std::string DescribeLinesInComment(uint32_t lines) {
+  return "a line that ends in CR alone: the library ends a comment only at LF, so it reads the " +
+         (lines == 1 ? std::string("line") : std::to_string(lines) + " lines") +
+         " after it as part of this comment, and no entry there is loaded; save the file with LF or CR LF line ends";
+}
 
 CLanguageFile ReadLanguageFile(const std::string& path, std::string_view bytes, CDiagnostics& diagnostics) {
   if (bytes.size() > tk::kMaxLanguageFileBytes) {
@@ -215,13 +243,27 @@ CLanguageFile ReadLanguageFile(const std::string& path, std::string_view bytes, 
 
   uint32_t firstByte = tk::StartsWithByteOrderMark(bytes.data(), static_cast<uint32_t>(bytes.size())) ? 3 : 0;
   tkcheck::CSourceMap map(bytes, firstByte);
-  for (const tk::CParseError& error : collector.errors) {
-    tkcheck::CPosition at = map.PositionOf(tkcheck::ErrorOffset(error));
-    diagnostics.At(path, {at.line, at.column}, Severity::kError, tkcheck::DescribeParseError(error, bytes, map));
+  // Parse errors and comments that run over lines, in file order.
+  std::vector<std::pair<uint32_t, std::string>> errors;
+  for (const tk::CParseError& error : collector.errors)
+    errors.emplace_back(tkcheck::ErrorOffset(error), tkcheck::DescribeParseError(error, bytes, map));
+  for (const CParsedItem& item : collector.items) {
+    uint32_t at = 0, lines = 0;
+    if (!item.isPair && FindLinesInComment(bytes.substr(item.start, item.end - item.start), at, lines))
+      errors.emplace_back(item.start + at, DescribeLinesInComment(lines));
+  }
+  std::stable_sort(errors.begin(), errors.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [offset, message] : errors) {
+    tkcheck::CPosition at = map.PositionOf(offset);
+    diagnostics.At(path, {at.line, at.column}, Severity::kError, message);
   }
   CModelBuilder builder(bytes, map);
   for (const CParsedItem& item : collector.items) builder.Add(item);
-  return builder.Finish();
+  CLanguageFile file = builder.Finish();
+  file.byteOrderMark = firstByte == 3;
+  file.crLfLineEnds = EndsLinesInCrLf(bytes);
+  return file;
 }
 
 bool ParseSinglePair(std::string_view text, CTextPair& pair) {

@@ -21,6 +21,15 @@ namespace tklang {
 // entries they go with the entry below.
 CLanguageFile ReadLanguageFile(const std::string& path, std::string_view bytes, CDiagnostics& diagnostics);
 
+// The library ends a line comment only at LF, so in a file whose lines end
+// in CR alone a comment runs on over the lines after it. True when the
+// comment's bytes (from its "//" to its LF) hold a CR alone with more than
+// whitespace after it; `lines` counts such CRs, `at` is the first one's
+// offset in `comment`. The reader reports it as an error, in the words of
+// DescribeLinesInComment.
+bool FindLinesInComment(std::string_view comment, uint32_t& at, uint32_t& lines);
+std::string DescribeLinesInComment(uint32_t lines);
+
 // One `"key" = "value"` with nothing else but whitespace around it.
 bool ParseSinglePair(std::string_view text, CTextPair& pair);
 

@@ -15,12 +15,17 @@ namespace tklang {
 // dash applies (the character, as the host has it).
 std::string QuoteLanguageText(std::string_view text);
 
+// The key of `pair` quoted so that the library stores it as `pair.stored`
+// says: an en dash it keeps as UTF-8 is written "\–".
+std::string QuoteLanguageKey(const CTextPair& pair);
+
 // `"key" = "value"`.
 std::string EntryLine(const CTextPair& pair);
 
 // The file: the header and a blank line, each entry with its comments above
 // it and a blank line between entries, the trailer, then the retired
-// entries. Every line ends with LF.
+// entries. Lines end as the file's did (LF, or CR LF), after its
+// byte-order mark if it had one.
 std::string WriteLanguageFile(const CLanguageFile& file);
 
 }  // namespace tklang

@@ -1,4 +1,5 @@
 // The command line of tolka2-merge.
+#include "encoding_detection.h"
 #include "language_reader.h"
 #include "language_writer.h"
 #include "merge.h"
@@ -27,7 +28,11 @@ const char kMergeHelp[] =
     "      // retired: \"Old text\" = \"its translation\"\n"
     "\n"
     "Merging the result again with the same template changes nothing. A line\n"
-    "on the error stream counts what was kept, new, to review and retired.\n"
+    "on the error stream says how far the translation is (N of M translated,\n"
+    "K to review, R retired) and what this merge kept, added and retired.\n"
+    "The result keeps the translation's line ends (LF or CR LF) and its\n"
+    "byte-order mark. A TEMPLATE that holds translations, review or retired\n"
+    "lines is refused: the translation comes first.\n"
     "A file with parse errors is not merged: fix it first (tolka2-check shows\n"
     "where), so that no entry it loses is lost for good.\n"
     "\n"
@@ -52,12 +57,25 @@ bool ParseMergeOptions(const std::vector<std::string>& args, tklang::CCommonOpti
   return problem.empty();
 }
 
+std::string Quoted(const std::string& argument) {
+  return argument.find_first_of(" \t'\"") == std::string::npos ? argument : "'" + argument + "'";
+}
+
+// The command line with the two files the other way round.
+std::string SwappedCommand(const tklang::CCommonOptions& options, const std::vector<std::string>& files) {
+  std::string command = "tolka2-merge";
+  if (!options.output.empty()) command += " -o " + Quoted(options.output);
+  if (options.strict) command += " --strict";
+  return command + " " + Quoted(files[1]) + " " + Quoted(files[0]);
+}
+
 bool ReadInput(const std::string& path, tklang::CLanguageFile& file, tklang::CDiagnostics& diagnostics) {
   std::string bytes, problem;
   if (!tklang::ReadWholeFile(path, bytes, problem)) {
     diagnostics.OnFile(path, tklang::Severity::kError, "the file " + problem);
     return false;
   }
+  if (tkcheck::ReportEncodingError(path, bytes, diagnostics)) return false;
   size_t before = diagnostics.errors();
   file = tklang::ReadLanguageFile(path, bytes, diagnostics);
   if (diagnostics.errors() == before) return true;
@@ -82,15 +100,23 @@ int RunMerge(const std::vector<std::string>& args, std::ostream& out, std::ostre
   bool read = ReadInput(files[0], translation, diagnostics);
   read = ReadInput(files[1], templateFile, diagnostics) && read;
   if (!read) return tklang::kExitCannotRun;
+  std::string held;
+  if (HoldsTranslations(templateFile, held)) {
+    diagnostics.OnFile(files[1], tklang::Severity::kError,
+                       "the template holds " + held + ", as only a translation does, so nothing is merged; "
+                       "the translation comes first, were the files given the other way round? " +
+                           SwappedCommand(options, files));
+    return tklang::kExitCannotRun;
+  }
 
   CMergeCounts counts;
   tklang::CLanguageFile merged = MergeTranslation(translation, files[0], templateFile, counts, diagnostics);
   const std::string& name = options.output.empty() || options.output == "-" ? files[0] : options.output;
-  if (!tklang::WriteOutput(options.output, tklang::WriteLanguageFile(merged), out, problem)) {
+  if (!tklang::WriteOutput(options.output, tklang::WriteLanguageFile(merged), out, diagnostics, problem)) {
     diagnostics.OnFile(name, tklang::Severity::kError, "the output " + problem);
     return tklang::kExitCannotRun;
   }
-  err << name << ": " << Summary(counts) << '\n';
+  err << name << ": " << Summary(counts, tklang::CountProgress(merged)) << '\n';
   return diagnostics.ExitStatus(options.strict);
 }
 

@@ -54,6 +54,12 @@ size_t MarkupLength(std::string_view text, size_t at) {
   return 0;
 }
 
+// What a '&' marks and keeps unchanged: an ASCII letter or digit, or a
+// second '&'. Other letters are never accented anyway.
+bool IsMarkedLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '&';
+}
+
 // Appends the character at text[i] (U+FFFD for a byte that begins no UTF-8
 // character); returns its length.
 size_t CopyCharacter(std::string& out, std::string_view text, size_t i) {
@@ -89,9 +95,12 @@ class CLineBody {
       if (size_t markup = c == '<' ? MarkupLength(body, i) : 0) {
         out_.append(body.substr(i, markup));
         i += markup;
-      } else if (c == '&' && i + 1 < body.size()) {
-        out_ += '&';  // the marker and its letter, or "&&"
-        i += 1 + CopyCharacter(out_, body, i + 1);
+      } else if (c == '&' && i + 1 < body.size() && IsMarkedLetter(body[i + 1])) {
+        // The marker and its letter, or "&&". Before anything else (a
+        // placeholder, markup) the '&' goes alone and what follows is read
+        // as it would be anywhere.
+        out_.append(body.substr(i, 2));
+        i += 2;
         ++letters_;
       } else if (c >= 'A' && c <= 'Z') {
         out_ += tkcheck::EncodeUtf8(kUpper[c - 'A']);
@@ -156,6 +165,12 @@ std::string PseudoLine(std::string_view line, const CPseudoSettings& settings) {
 }  // namespace
 
 std::string PseudoTranslate(std::string_view text, const CPseudoSettings& settings) {
+  // After a zero byte come pieces the program reads apart from the text,
+  // such as a file dialog's patterns ("*.txt"): they stay as they are.
+  size_t zero = text.find('\0');
+  if (zero != std::string_view::npos) {
+    return PseudoTranslate(text.substr(0, zero), settings) + std::string(text.substr(zero));
+  }
   std::string out;
   size_t start = 0;
   while (true) {

@@ -1,4 +1,5 @@
 // The command line of tolka2-pseudo.
+#include "encoding_detection.h"
 #include "language_reader.h"
 #include "language_writer.h"
 #include "pseudo.h"
@@ -17,10 +18,12 @@ const char kPseudoHelp[] =
     "  \"&Open archive...\\tCtrl+O\" = \"[&Oþéñ åŕçĥîṽé~~~~]...\\tCtrl+O\"\n"
     "\n"
     "Letters become accented look-alikes, each line a third longer and in\n"
-    "brackets. Kept exactly: each '&' with its letter ('&&' too), the tab and\n"
-    "the accelerator after it, printf placeholders, link markup (<a ...> and\n"
-    "</a>), line breaks, and whitespace and ending punctuation at the ends of\n"
-    "each line. The result loads, and passes the library's placeholder guard\n"
+    "brackets. Kept exactly: each '&' with its letter or digit ('&&' too; a\n"
+    "placeholder or markup after a '&' stays as it is), the tab and the\n"
+    "accelerator after it, printf placeholders, link markup (<a ...> and\n"
+    "</a>), line breaks, whitespace and ending punctuation at the ends of each\n"
+    "line, and the pieces after a zero byte (\\0), such as a file dialog's\n"
+    "patterns. The result loads, and passes the library's placeholder guard\n"
     "and tolka2-check.\n"
     "\n"
     "Options:\n"
@@ -35,8 +38,9 @@ const char kPseudoHelp[] =
     "  --version          show the version\n"
     "\n"
     "Exit status: 0 when done, 1 when TEMPLATE has parse errors (the entries\n"
-    "they cost are left out), 2 when a file cannot be read or written or the\n"
-    "command line is wrong.\n";
+    "they cost are left out), 2 when a file cannot be read or written, is not\n"
+    "UTF-8 text (UTF-16, or an 8-bit code page such as Windows-1252: nothing\n"
+    "is written), or the command line is wrong.\n";
 
 int RunPseudo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   tklang::CCommonOptions options;
@@ -61,13 +65,14 @@ int RunPseudo(const std::vector<std::string>& args, std::ostream& out, std::ostr
     diagnostics.OnFile(files[0], tklang::Severity::kError, "the file " + problem);
     return tklang::kExitCannotRun;
   }
+  if (tkcheck::ReportEncodingError(files[0], bytes, diagnostics)) return tklang::kExitCannotRun;
   tklang::CLanguageFile input = tklang::ReadLanguageFile(files[0], bytes, diagnostics);
   tklang::CLanguageFile pseudo;
   pseudo.header.push_back(std::string(" Pseudo-translation") + (settings.rightToLeft ? ", right to left," : "") +
                           " made by tolka2-pseudo: accented letters, a third longer, in brackets.");
   for (const tklang::CEntry& entry : input.entries) {
     tklang::CEntry filled;
-    filled.pair.key = entry.pair.key;
+    filled.pair = entry.pair;  // the key as the library stores it too
     filled.pair.value = PseudoTranslate(entry.pair.key, settings);
     filled.comments = entry.comments;
     filled.notes = entry.notes;
@@ -75,7 +80,7 @@ int RunPseudo(const std::vector<std::string>& args, std::ostream& out, std::ostr
     tklang::DropReview(filled);
     pseudo.entries.push_back(std::move(filled));
   }
-  if (!tklang::WriteOutput(options.output, tklang::WriteLanguageFile(pseudo), out, problem)) {
+  if (!tklang::WriteOutput(options.output, tklang::WriteLanguageFile(pseudo), out, diagnostics, problem)) {
     diagnostics.OnFile(options.output.empty() ? "-" : options.output, tklang::Severity::kError, "the output " + problem);
     return tklang::kExitCannotRun;
   }

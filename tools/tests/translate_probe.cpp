@@ -83,16 +83,13 @@ int main(int argc, char** argv) {
   while (std::getline(texts, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::string builtIn = Unescape(line);
-    // An empty translation writes nothing, and the placeholder guard then
-    // counts what the buffer held: each call starts from an empty one.
     tkWideChar out[1024] = {};
     int n = tkTryTranslateStrW(index, out, 1024, builtIn.c_str(), 0);
     std::string shown;
     if (n > 0) {
       shown = Shown(out, static_cast<size_t>(n) - 1);
     } else {
-      // Not translated: the text itself, or none at all for an empty translation.
-      out[0] = 0;
+      // Not translated (no entry, or an empty translation): the text itself.
       shown = tkTranslateStrW(index, out, 1024, builtIn.c_str(), 0) > 0 ? "(the built-in text)" : "(no text)";
     }
     std::printf("%s -> %s\n", line.c_str(), shown.c_str());

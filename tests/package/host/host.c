@@ -1,6 +1,6 @@
 /* A MinGW host: loads the language file named on the command line and
- * translates a menu text, a C literal with an en dash and a string resource
- * with one. The test's language file:
+ * translates a menu text, a C literal with an en dash (as 8-bit and as
+ * UTF-16 text) and a string resource with one. The test's language file:
  *   "&Open\tCtrl+O" = "Ö&ffnen\tStrg+O"
  *   "Archive – test" = "Archiv – Test"
  *   "Resource – test" = "Ressource – Test"
@@ -30,6 +30,10 @@ int wmain(int argc, wchar_t** argv) {
     return kHostMenuText;
   if (tkTryTranslateStrW(index, text, 64, kArchiveTitle, 0) != 14 || wcscmp(text, L"Archiv \x2013 Test") != 0)
     return kHostLiteral;
+  /* The same text as a Unicode program holds it. */
+  if (tkTryTranslateWideStrW(index, text, 64, L"Archive \x2013 test", 0) != 14 ||
+      wcscmp(text, L"Archiv \x2013 Test") != 0)
+    return kHostWideString;
   /* The system gives the resource's UTF-16 text in the ANSI code page. */
   if (LoadStringA(GetModuleHandleW(NULL), IDS_RESOURCE_TITLE, resource, 64) != 15 ||
       tkTryTranslateStrW(index, text, 64, resource, 0) != 17 || wcscmp(text, L"Ressource \x2013 Test") != 0)

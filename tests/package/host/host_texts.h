@@ -19,7 +19,8 @@ enum {
   kHostReset,
   kHostVersion,
   kHostCharset,
-  kHostUsage
+  kHostUsage,
+  kHostWideString
 };
 
 #endif

@@ -37,7 +37,7 @@ TEST(Routing, EveryAllocatingImportIsRouted) {
   }
 }
 
-enum class Call { kTranslateStrW, kTryTranslateStrW, kCompat, kCompatW };
+enum class Call { kTranslateStrW, kTryTranslateStrW, kWideStrW, kTryWideStrW, kCompat, kCompatW };
 
 enum class Outcome {
   kFails,        // the failure result, nothing written
@@ -57,14 +57,18 @@ struct CallCase {
   const char* source;  // in code page 1252
   Expected full;       // with memory to spare
   // With the key copy failing, the first allocation of the compatibility
-  // calls: alone, and with every allocation after it. The string calls
-  // read the key where the caller keeps it and copy nothing.
+  // calls and of the wide calls (the key's ANSI form): alone, and with every
+  // allocation after it. The 8-bit string calls read the key where the
+  // caller keeps it and copy nothing.
   Expected keyCopyFails;
   Expected exhausted;
   // With the UTF-8 form of a key with high bytes that its own bytes do not
-  // find failing: the allocation after the key copy, or the string calls'
-  // only one. Any other failure makes the call fail.
+  // find failing: the allocation after the key copy, or the 8-bit string
+  // calls' only one. Any other failure makes the call fail.
   Expected secondFails;
+  // The UTF-16 built-in string of the wide calls, when it is not `source`
+  // read in code page 1252.
+  const wchar_t* wide = nullptr;
 };
 
 constexpr int kCalls = CHostSession::kCalls;
@@ -90,6 +94,21 @@ const CallCase kCases[] = {
      kBuiltIn},
     {"TryMissWithHighBytes", kCalls, Call::kTryTranslateStrW, "Caf\xE9 au lait", kBuiltIn, kFails, kFails,
      kBuiltIn},
+    // A UTF-16 text whose key forms cannot be made finds nothing: the call
+    // then copies the built-in string, which needs no memory.
+    {"WideFound", kCalls, Call::kWideStrW, "Open", Translation(L"\u00D6ffnen"), kBuiltIn, kBuiltIn, kBuiltIn},
+    {"WideNotFound", kCalls, Call::kWideStrW, "Close", kBuiltIn, kBuiltIn, kBuiltIn, kBuiltIn},
+    {"WideSecondLookUp", kCalls, Call::kWideStrW, "Caf\xE9", Translation(L"Kaffee"), kBuiltIn, kBuiltIn,
+     kBuiltIn},
+    {"WideOutsideTheCodePage", kCalls, Call::kWideStrW, "?2 GB", Translation(L"ab 2 GB"), kBuiltIn, kBuiltIn,
+     kBuiltIn, L"\u22652 GB"},
+    {"WideDoesNotFindTheEmptyKey", kEmptyKey, Call::kWideStrW, "Open", Translation(L"\u00D6ffnen"), kBuiltIn,
+     kBuiltIn, kBuiltIn},
+    {"TryWideFound", kCalls, Call::kTryWideStrW, "Open", Translation(L"\u00D6ffnen"), kBuiltIn, kBuiltIn,
+     kBuiltIn},
+    {"TryWideGuardRejects", kCalls, Call::kTryWideStrW, "%d rejected", kBuiltIn, kBuiltIn, kBuiltIn, kBuiltIn},
+    {"TryWideOutsideTheCodePage", kCalls, Call::kTryWideStrW, "?2 GB", Translation(L"ab 2 GB"), kBuiltIn,
+     kBuiltIn, kBuiltIn, L"\u22652 GB"},
     {"CompatFound", kCalls, Call::kCompat, "Open", Translation(L"\u00D6ffnen"), kFails, kFails, kFails},
     {"CompatNotFound", kCalls, Call::kCompat, "Close", kFails, kFails, kFails, kFails},
     {"CompatGuardRejects", kCalls, Call::kCompat, "%d rejected", kBuiltIn, kFails, kFails, kFails},
@@ -106,8 +125,10 @@ const CallCase kCases[] = {
 
 bool IsCompat(const CallCase& c) { return c.call == Call::kCompat || c.call == Call::kCompatW; }
 
+bool CopiesKey(const CallCase& c) { return c.call != Call::kTranslateStrW && c.call != Call::kTryTranslateStrW; }
+
 const Expected& ExpectedAt(const CallCase& c, FailureMode mode, uint64_t n) {
-  if (!IsCompat(c)) return n == 1 ? c.secondFails : kFails;
+  if (!CopiesKey(c)) return n == 1 ? c.secondFails : kFails;
   if (n == 1) return mode == FailureMode::kOnce ? c.keyCopyFails : c.exhausted;
   if (n == 2) return c.secondFails;
   return kFails;
@@ -124,13 +145,23 @@ struct Given {
 
 constexpr wchar_t kUntouched = 0xBEEF;
 
+std::wstring WideSource(const CallCase& c) { return c.wide != nullptr ? c.wide : FromCodePage(c.source, 1252); }
+
+bool IsTry(const CallCase& c) { return c.call == Call::kTryTranslateStrW || c.call == Call::kTryWideStrW; }
+
 Given MakeCall(const CLoadedDll& dll, const CallCase& c) {
   Given given;
-  if (c.call == Call::kTranslateStrW || c.call == Call::kTryTranslateStrW) {
+  if (c.call != Call::kCompat && c.call != Call::kCompatW) {
     wchar_t out[64];
     for (wchar_t& unit : out) unit = kUntouched;
-    auto translate = c.call == Call::kTranslateStrW ? dll.tkTranslateStrW : dll.tkTryTranslateStrW;
-    int n = translate(c.language, out, 64, c.source, 0);
+    int n = 0;
+    if (c.call == Call::kTranslateStrW || c.call == Call::kTryTranslateStrW) {
+      auto translate = c.call == Call::kTranslateStrW ? dll.tkTranslateStrW : dll.tkTryTranslateStrW;
+      n = translate(c.language, out, 64, c.source, 0);
+    } else {
+      auto translate = c.call == Call::kWideStrW ? dll.tkTranslateWideStrW : dll.tkTryTranslateWideStrW;
+      n = translate(c.language, out, 64, WideSource(c).c_str(), 0);
+    }
     given.succeeded = n > 0;
     given.wroteNothing = out[0] == kUntouched;
     for (int i = 0; i < 64 && out[i] != 0 && out[i] != kUntouched; ++i) given.text += out[i];
@@ -179,8 +210,8 @@ void ExpectGiven(const CallCase& c, const Expected& expected, const Given& given
     case Outcome::kBuiltIn:
       // A try that finds no usable translation answers 0 with the built-in
       // string written all the same.
-      EXPECT_EQ(given.succeeded, c.call != Call::kTryTranslateStrW);
-      EXPECT_EQ(given.text, FromCodePage(c.source, 1252));
+      EXPECT_EQ(given.succeeded, !IsTry(c));
+      EXPECT_EQ(given.text, WideSource(c));
       break;
   }
 }
@@ -204,7 +235,7 @@ TEST_P(CallWalk, EachFailureGivesTheCallsResultForIt) {
     ExpectGiven(c, c.full, MakeCall(session.dll(), c));
     return fired;
   });
-  if (IsCompat(c) || c.secondFails.outcome != Outcome::kFails) {
+  if (CopiesKey(c) || c.secondFails.outcome != Outcome::kFails) {
     EXPECT_GE(points, 1u);
   } else {
     EXPECT_EQ(points, 0u);

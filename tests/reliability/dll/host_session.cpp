@@ -11,6 +11,7 @@ const char kCallsLanguage[] =
     "\"Open\" = \"\xC3\x96" "ffnen\"\n"
     "\"%d rejected\" = \"no placeholder\"\n"
     "\"Caf\xC3\xA9\" = \"Kaffee\"\n"
+    "\"\xE2\x89\xA5" "2 GB\" = \"ab 2 GB\"\n"
     "\"Settings\" = \"Einstellungen\"\n"
     "\"&Cancel\" = \"&Abbrechen\"\n"
     "\"Remember\" = \"Merken\"\n"

@@ -16,6 +16,8 @@ class CLoadedDll {
     if (module_ == nullptr) return;
     bound_ = Bind("tkLoadLang", tkLoadLang) && Bind("tkReset", tkReset) &&
              Bind("tkTranslateStrW", tkTranslateStrW) && Bind("tkTryTranslateStrW", tkTryTranslateStrW) &&
+             Bind("tkTranslateWideStrW", tkTranslateWideStrW) &&
+             Bind("tkTryTranslateWideStrW", tkTryTranslateWideStrW) &&
              Bind("tkTranslateStrCompat", tkTranslateStrCompat) &&
              Bind("tkTranslateStrCompatW", tkTranslateStrCompatW) && Bind("AllocateBuffer", AllocateBuffer) &&
              Bind("FreeBuffer", FreeBuffer) && Bind("tkTranslateDialogW", tkTranslateDialogW) &&
@@ -39,6 +41,8 @@ class CLoadedDll {
   decltype(&::tkReset) tkReset = nullptr;
   decltype(&::tkTranslateStrW) tkTranslateStrW = nullptr;
   decltype(&::tkTryTranslateStrW) tkTryTranslateStrW = nullptr;
+  decltype(&::tkTranslateWideStrW) tkTranslateWideStrW = nullptr;
+  decltype(&::tkTryTranslateWideStrW) tkTryTranslateWideStrW = nullptr;
   decltype(&::tkTranslateStrCompat) tkTranslateStrCompat = nullptr;
   decltype(&::tkTranslateStrCompatW) tkTranslateStrCompatW = nullptr;
   decltype(&::AllocateBuffer) AllocateBuffer = nullptr;

@@ -51,8 +51,8 @@ Translated AllTranslatable(const std::vector<Text>& texts) {
 }
 
 // A dialog with a caption and each kind of control, among them one text
-// found only by its UTF-8 form, one without a translation and an editable
-// edit, which keeps its text.
+// found only by its UTF-8 form, one outside the code page, one without a
+// translation and an editable edit, which keeps its text.
 class CTestDialog {
  public:
   CTestDialog() {
@@ -64,7 +64,8 @@ class CTestDialog {
         .Add(L"Edit", L"Editable", 5, 0, 4, 58, 80, 12)
         .Add(L"Static", L"Caf\u00E9", 6, 0, 4, 72, 80, 10)
         .Add(L"Static", L"Untranslated", 7, 0, 4, 84, 80, 10)
-        .Add(WC_TABCONTROLW, L"", 8, 0, 4, 96, 200, 40);
+        .Add(WC_TABCONTROLW, L"", 8, 0, 4, 96, 200, 40)
+        .Add(L"Static", L"\u22652 GB", 9, 0, 4, 140, 80, 10);
     window_ = std::make_unique<tkwin::ScopedWindow>(tkwin::CreateDialogFrom(dialog));
     HWND tab = GetDlgItem(hwnd(), 8);
     tkwin::AddTabItem(tab, L"First tab");
@@ -77,6 +78,7 @@ class CTestDialog {
     AddText(GetDlgItem(hwnd(), 5), L"Editable", L"Editable");
     AddText(GetDlgItem(hwnd(), 6), L"Caf\u00E9", L"Kaffee");
     AddText(GetDlgItem(hwnd(), 7), L"Untranslated", L"Untranslated");
+    AddText(GetDlgItem(hwnd(), 9), L"\u22652 GB", L"ab 2 GB");
     texts_.push_back({[tab] { return tkwin::TabItemText(tab, 0); }, L"First tab", L"Erste Karte"});
     texts_.push_back({[tab] { return tkwin::TabItemText(tab, 1); }, L"Second tab", L"Zweite Karte"});
   }
@@ -93,7 +95,8 @@ class CTestDialog {
 };
 
 // A menu bar with a popup, a separator, a nested popup, a text found only
-// by its UTF-8 form and one without a translation.
+// by its UTF-8 form, one outside the code page and one without a
+// translation.
 class CTestMenu {
  public:
   CTestMenu() : bar_(CreateMenu()) {
@@ -104,6 +107,7 @@ class CTestMenu {
     AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(file, MF_STRING, 2, L"Caf\u00E9");
     AppendMenuW(file, MF_STRING, 3, L"Untranslated");
+    AppendMenuW(file, MF_STRING, 4, L"\u22652 GB");
     AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(recent), L"Recent");
     AppendMenuW(bar_, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
     AppendMenuW(bar_, MF_STRING, 20, L"&Help");
@@ -112,7 +116,8 @@ class CTestMenu {
     AddItem(file, 0, L"Open", L"\u00D6ffnen");
     AddItem(file, 2, L"Caf\u00E9", L"Kaffee");
     AddItem(file, 3, L"Untranslated", L"Untranslated");
-    AddItem(file, 4, L"Recent", L"Zuletzt");
+    AddItem(file, 4, L"\u22652 GB", L"ab 2 GB");
+    AddItem(file, 5, L"Recent", L"Zuletzt");
     AddItem(recent, 0, L"Deep", L"Tief");
   }
   ~CTestMenu() { DestroyMenu(bar_); }
@@ -182,19 +187,12 @@ bool WindowAttempt(const CHostSession& session, FailureMode mode, uint64_t n, Wi
   return true;
 }
 
-// A dialog allocates beyond its lookups; a menu's lookups read their keys
-// in place and allocate nothing, which leaves the menu's own allocation.
-template <class Target>
-uint64_t LeastPoints() {
-  return std::is_same_v<Target, CTestDialog> ? 3u : 1u;
-}
-
 template <class Target>
 void WalkInTheSession(FailureMode mode, const char* name) {
   WindowTally tally;
   const CHostSession& session = SharedSession();
   uint64_t points = Walk(mode, [&](uint64_t n) { return WindowAttempt<Target>(session, mode, n, tally); });
-  EXPECT_GE(points, LeastPoints<Target>());
+  EXPECT_GT(points, 2u);
   ReportPoints(name, mode, points);
 }
 
@@ -205,7 +203,7 @@ void WalkAsTheFirstWindowCall(FailureMode mode, const char* name) {
     CHostSession fresh(Files().copy, false);
     return WindowAttempt<Target>(fresh, mode, n, tally);
   });
-  EXPECT_GE(points, LeastPoints<Target>());
+  EXPECT_GT(points, 2u);
   ReportPoints(name, mode, points);
 }
 

@@ -26,7 +26,7 @@ TEST(OversizedFile, IsNamedOnceWithTheBytesIgnored) {
                 path + ":2:11: error: the file is " + std::to_string(content.size()) +
                 " bytes and the library reads only the first 16777216 (16 MiB): it ignores the remaining " +
                 ignored + " bytes, from here on\n" + path +
-                ": 0 entries, 0 first-line aliases, 2 errors, 0 warnings\n");
+                ": 0 entries, 0 first-line aliases, 2 errors, 0 warnings; 0 of 0 translated, 0 to review, 0 retired\n");
 }
 
 }  // namespace

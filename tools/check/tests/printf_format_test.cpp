@@ -2,6 +2,7 @@
 // which of them take the same arguments.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -66,12 +67,24 @@ const ParseCase kParseCases[] = {
     {"%v %", "!%/none/ !%/none/"},
     {"%I6d", "!%I/none/I"},
     {"%5", "!%5/none/"},
+    {"% % and %-+#0%", ""},  // flags before '%': a percent sign, as "%%" is
+    {"% %%d", "%d/int/"},
 };
 
 TEST(ParseConversions, ReadsEveryPartOfAPlaceholder) {
   for (const ParseCase& c : kParseCases) EXPECT_EQ(Describe(c.text), c.expected) << c.text;
   // The formatting functions stop at the first zero byte.
   EXPECT_EQ(Describe(std::string_view("%d\0%s", 5)), "%d/int/");
+}
+
+// What the runtime this test runs on makes of flags before '%'.
+TEST(ParseConversions, AFlagBeforeAPercentSignIsReadAsTheRuntimeReadsIt) {
+  for (const char* format : {"% %", "%-%", "%+ #%"}) {
+    char written[16] = {};
+    std::snprintf(written, sizeof written, format, 12345);
+    EXPECT_STREQ(written, "%") << format;
+    EXPECT_TRUE(tktext::ParseConversions(format).empty()) << format;
+  }
 }
 
 TEST(TakeSameArguments, ComparesKindModifierAndStarsNotFlagsOrDigits) {
@@ -83,6 +96,10 @@ TEST(TakeSameArguments, ComparesKindModifierAndStarsNotFlagsOrDigits) {
   EXPECT_TRUE(same("%x", "%u"));
   EXPECT_TRUE(same("%.2f", "%g"));
   EXPECT_TRUE(same("%I64d", "%I64i"));
+  EXPECT_TRUE(same("%.1lf", "%.1f"));  // 'l' before a floating conversion changes nothing
+  EXPECT_TRUE(same("%le", "%g"));
+  EXPECT_FALSE(same("%Lf", "%f"));
+  EXPECT_FALSE(same("%Lf", "%lf"));
   EXPECT_FALSE(same("%d", "%u"));
   EXPECT_FALSE(same("%d", "%s"));
   EXPECT_FALSE(same("%s", "%S"));

@@ -1,10 +1,14 @@
 # Runs the checker once and compares its exit status and output with what
 # is expected. Lists are passed with '|' between their items.
 #   -DCOMMAND=emulator|...|checker|args...  -DSTATUS=n
-#   [-DSTDOUT=file] [-DSTDERR=file] [-DCONTAINS=text|text...]
+#   [-DSTDIN=file] [-DSTDOUT=file] [-DSTDERR=file] [-DCONTAINS=text|text...]
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" command "${COMMAND}")
-execute_process(COMMAND ${command} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+set(input "")
+if(DEFINED STDIN)
+  set(input INPUT_FILE "${STDIN}")
+endif()
+execute_process(COMMAND ${command} ${input} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
 
 set(failures "")
 if(NOT status STREQUAL STATUS)

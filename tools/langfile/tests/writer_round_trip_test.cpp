@@ -38,7 +38,7 @@ std::string WriteEntries(const Pairs& pairs) {
   tklang::CLanguageFile file;
   for (const auto& [key, value] : pairs) {
     tklang::CEntry entry;
-    entry.pair = {key, value};
+    entry.pair = {key, value, {}};
     entry.comments = {" a comment with \"quotes\" and \\ in it"};
     file.entries.push_back(std::move(entry));
   }
@@ -86,7 +86,7 @@ TEST(WriterRoundTrip, EscapesAndWhatLooksLikeThem) {
 
 TEST(WriterRoundTrip, EscapedFormIsTheOneDocumented) {
   EXPECT_EQ(tklang::QuoteLanguageText(std::string("\"\\\n\r\t\b\0x", 8)), "\"\\\"\\\\\\n\\r\\t\\b\\0x\"");
-  EXPECT_EQ(tklang::EntryLine({"a", "b"}), "\"a\" = \"b\"");
+  EXPECT_EQ(tklang::EntryLine({"a", "b", {}}), "\"a\" = \"b\"");
 }
 
 TEST(WriterRoundTrip, EnDashInAKeyIsTheHostsByte) {

@@ -33,6 +33,11 @@ const char* const kTexts[] = {
     "x&",
     "Tab at the end\t",
     "Tab\tin\tthe middle",
+    "&%d %s",
+    "&%%d done",
+    "Read the &<a href=\"https://example.org/licence\">licence</a>",
+    "&\xC3\x96" "ffnen",
+    "& then a space",
 };
 
 std::vector<std::string> Tags(const std::string& text) {
@@ -90,6 +95,17 @@ TEST(Pseudo, WhatItLooksLike) {
       {"%d left", true, "\xE2\x80\xAE[\xE2\x80\xAC%d\xE2\x80\xAE \xC4\xBA\xC3\xA9\xC6\x92\xC5\xA7~~]\xE2\x80\xAC"},
   };
   for (const auto& c : cases) EXPECT_EQ(tkpseudo::PseudoTranslate(c.key, {c.rightToLeft}), c.pseudo) << c.key;
+}
+
+// A file dialog's filter: the pieces after the first zero are patterns the
+// dialog matches file names with.
+TEST(Pseudo, LeavesThePiecesAfterTheFirstZeroAsTheyAre) {
+  const std::string filter("Text files (*.txt)\0*.txt\0All\0*.*\0\0", 34);
+  const std::string pseudo = tkpseudo::PseudoTranslate(filter, {});
+  const size_t zero = pseudo.find('\0');
+  ASSERT_NE(zero, std::string::npos);
+  EXPECT_EQ(pseudo.substr(zero), filter.substr(filter.find('\0')));
+  EXPECT_EQ(pseudo.substr(0, zero), tkpseudo::PseudoTranslate("Text files (*.txt)", {}));
 }
 
 }  // namespace
