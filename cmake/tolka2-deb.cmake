@@ -35,7 +35,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tools for translators of programs that us
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "tolka2 translates the built-in texts of Windows desktop programs from\n"
   "language files: UTF-8 text files of quoted pairs, written by translators.\n"
-  "This package holds the four tools that make and check such files:\n"
+  "This package holds the six tools that make and check such files:\n"
   " - tolka2-extract writes a template of a program's texts from its\n"
   "   resource scripts and C or C++ sources;\n"
   " - tolka2-merge brings a translation up to date with a newer template,\n"
@@ -44,7 +44,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "   program before any translator starts;\n"
   " - tolka2-check reads a language file with the library's own parser and\n"
   "   reports every entry the library would drop and every translation it\n"
-  "   would never use.\n"
+  "   would never use;\n"
+  " - tolka2-export and tolka2-import carry a language file to and from\n"
+  "   gettext PO and XLIFF, for translation editors and platforms.\n"
   "Each comes with its manual page.")
 # The project names no home page, so the package has no Homepage field.
 # Only the tools go into the package, under /usr.

@@ -42,13 +42,16 @@ if(TOLKA2_WINDOWS)
 
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
           DESTINATION .)
-  # The pictures the README shows, and the sample host it points to: its
-  # sources, resource script and language files.
+  # The pictures the README shows, and the sample hosts it points to: their
+  # sources, resource scripts and language files.
   file(GLOB tolka2_readme_pictures ${PROJECT_SOURCE_DIR}/docs/*.png)
   install(FILES ${tolka2_readme_pictures} DESTINATION docs)
   file(GLOB tolka2_sample_sources ${PROJECT_SOURCE_DIR}/samples/*.cpp ${PROJECT_SOURCE_DIR}/samples/*.h
        ${PROJECT_SOURCE_DIR}/samples/*.rc ${PROJECT_SOURCE_DIR}/samples/*.manifest)
   install(FILES ${tolka2_sample_sources} DESTINATION samples)
+  file(GLOB tolka2_unicode_sample_sources ${PROJECT_SOURCE_DIR}/samples/unicode/*.cpp
+       ${PROJECT_SOURCE_DIR}/samples/unicode/*.h ${PROJECT_SOURCE_DIR}/samples/unicode/*.rc)
+  install(FILES ${tolka2_unicode_sample_sources} DESTINATION samples/unicode)
   file(GLOB tolka2_sample_languages ${PROJECT_SOURCE_DIR}/samples/lang/*.lang)
   install(FILES ${tolka2_sample_languages} DESTINATION samples/lang)
 endif()

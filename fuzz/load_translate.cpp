@@ -328,27 +328,11 @@ void CheckStoredEntry(int index, const tk::CDictionary& dictionary, const tk::CM
   if (!host.empty()) CheckWideText(index, dictionary, host);
 }
 
-// How a language file holds an ANSI text: its characters in UTF-8, except
-// the en dash, which keys keep as the byte 0x96.
+// How a language file holds an ANSI text: the file form of its characters.
 std::string FileFormOfAnsi(const char* bytes, int count) {
   WString wide = Utf16(bytes, count, CP_ACP);
   if (!wide.empty() && bytes[count - 1] != 0) wide.pop_back();  // Utf16 added a terminator
-  std::string out;
-  for (tkWideChar unit : wide) {
-    if (unit == 0x2013) {
-      out += '\x96';
-    } else if (unit < 0x80) {
-      out += static_cast<char>(unit);
-    } else if (unit < 0x800) {
-      out += static_cast<char>(0xC0 | (unit >> 6));
-      out += static_cast<char>(0x80 | (unit & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (unit >> 12));
-      out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (unit & 0x3F));
-    }
-  }
-  return out;
+  return FileFormOfWide(wide);
 }
 
 // Whether a host's text finds an entry: as its own bytes or, holding a byte
@@ -357,6 +341,7 @@ bool HasEntry(const tk::CDictionary& dictionary, const char* bytes, int count) {
   if (dictionary.Find(bytes, count) != nullptr) return true;
   if (std::none_of(bytes, bytes + count, [](char c) { return static_cast<unsigned char>(c) > 0x7F; })) return false;
   std::string form = FileFormOfAnsi(bytes, count);
+  if (form.empty()) return false;  // a surrogate without its partner: no file form
   return dictionary.Find(form.data(), static_cast<int32_t>(form.size())) != nullptr;
 }
 

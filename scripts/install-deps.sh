@@ -19,6 +19,7 @@ packages=(
   llvm lld
   help2man dpkg-dev file
   netpbm fonts-dejavu-core fonts-wine
+  libexpat1-dev translate-toolkit libxml2-utils locales
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(qtbase5-dev qttools5-dev-tools)
@@ -28,7 +29,9 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The expat source for the Windows programs' XML parser, and the XLIFF schemas.
+fetch_debian_files() { "$(dirname "$0")/fetch-debian-source.sh" expat && "$(dirname "$0")/fetch-xliff-schemas.sh"; }
+[ ${#missing[@]} -eq 0 ] && { fetch_debian_files; exit; }
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "missing packages: ${missing[*]}; run this as root to install them" >&2
@@ -39,3 +42,4 @@ export DEBIAN_FRONTEND=noninteractive
 dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
 apt-get update -q
 apt-get install -y -q --no-install-recommends "${missing[@]}"
+fetch_debian_files

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "language_file.h"
 #include "source_map.h"
 
 namespace tkcheck {
@@ -32,12 +33,8 @@ struct CKeyPlace {
   CPosition position;   // of the key's first occurrence
 };
 
-struct CProgress {
-  uint64_t texts = 0;       // distinct keys
-  uint64_t translated = 0;  // of them, with a translation that is not empty
-  uint64_t toReview = 0;    // untranslated, with a review line above them
-  uint64_t retired = 0;     // retired translations kept as comments
-};
+// Texts, translated, to review, retired: counted as the other tools count them.
+using CProgress = tklang::CProgress;
 
 struct CFileReport {
   std::string path;

@@ -3,18 +3,16 @@
 #include <new>
 #include <string>
 
+#include "carriage_returns.h"
 #include "dictionary/parser.h"
+#include "language_reader.h"
 
 namespace tkcheck {
 
 namespace {
 
-bool IsBareCarriageReturn(std::string_view bytes, size_t i) {
-  return bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n');
-}
-
-// Counts the pairs and finds the first comment or skipped line that holds
-// a bare CR, in the parse of `bytes` as they stand.
+// Counts the pairs and finds the first comment or skipped line that runs
+// on over a bare CR, in the parse of `bytes` as they stand.
 class CLineEndConsumer final : public tk::CParseConsumer {
  public:
   explicit CLineEndConsumer(std::string_view original) : original_(original) {}
@@ -27,13 +25,9 @@ class CLineEndConsumer final : public tk::CParseConsumer {
 
  private:
   void Note(uint32_t start, uint32_t end) {
-    if (runOn != tk::kNoOffset) return;
-    for (uint32_t i = start; i < end && i < original_.size(); ++i) {
-      if (IsBareCarriageReturn(original_, i)) {
-        runOn = start;
-        return;
-      }
-    }
+    if (runOn != tk::kNoOffset || start >= end || start >= original_.size()) return;
+    uint32_t at = 0, lines = 0;
+    if (tklang::FindLinesInComment(original_.substr(start, end - start), at, lines)) runOn = start;
   }
   std::string_view original_;
 };
@@ -49,15 +43,8 @@ uint64_t Parse(std::string bytes, tk::CParseConsumer& consumer) {
 
 void ReportCarriageReturnLineEnds(const CLoadedFile& file, CDiagnosticSink& out) {
   std::string_view bytes = file.bytes;
-  std::string asLines(bytes);
-  size_t bare = 0;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (IsBareCarriageReturn(bytes, i)) {
-      asLines[i] = '\n';
-      ++bare;
-    }
-  }
-  if (bare == 0) return;
+  std::string asLines = tklang::WithLineFeeds(file.bytes);
+  if (asLines == bytes) return;  // no CR alone
   CLineEndConsumer library(bytes), withCarriageReturns(asLines);
   Parse(std::string(bytes), library);
   Parse(asLines, withCarriageReturns);

@@ -9,8 +9,9 @@
 namespace tkcheck {
 
 // Texts and translations as the library holds them (a key given twice is
-// one text, with its later translation); reviews and retired entries as
-// the translator's tools write them.
+// one text, with its later translation, and waits for review only when
+// that later entry does); reviews and retired entries as the translator's
+// tools write them.
 CProgress CountProgress(const CLoadedFile& file);
 
 }  // namespace tkcheck

@@ -353,11 +353,7 @@ class CCallReader {
                        keyword.name + " takes wide strings, give --keyword " + keyword.name + ":" +
                        std::to_string(keyword.argument) + ",wide)");
     }
-    size_t zero = text.characters.find(U'\0');
-    if (zero != std::u32string::npos) {
-      text.characters.resize(zero);
-      text.offsets.resize(zero);
-    }
+    text.CutAtFirstZero();
     if (text.characters.empty()) return;
     text.encoding = settings_.encoding;
     if (!text.wide) CheckHostCodePage(file_, text, host_, out_);

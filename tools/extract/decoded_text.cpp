@@ -10,6 +10,13 @@ void CDecodedText::Join(const CDecodedText& next) {
   wide = wide || next.wide;
 }
 
+void CDecodedText::CutAtFirstZero() {
+  size_t zero = characters.find(U'\0');
+  if (zero == std::u32string::npos) return;
+  characters.resize(zero);
+  offsets.resize(zero);
+}
+
 std::string CDecodedText::Utf8() const {
   std::string out;
   for (char32_t c : characters) out += tkcheck::EncodeUtf8(c);

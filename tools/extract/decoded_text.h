@@ -24,6 +24,8 @@ struct CDecodedText {
     offsets.push_back(offset);
   }
   void Join(const CDecodedText& next);
+  // Ends the text at its first zero character, as the host sees it.
+  void CutAtFirstZero();
   std::string Utf8() const;
 };
 

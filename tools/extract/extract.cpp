@@ -108,26 +108,7 @@ const char kExtractHelp[] =
     "with warnings under --strict), 2 when an input cannot be read, the output\n"
     "cannot be written or the command line is wrong.\n";
 
-namespace {
-
-}  // namespace
-
-SourceKind KindOf(const std::string& path) {
-  size_t dot = path.rfind('.');
-  size_t slash = path.find_last_of("/\\");
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return SourceKind::kUnknown;
-  std::string extension = path.substr(dot + 1);
-  for (char& c : extension) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  for (const char* rc : {"rc", "rc2", "dlg"}) {
-    if (extension == rc) return SourceKind::kResourceScript;
-  }
-  for (const char* c : {"c", "cc", "cpp", "cxx", "c++", "h", "hh", "hpp", "hxx", "inl"}) {
-    if (extension == c) return SourceKind::kCSource;
-  }
-  return SourceKind::kUnknown;
-}
+SourceKind KindOf(const std::string& path) { return tklang::KindOfSource(path); }
 
 namespace {
 

@@ -10,12 +10,13 @@
 #include "code_page.h"
 #include "diagnostics.h"
 #include "rc_preprocessor.h"
+#include "source_kind.h"
 #include "template_builder.h"
 #include "translator_notes.h"
 
 namespace tkextract {
 
-enum class SourceKind { kResourceScript, kCSource, kUnknown };
+using tklang::SourceKind;
 
 // By the file name's extension.
 SourceKind KindOf(const std::string& path);

@@ -2,28 +2,16 @@
 
 #include <algorithm>
 
+#include "carriage_returns.h"
+#include "source_kind.h"
 #include "utf8.h"
 
 namespace tkextract {
 
 namespace {
 
-// Lone CRs (old Mac line ends) become LFs, byte for byte.
-std::string WithLineFeeds(std::string bytes) {
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) bytes[i] = '\n';
-  }
-  return bytes;
-}
-
 bool EndsWithDeclarationExtension(const std::string& path) {
-  size_t dot = path.rfind('.');
-  size_t slash = path.find_last_of("/\\");
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
-  std::string extension = path.substr(dot + 1);
-  for (char& c : extension) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string extension = tklang::LowerCaseExtension(path);
   for (const char* e : {"h", "hh", "hpp", "hxx", "c", "cc", "cpp", "cxx", "inl"}) {
     if (extension == e) return true;
   }
@@ -50,7 +38,7 @@ bool LooksLikeUtf8(std::string_view bytes) {
 }  // namespace
 
 CRcFile::CRcFile(std::string path, std::string bytes, bool fromUtf16)
-    : source_(std::move(path), WithLineFeeds(std::move(bytes))), fromUtf16_(fromUtf16) {
+    : source_(std::move(path), tklang::WithLineFeeds(std::move(bytes))), fromUtf16_(fromUtf16) {
   std::string_view all = source_.bytes();
   if (all.substr(0, 3) == "\xEF\xBB\xBF") {
     start_ = 3;

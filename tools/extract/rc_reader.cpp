@@ -268,11 +268,7 @@ class CRcReader {
     if (!readable) return;
     if (use == TextUse::kWindow) {
       // A window's text ends at its first zero, as the compiled resource holds it.
-      size_t zero = text.characters.find(U'\0');
-      if (zero != std::u32string::npos) {
-        text.characters.resize(zero);
-        text.offsets.resize(zero);
-      }
+      text.CutAtFirstZero();
     }
     if (text.characters.empty()) return;
     const CRcToken& literal = Token(argument.first);

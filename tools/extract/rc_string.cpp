@@ -74,30 +74,27 @@ bool CRcStringDecoder::Decode(const CRcToken& token, CDecodedText& text, bool qu
         }
       }
       if (done) continue;
-      if (e >= '0' && e <= '7') {
+      // Up to `most` digits of `base` from `from`: a character of a wide
+      // string, a byte of an 8-bit one.
+      const auto numeric = [&](size_t from, int base, int most) {
+        const auto digit = [&](size_t i) { return i < end && HexValue(at(i)) >= 0 && HexValue(at(i)) < base; };
         unsigned value = 0;
-        size_t i = pos + 1;
-        for (int digits = 0; digits < 3 && i < end && at(i) >= '0' && at(i) <= '7'; ++digits, ++i)
-          value = value * 8 + (at(i) - '0');
+        size_t i = from;
+        for (int digits = 0; digits < most && digit(i); ++digits, ++i)
+          value = value * static_cast<unsigned>(base) + static_cast<unsigned>(HexValue(at(i)));
         pos = i;
         if (wide) {
           builder.Character(static_cast<char32_t>(value), index);
         } else {
           builder.EscapeByte(static_cast<unsigned char>(value & 0xFF), index);
         }
+      };
+      if (e >= '0' && e <= '7') {
+        numeric(pos + 1, 8, 3);
         continue;
       }
       if ((e == 'x' || e == 'X') && pos + 2 < end && HexValue(at(pos + 2)) >= 0) {
-        unsigned value = 0;
-        size_t i = pos + 2;
-        for (int digits = 0; digits < (wide ? 4 : 2) && i < end && HexValue(at(i)) >= 0; ++digits, ++i)
-          value = value * 16 + static_cast<unsigned>(HexValue(at(i)));
-        pos = i;
-        if (wide) {
-          builder.Character(static_cast<char32_t>(value), index);
-        } else {
-          builder.EscapeByte(static_cast<unsigned char>(value & 0xFF), index);
-        }
+        numeric(pos + 2, 16, wide ? 4 : 2);
         continue;
       }
       if (!quiet) Report(token, index, Severity::kWarning, "unknown escape in a string: the backslash is kept as text");

@@ -5,6 +5,7 @@
 
 #include "language_reader.h"
 #include "language_writer.h"
+#include "source_kind.h"
 
 namespace tklang {
 
@@ -37,19 +38,7 @@ bool ReadNoteComment(const std::string& comment, std::string& note) {
 std::string ReviewComment(const CTextPair& pair) { return kReviewMark + EntryLine(pair); }
 std::string RetiredComment(const CTextPair& pair) { return kRetiredMark + EntryLine(pair); }
 
-bool IsExtractedSourcePath(std::string_view path) {
-  size_t dot = path.rfind('.');
-  size_t slash = path.find_last_of("/\\");
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return false;
-  std::string extension(path.substr(dot + 1));
-  for (char& c : extension) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  for (const char* known : {"rc", "rc2", "dlg", "c", "cc", "cpp", "cxx", "c++", "h", "hh", "hpp", "hxx", "inl"}) {
-    if (extension == known) return true;
-  }
-  return false;
-}
+bool IsExtractedSourcePath(std::string_view path) { return KindOfSource(path) != SourceKind::kUnknown; }
 
 bool ReadReferencePath(const std::string& comment, std::string& path, std::string& place) {
   // " PATH:LINE"

@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "carriage_returns.h"
 #include "dictionary/file_reader.h"
 #include "dictionary/parser.h"
 #include "parse_messages.h"
@@ -217,7 +218,7 @@ bool FindLinesInComment(std::string_view comment, uint32_t& at, uint32_t& lines)
   lines = 0;
   const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   for (size_t i = comment.find('\r'); i != std::string_view::npos; i = comment.find('\r', i + 1)) {
-    if (i + 1 < comment.size() && comment[i + 1] == '\n') continue;
+    if (!IsBareCarriageReturn(comment, i)) continue;
     std::string_view rest = comment.substr(i + 1);
     if (std::all_of(rest.begin(), rest.end(), isSpace)) break;
     if (lines++ == 0) at = static_cast<uint32_t>(i);

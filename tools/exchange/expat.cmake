@@ -1,0 +1,25 @@
+# The XML parser of the exchange tools: the system's libexpat on Linux; for
+# the Windows programs, built static from the Debian source package that
+# scripts/install-deps.sh unpacks.
+set(TOLKA2_EXPAT_SOURCE /usr/local/src/tolka2-deps/expat/expat CACHE PATH "expat source tree (Debian source package)")
+if(TOLKA2_WINDOWS)
+  if(NOT EXISTS ${TOLKA2_EXPAT_SOURCE}/CMakeLists.txt)
+    message(FATAL_ERROR "no expat source in ${TOLKA2_EXPAT_SOURCE}: run scripts/install-deps.sh")
+  endif()
+  set(EXPAT_SHARED_LIBS OFF CACHE BOOL "" FORCE)
+  # No DTDs (XLIFF needs none); Debian's patches also test XML_DTD as a number.
+  set(EXPAT_DTD OFF CACHE BOOL "" FORCE)
+  set(EXPAT_BUILD_TOOLS OFF CACHE BOOL "" FORCE)
+  set(EXPAT_BUILD_EXAMPLES OFF CACHE BOOL "" FORCE)
+  set(EXPAT_BUILD_TESTS OFF CACHE BOOL "" FORCE)
+  set(EXPAT_BUILD_DOCS OFF CACHE BOOL "" FORCE)
+  set(EXPAT_BUILD_PKGCONFIG OFF CACHE BOOL "" FORCE)
+  set(EXPAT_ENABLE_INSTALL OFF CACHE BOOL "" FORCE)
+  set(EXPAT_MSVC_STATIC_CRT OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${TOLKA2_EXPAT_SOURCE} ${CMAKE_BINARY_DIR}/expat EXCLUDE_FROM_ALL SYSTEM)
+  target_compile_definitions(expat INTERFACE XML_STATIC)
+  set(TOLKA2_EXPAT_TARGET expat)
+else()
+  find_package(EXPAT REQUIRED)
+  set(TOLKA2_EXPAT_TARGET EXPAT::EXPAT)
+endif()

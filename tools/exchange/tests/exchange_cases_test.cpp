@@ -1,0 +1,318 @@
+// Tables of cases for the PO and XLIFF readers and writers: escapes,
+// fuzzy and obsolete entries, contexts and plurals, charsets, XML's
+// special characters and the characters XML cannot carry.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "charset.h"
+#include "escaped_form.h"
+#include "key_forms.h"
+#include "language_reader.h"
+#include "po_reader.h"
+#include "po_writer.h"
+#include "xliff.h"
+
+namespace {
+
+using tkexchange::Format;
+
+struct CRun {
+  std::ostringstream messages;
+  tklang::CDiagnostics diagnostics{messages};
+};
+
+tkexchange::CPoRead ReadPoText(const std::string& po, CRun& run) { return tkexchange::ReadPo("t.po", po, run.diagnostics); }
+
+const char kHeader[] = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+
+tklang::CLanguageFile OneEntry(const std::string& key, const std::string& value) {
+  tklang::CLanguageFile file;
+  tklang::CEntry entry;
+  entry.pair = {key, value};
+  file.entries.push_back(entry);
+  return file;
+}
+
+// PO string escapes, as gettext reads them.
+struct CEscapeCase {
+  const char* written;
+  std::string text;
+};
+
+class PoEscapes : public ::testing::TestWithParam<CEscapeCase> {};
+
+TEST_P(PoEscapes, ReadAsGettextReadsThem) {
+  CRun run;
+  tkexchange::CPoRead read = ReadPoText(std::string(kHeader) + "msgid \"k\"\nmsgstr \"" + GetParam().written + "\"\n", run);
+  ASSERT_EQ(run.diagnostics.errors(), 0u) << run.messages.str();
+  ASSERT_EQ(read.file.entries.size(), 1u);
+  EXPECT_EQ(read.file.entries[0].pair.value, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PoEscapes, ::testing::Values(
+    CEscapeCase{"a\\nb", "a\nb"}, CEscapeCase{"\\t\\r\\b\\a\\f\\v", "\t\r\b\a\f\v"},
+    CEscapeCase{"\\\"q\\\" \\\\", "\"q\" \\"}, CEscapeCase{"\\101\\0102", "A\x08" "2"},
+    CEscapeCase{"\\x41\\x7e", "A~"}, CEscapeCase{"\\?\\'", "?'"}, CEscapeCase{"\xC3\xA4\xE2\x80\x93", "\xC3\xA4\xE2\x80\x93"}));
+
+// Texts through the PO writer and back: every byte a language file can hold.
+class PoTexts : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(PoTexts, ComeBackAsTheyWere) {
+  for (bool asKey : {true, false}) {
+    tklang::CLanguageFile file = asKey ? OneEntry(GetParam(), "x") : OneEntry("k", GetParam());
+    std::string po = tkexchange::WritePo(file, {});
+    CRun run;
+    tkexchange::CPoRead read = ReadPoText(po, run);
+    ASSERT_EQ(run.diagnostics.errors(), 0u) << run.messages.str() << po;
+    ASSERT_EQ(read.file.entries.size(), 1u) << po;
+    EXPECT_EQ(read.file.entries[0].pair.key, file.entries[0].pair.key) << po;
+    EXPECT_EQ(read.file.entries[0].pair.value, file.entries[0].pair.value) << po;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PoTexts, ::testing::Values(
+    std::string("plain"), std::string("line\nbreaks\n\nin it\n"), std::string("\t\r\b\a\f\v\x01\x1f\x7f"),
+    std::string("quote \" backslash \\ \\n"), std::string("zero\0byte", 9), std::string("dash \xFF\xFE then \xE2\x80\x93"),
+    std::string("not UTF-8 \x96\xC3"), std::string("%d of %s, 100%%"), std::string("\\x41 \\0 looks escaped")));
+
+TEST(PoWriter, ReviewPairIsAFuzzyEntryWithThePreviousText) {
+  tklang::CLanguageFile file = OneEntry("Save all files", "");
+  file.entries[0].review = tklang::CTextPair{"Save all", "Alle speichern"};
+  std::string po = tkexchange::WritePo(file, {});
+  EXPECT_NE(po.find("#, fuzzy\n#| msgid \"Save all\"\nmsgid \"Save all files\"\nmsgstr \"Alle speichern\"\n"), std::string::npos) << po;
+  CRun run;
+  tkexchange::CPoRead read = ReadPoText(po, run);
+  ASSERT_EQ(read.file.entries.size(), 1u);
+  EXPECT_EQ(read.file.entries[0].pair.value, "");  // never an active translation
+  ASSERT_TRUE(read.file.entries[0].review);
+  EXPECT_EQ(read.file.entries[0].review->key, "Save all");
+  EXPECT_EQ(read.file.entries[0].review->value, "Alle speichern");
+}
+
+TEST(PoWriter, CFormatOnTextsWithPlaceholdersGettextKnows) {
+  EXPECT_TRUE(tkexchange::IsCFormat("%d files in %s"));
+  EXPECT_TRUE(tkexchange::IsCFormat("%1$s and %2$s"));
+  EXPECT_TRUE(tkexchange::IsCFormat("%-5.2f%%"));
+  EXPECT_FALSE(tkexchange::IsCFormat("100%"));       // no placeholder a printf reads
+  EXPECT_FALSE(tkexchange::IsCFormat("50%% off"));   // a percent sign alone
+  EXPECT_FALSE(tkexchange::IsCFormat("%I64d"));      // Windows only: msgfmt -c would refuse it
+  EXPECT_FALSE(tkexchange::IsCFormat("no format"));
+}
+
+// Fuzzy, obsolete, contexts and plurals: what each becomes, what is said.
+struct CEntryCase {
+  const char* name;
+  const char* po;        // after the header
+  const char* expected;  // the language file's entries and retired lines
+  const char* message;   // in the diagnostics, or ""
+  bool error;
+};
+
+class PoEntries : public ::testing::TestWithParam<CEntryCase> {};
+
+TEST_P(PoEntries, Become) {
+  CRun run;
+  tkexchange::CPoRead read = ReadPoText(std::string(kHeader) + GetParam().po, run);
+  std::string written = tkexchange::WriteMarkedLanguageFile(read.file);
+  EXPECT_EQ(written, GetParam().expected);
+  EXPECT_NE(run.messages.str().find(GetParam().message), std::string::npos) << run.messages.str();
+  EXPECT_EQ(run.diagnostics.errors() > 0, GetParam().error) << run.messages.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PoEntries, ::testing::Values(
+    CEntryCase{"fuzzy_without_previous", "#, fuzzy\nmsgid \"A\"\nmsgstr \"B\"\n",
+               "// review: \"A\" = \"B\"\n\"A\" = \"\"\n", "", false},
+    CEntryCase{"fuzzy_empty", "#, fuzzy\nmsgid \"A\"\nmsgstr \"\"\n", "\"A\" = \"\"\n", "", false},
+    CEntryCase{"obsolete", "#~ msgid \"Old\"\n#~ msgstr \"Alt\"\n", "// retired: \"Old\" = \"Alt\"\n", "", false},
+    CEntryCase{"obsolete_multiline", "# why\n#~ msgid \"\"\n#~ \"a\\n\"\n#~ \"b\"\n#~ msgstr \"c\"\n",
+               "// why\n// retired: \"a\\nb\" = \"c\"\n", "", false},
+    CEntryCase{"context", "msgctxt \"menu\"\nmsgid \"File\"\nmsgstr \"Datei\"\n", "\"File\" = \"Datei\"\n",
+               "t.po:4:1: warning: the library has no contexts: msgctxt \"menu\" is dropped", false},
+    CEntryCase{"contexts_agree", "msgctxt \"a\"\nmsgid \"X\"\nmsgstr \"Y\"\n\nmsgctxt \"b\"\nmsgid \"X\"\nmsgstr \"Y\"\n",
+               "\"X\" = \"Y\"\n", "t.po:9:1: warning: the same text as at line 5, with the same translation", false},
+    CEntryCase{"contexts_differ", "msgctxt \"a\"\nmsgid \"X\"\nmsgstr \"Y\"\n\nmsgctxt \"b\"\nmsgid \"X\"\nmsgstr \"Z\"\n",
+               "\"X\" = \"Y\"\n", "t.po:9:1: error: the same text as at line 5 with another translation", true},
+    CEntryCase{"plain_wins", "msgctxt \"a\"\nmsgid \"X\"\nmsgstr \"Y\"\n\nmsgid \"X\"\nmsgstr \"Z\"\n",
+               "\"X\" = \"Z\"\n", "t.po:8:1: error: the same text as at line 5 with another translation; the library holds one "
+               "translation of a text: the one at line 8, without a context, is imported", true},
+    CEntryCase{"plural", "msgid \"%d file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"%d Datei\"\nmsgstr[1] \"%d Dateien\"\n",
+               "\"%d file\" = \"%d Datei\"\n\n\"%d files\" = \"%d Dateien\"\n",
+               "t.po:5:1: warning: the library has no plural forms: the singular is imported with msgstr[0]", false},
+    CEntryCase{"plural_three_forms",
+               "msgid \"a\"\nmsgid_plural \"b\"\nmsgstr[0] \"x\"\nmsgstr[1] \"y\"\nmsgstr[2] \"z\"\n",
+               "\"a\" = \"x\"\n\n\"b\" = \"y\"\n", "msgstr[2] and later are not kept", false},
+    CEntryCase{"no_msgstr", "msgid \"A\"\n\nmsgid \"B\"\nmsgstr \"C\"\n", "\"B\" = \"C\"\n", "t.po:4:1: error: msgid without msgstr", true},
+    CEntryCase{"empty_msgid_later", "msgid \"\"\nmsgstr \"x\"\n", "",
+               "an entry with an empty msgid that is not the header is not imported", true}),
+    [](const ::testing::TestParamInfo<CEntryCase>& info) { return std::string(info.param.name); });
+
+TEST(PoReader, PluralFormsIsSaidAtItsLine) {
+  CRun run;
+  ReadPoText("msgid \"\"\nmsgstr \"\"\n\"Language: pl\\n\"\n\"Plural-Forms: nplurals=3; plural=n==1 ? 0 : 1;\\n\"\n", run);
+  EXPECT_NE(run.messages.str().find("t.po:4:1: warning: the library has no plural forms: Plural-Forms is not kept"),
+            std::string::npos) << run.messages.str();
+}
+
+// Charsets, converted as gettext converts them.
+struct CCharsetCase {
+  const char* charset;
+  std::string bytes;
+  std::string utf8;
+};
+
+class Charsets : public ::testing::TestWithParam<CCharsetCase> {};
+
+TEST_P(Charsets, ConvertToUtf8) {
+  std::string po = std::string("msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=") + GetParam().charset +
+                   "\\n\"\n\nmsgid \"k\"\nmsgstr \"" + GetParam().bytes + "\"\n";
+  CRun run;
+  tkexchange::CPoRead read = ReadPoText(po, run);
+  ASSERT_EQ(run.diagnostics.errors(), 0u) << run.messages.str();
+  ASSERT_EQ(read.file.entries.size(), 1u);
+  EXPECT_EQ(read.file.entries[0].pair.value, GetParam().utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Charsets, ::testing::Values(
+    CCharsetCase{"ISO-8859-1", "\xD6" "ffnen", "\xC3\x96" "ffnen"},
+    CCharsetCase{"ISO-8859-2", "\xB1", "\xC4\x85"},
+    CCharsetCase{"ISO-8859-15", "\xA4", "\xE2\x82\xAC"},
+    CCharsetCase{"windows-1252", "\x96\x80", "\xE2\x80\x93\xE2\x82\xAC"},
+    CCharsetCase{"CP1251", "\xC0", "\xD0\x90"},
+    CCharsetCase{"KOI8-R", "\xF0", "\xD0\x9F"},
+    CCharsetCase{"EUC-JP", "\xA4\xA2", "\xE3\x81\x82"},
+    CCharsetCase{"SHIFT_JIS", "\x82\xA0", "\xE3\x81\x82"},
+    CCharsetCase{"GB2312", "\xB0\xA1", "\xE5\x95\x8A"},
+    CCharsetCase{"BIG5", "\xA4\x40", "\xE4\xB8\x80"},
+    CCharsetCase{"EUC-KR", "\xB0\xA1", "\xEA\xB0\x80"},
+    CCharsetCase{"ASCII", "plain", "plain"}));
+
+TEST(PoReader, BytesNotInTheCharsetAreAnErrorAtTheirLine) {
+  CRun run;
+  ReadPoText("msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=EUC-JP\\n\"\n\nmsgid \"k\"\nmsgstr \"\xFF\xFF\"\n", run);
+  EXPECT_NE(run.messages.str().find("t.po:5:1: error: bytes that are not text in the charset EUC-JP"), std::string::npos)
+      << run.messages.str();
+  CRun unknown;
+  ReadPoText("msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=NO-SUCH-SET\\n\"\n", unknown);
+  EXPECT_NE(unknown.messages.str().find("the charset NO-SUCH-SET cannot be converted"), std::string::npos);
+}
+
+// XML: special characters as entities, characters XML 1.0 cannot carry as
+// inline codes, and every text back as it was.
+class XliffTexts : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(XliffTexts, ComeBackAsTheyWere) {
+  for (Format version : {Format::kXliff12, Format::kXliff20}) {
+    for (bool asKey : {true, false}) {
+      // Only a key's dash has two forms; a value's means the same either way.
+      if (!asKey && GetParam().find(tkexchange::kUtf8Dash) != std::string::npos) continue;
+      tklang::CLanguageFile file = asKey ? OneEntry(GetParam(), "x") : OneEntry("k", GetParam());
+      file.entries[0].comments = {" a comment with <&> in it"};
+      tkexchange::CXliffOptions options;
+      options.version = version;
+      CRun run;
+      std::string xml = tkexchange::WriteXliff(file, options, "t.lang", run.diagnostics);
+      EXPECT_EQ(run.diagnostics.warnings(), 0u) << run.messages.str();
+      for (char c : xml) {
+        unsigned char b = static_cast<unsigned char>(c);
+        ASSERT_TRUE(b >= 0x20 || b == '\n') << "a control byte in the XML: " << xml;
+      }
+      tkexchange::CXliffRead read = tkexchange::ReadXliff("t.xlf", xml, run.diagnostics);
+      ASSERT_TRUE(read.ok) << run.messages.str() << xml;
+      ASSERT_EQ(read.file.entries.size(), 1u);
+      EXPECT_EQ(read.file.entries[0].pair.key, file.entries[0].pair.key) << xml;
+      EXPECT_EQ(read.file.entries[0].pair.value, file.entries[0].pair.value) << xml;
+      EXPECT_EQ(read.file.entries[0].comments, file.entries[0].comments) << xml;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, XliffTexts, ::testing::Values(
+    std::string("<b>bold</b> & \"quoted\" 'single' >"), std::string("]]> <![CDATA[ &amp;"),
+    std::string("  leading and trailing spaces  "), std::string("line\nbreak\r\nand\ttab"),
+    std::string("\x01\x02\x1f control"), std::string("zero\0byte", 9), std::string("dash \xFF\xFE then \xE2\x80\x93"),
+    std::string("\xEF\xBF\xBE not a character"), std::string("\xF0\x9F\x98\x80 beyond the BMP")));
+
+TEST(XliffWriter, CodesForCharactersXmlCannotCarry) {
+  tkexchange::CXliffOptions options;
+  CRun run;
+  options.version = Format::kXliff20;
+  std::string v2 = tkexchange::WriteXliff(OneEntry("a\x01" "b", "c"), options, "t.lang", run.diagnostics);
+  EXPECT_NE(v2.find("<source xml:space=\"preserve\">a<cp hex=\"0001\"/>b</source>"), std::string::npos) << v2;
+  options.version = Format::kXliff12;
+  std::string v1 = tkexchange::WriteXliff(OneEntry("a\x01" "b", "c"), options, "t.lang", run.diagnostics);
+  EXPECT_NE(v1.find("<source>a<ph id=\"cp1\" ctype=\"x-tolka2-cp-0001\"/>b</source>"), std::string::npos) << v1;
+  EXPECT_NE(v1.find("xml:space=\"preserve\""), std::string::npos);
+}
+
+TEST(XliffReader, ReviewStatesAndForeignNotes) {
+  const std::string xml =
+      "<?xml version=\"1.0\"?>\n<xliff xmlns=\"urn:oasis:names:tc:xliff:document:1.2\" version=\"1.2\">\n"
+      "<file original=\"x\" source-language=\"en\" target-language=\"de\" datatype=\"plaintext\"><body>\n"
+      "<trans-unit id=\"1\"><source>A</source><target state=\"needs-review-translation\">B</target></trans-unit>\n"
+      "<trans-unit id=\"2\"><source>C</source><target state=\"translated\">D</target>"
+      "<note from=\"reviewer\">check this</note></trans-unit>\n"
+      "<trans-unit id=\"3\"><source>E<g id=\"1\">F</g><x id=\"2\"/></source><target>G</target></trans-unit>\n"
+      "</body></file></xliff>\n";
+  CRun run;
+  tkexchange::CXliffRead read = tkexchange::ReadXliff("t.xlf", xml, run.diagnostics);
+  ASSERT_TRUE(read.ok) << run.messages.str();
+  EXPECT_EQ(read.targetLanguage, "de");
+  EXPECT_EQ(tkexchange::WriteMarkedLanguageFile(read.file),
+            "// review: \"A\" = \"B\"\n\"A\" = \"\"\n\n// check this\n\"C\" = \"D\"\n\n\"EF\" = \"G\"\n");
+  EXPECT_NE(run.messages.str().find("t.xlf:6:"), std::string::npos) << run.messages.str();
+  EXPECT_NE(run.messages.str().find("warning: the inline code <x> has no place in a language file"), std::string::npos);
+}
+
+TEST(XliffReader, RefusesWhatIsNotXliff) {
+  for (const char* xml : {"<xliff version=\"1.2\"><file/></xliff>", "<?xml version=\"1.0\"?><html/>",
+                          "<xliff xmlns=\"urn:oasis:names:tc:xliff:document:1.2\" version=\"1.2\"><file>",
+                          "<xliff xmlns=\"urn:oasis:names:tc:xliff:document:2.0\" version=\"2.0\"><file><unit id=\"u\">"
+                          "<segment><source>a<cp hex=\"D800\"/></source></segment></unit></file></xliff>"}) {
+    CRun run;
+    EXPECT_FALSE(tkexchange::ReadXliff("t.xlf", xml, run.diagnostics).ok) << xml;
+    EXPECT_GT(run.diagnostics.errors(), 0u) << xml;
+  }
+}
+
+TEST(XliffReader, MergeKeepsTheBaseAndAddsNewUnits) {
+  CRun run;
+  std::string base =
+      "// header\n\n// app.rc:1\n\"A\" = \"\"\n\n// mine\n\"B\" = \"b\"\n\n\"D\" = \"d\"\n\n\"E\" = \"e\"\n\n"
+      "// retired: \"Old\" = \"Alt\"\n";
+  tklang::CLanguageFile file = tklang::ReadLanguageFile("de.lang", base, run.diagnostics);
+  tkexchange::CXliffRead units;
+  const auto unit = [&](const char* key, const char* value, bool target, uint32_t line) {
+    tklang::CEntry entry;
+    entry.pair = {key, value};
+    entry.line = line;
+    units.file.entries.push_back(entry);
+    units.hasTarget.push_back(target);
+  };
+  unit("A", "a", true, 3);
+  unit("B", "", false, 4);  // a CAT tool that left the target out, and the note
+  unit("C", "c", true, 7);
+  unit("D", "", true, 8);   // an emptied translation
+  tklang::CLanguageFile merged = tkexchange::MergeIntoBase(file, units, "de.xlf", run.diagnostics);
+  EXPECT_EQ(tkexchange::WriteMarkedLanguageFile(merged),
+            "// header\n\n// app.rc:1\n\"A\" = \"a\"\n\n// mine\n\"B\" = \"b\"\n\n// review: \"D\" = \"d\"\n\"D\" = \"\"\n\n"
+            "\"E\" = \"e\"\n\n\"C\" = \"c\"\n\n// retired: \"Old\" = \"Alt\"\n");
+  EXPECT_NE(run.messages.str().find("de.xlf:7:1: warning: a unit whose text the language file does not have"),
+            std::string::npos);
+  EXPECT_NE(run.messages.str().find("de.xlf:8:1: warning: the unit has an empty target"), std::string::npos);
+}
+
+TEST(KeyForms, DashesKeepTheirMeaning) {
+  const std::string bytes = "\"a\\\xE2\x80\x93" "b \xE2\x80\x93 c\" = \"v\"\n\n// review: \"r\\\xE2\x80\x93\" = \"w\"\n\"k\" = \"\"\n\n"
+                            "// retired: \"x\\\xE2\x80\x93\" = \"y\"\n";
+  CRun run;
+  tklang::CLanguageFile file = tklang::ReadLanguageFile("t.lang", bytes, run.diagnostics);
+  ASSERT_TRUE(tkexchange::MarkUtf8Dashes("t.lang", bytes, file, run.diagnostics));
+  EXPECT_EQ(file.entries[0].pair.key, "a\xFF\xFE" "b \xE2\x80\x93 c");
+  EXPECT_EQ(file.entries[1].review->key, "r\xFF\xFE");
+  EXPECT_EQ(file.retired[0].pair.key, "x\xFF\xFE");
+  EXPECT_EQ(tkexchange::WriteMarkedLanguageFile(file), bytes);
+}
+
+}  // namespace
