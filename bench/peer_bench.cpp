@@ -1,4 +1,5 @@
-// Hits side by side on every peer data set: tkTranslateStrW; Qt 5's
+// Hits side by side on every peer data set: tkTranslateStrW, and
+// tkTranslateWideStrW on the same texts as UTF-16; Qt 5's
 // QTranslator on the same pairs compiled by lrelease; dcgettext on them
 // compiled by msgfmt, then MultiByteToWideChar(CP_UTF8) into the caller's
 // buffer; and a prototype that keeps every translation as UTF-16 in a flat
@@ -104,8 +105,10 @@ class CPrototype {
   std::vector<tkWideChar> values_;
 };
 
-enum Peer { kOurs, kQt, kGettextUtf16, kPrototype, kPeerCount };
-const char* const kPeerNames[kPeerCount] = {"ours", "qt", "gettext_utf16", "prototype"};
+enum Peer { kOurs, kOursWide, kQt, kGettextUtf16, kPrototype, kPeerCount };
+const char* const kPeerNames[kPeerCount] = {"ours", "ours_wide", "qt", "gettext_utf16", "prototype"};
+
+using WideKey = std::basic_string<tkWideChar>;
 
 struct SetState {
   const PeerSet* set = nullptr;
@@ -115,6 +118,9 @@ struct SetState {
   CPrototype prototype;
   std::vector<std::string> keys;
   std::vector<std::string> hot;
+  // The same texts as UTF-16, for the wide call.
+  std::vector<WideKey> wideKeys;
+  std::vector<WideKey> wideHot;
   bool ready[kPeerCount] = {};
   std::string problems;  // why a peer is left out
 };
@@ -140,29 +146,35 @@ inline int Call(const SetState& s, int peer, const char* key, tkWideChar* output
   }
 }
 
+inline int CallWide(const SetState& s, const WideKey& key, tkWideChar* output) {
+  return tkTranslateWideStrW(s.index, output, kOutputUnits, key.c_str(), 0);
+}
+
 template <int peer>
-double TimeBlock(const SetState& s, const std::vector<std::string>& keys, size_t position) {
+double TimeBlock(const SetState& s, bool hot, size_t position) {
+  const std::vector<std::string>& keys = hot ? s.hot : s.keys;
+  const std::vector<WideKey>& wideKeys = hot ? s.wideHot : s.wideKeys;
   tkWideChar output[kOutputUnits];
   Clock::time_point start = Clock::now();
   for (size_t k = 0, i = position % keys.size(); k < kBlock; ++k, i = i + 1 == keys.size() ? 0 : i + 1) {
-    int units = Call(s, peer, keys[i].c_str(), output);
+    int units = peer == kOursWide ? CallWide(s, wideKeys[i], output) : Call(s, peer, keys[i].c_str(), output);
     benchmark::DoNotOptimize(units);
     benchmark::ClobberMemory();
   }
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double TimeBlockOf(int peer, const SetState& s, const std::vector<std::string>& keys, size_t position) {
+double TimeBlockOf(int peer, const SetState& s, bool hot, size_t position) {
   switch (peer) {
-    case kOurs: return TimeBlock<kOurs>(s, keys, position);
-    case kQt: return TimeBlock<kQt>(s, keys, position);
-    case kGettextUtf16: return TimeBlock<kGettextUtf16>(s, keys, position);
-    default: return TimeBlock<kPrototype>(s, keys, position);
+    case kOurs: return TimeBlock<kOurs>(s, hot, position);
+    case kOursWide: return TimeBlock<kOursWide>(s, hot, position);
+    case kQt: return TimeBlock<kQt>(s, hot, position);
+    case kGettextUtf16: return TimeBlock<kGettextUtf16>(s, hot, position);
+    default: return TimeBlock<kPrototype>(s, hot, position);
   }
 }
 
 void SideBySide(benchmark::State& state, const SetState* s, bool hot) {
-  const std::vector<std::string>& keys = hot ? s->hot : s->keys;
   std::vector<int> peers;
   for (int p = 0; p < kPeerCount; ++p)
     if (s->ready[p]) peers.push_back(p);
@@ -172,7 +184,7 @@ void SideBySide(benchmark::State& state, const SetState* s, bool hot) {
   for (auto _ : state) {
     for (size_t k = 0; k < peers.size(); ++k) {
       int p = peers[(k + turn) % peers.size()];
-      seconds[p] += TimeBlockOf(p, *s, keys, position);
+      seconds[p] += TimeBlockOf(p, *s, hot, position);
     }
     ++turn;
     position += kBlock;
@@ -257,11 +269,12 @@ void EightThreads(benchmark::State& state, const SetState* s) {
 void Check(SetState& s) {
   tkWideChar ours[kOutputUnits];
   tkWideChar theirs[kOutputUnits];
-  for (int p = kQt; p < kPeerCount; ++p) {
+  for (int p = kOursWide; p < kPeerCount; ++p) {
     if (!s.ready[p]) continue;
-    for (const std::string& key : s.keys) {
+    for (size_t i = 0; i < s.keys.size(); ++i) {
+      const std::string& key = s.keys[i];
       int expected = tkTryTranslateStrW(s.index, ours, kOutputUnits, key.c_str(), 0);
-      int units = Call(s, p, key.c_str(), theirs);
+      int units = p == kOursWide ? CallWide(s, s.wideKeys[i], theirs) : Call(s, p, key.c_str(), theirs);
       if (expected <= 0 || units != expected ||
           std::memcmp(ours, theirs, static_cast<size_t>(units) * sizeof(tkWideChar)) != 0) {
         s.ready[p] = false;
@@ -295,6 +308,14 @@ bool RegisterPeerBenchmarks(const BenchFiles& files, std::string& problem) {
     std::shuffle(s->keys.begin(), s->keys.end(), std::mt19937_64(11));
     s->hot.assign(s->keys.begin(), s->keys.begin() + std::min(kHotKeys, s->keys.size()));
     for (const std::string& key : s->keys) {
+      WideKey wide(key.size() + 1, 0);
+      int units = MultiByteToWideChar(CP_UTF8, 0, key.c_str(), static_cast<int>(key.size()) + 1, wide.data(),
+                                      static_cast<int>(wide.size()));
+      wide.resize(units > 0 ? static_cast<size_t>(units) - 1 : 0);
+      s->wideKeys.push_back(std::move(wide));
+    }
+    s->wideHot.assign(s->wideKeys.begin(), s->wideKeys.begin() + static_cast<std::ptrdiff_t>(s->hot.size()));
+    for (const std::string& key : s->keys) {
       tkWideChar output[kOutputUnits];
       if (tkTryTranslateStrW(s->index, output, kOutputUnits, key.c_str(), 0) <= 0) {
         problem = set.label + ": a hit was not translated: " + key;
@@ -302,6 +323,7 @@ bool RegisterPeerBenchmarks(const BenchFiles& files, std::string& problem) {
       }
     }
     s->ready[kOurs] = true;
+    s->ready[kOursWide] = true;
     if (!set.translation.empty() && s->qt.Load(set.translation)) {
       s->ready[kQt] = true;
       for (auto& translator : s->qtThreads) {

@@ -63,13 +63,14 @@ void PrintPeers(const BenchFiles& files, const CResultsReporter& results) {
   const std::vector<PeerSet>* sets = PeerDataSets();
   if (sets == nullptr) return;
   std::printf("\nPeers: ns per hit, one thread, every peer writing the text into the caller's UTF-16 buffer, in\n"
-              "blocks of 500 calls that take turns on the same keys. ours = tkTranslateStrW; Qt = QTranslator::\n"
+              "blocks of 500 calls that take turns on the same keys. ours = tkTranslateStrW; wide =\n"
+              "tkTranslateWideStrW on the same texts as UTF-16; Qt = QTranslator::\n"
               "translate on the pairs compiled by lrelease, copied out of its QString; g+U16 = dcgettext, then\n"
               "MultiByteToWideChar(CP_UTF8); U16 store = a prototype holding every translation as UTF-16.\n"
               "random: all keys in a shuffled order; hot: 64 keys over and over. (gettext keeps one tree of\n"
               "all it has found in every domain: the sets here come after the others and it is slower on them.)\n");
-  std::printf("%-24s %-6s %7s %7s %7s %9s %8s %8s %10s\n", "set", "", "ours", "Qt", "g+U16", "U16 store", "vs Qt",
-              "vs g+U16", "vs store");
+  std::printf("%-24s %-6s %7s %7s %7s %9s %8s %8s %10s %7s %9s\n", "set", "", "ours", "Qt", "g+U16", "U16 store",
+              "vs Qt", "vs g+U16", "vs store", "wide", "wide/ours");
   for (const PeerSet& set : *sets) {
     for (const char* regime : {"random", "hot"}) {
       std::string name = "peers/" + set.name + "/" + regime;
@@ -77,10 +78,12 @@ void PrintPeers(const BenchFiles& files, const CResultsReporter& results) {
       auto qt = CounterOf(results, name, "qt_ns");
       auto gettext = CounterOf(results, name, "gettext_utf16_ns");
       auto store = CounterOf(results, name, "prototype_ns");
-      std::printf("%-24s %-6s %7s %7s %7s %9s %8s %8s %10s\n", set.label.c_str(), regime, Cell(ours, "%.1f").c_str(),
-                  Cell(qt, "%.1f").c_str(), Cell(gettext, "%.1f").c_str(), Cell(store, "%.1f").c_str(),
-                  Cell(Divide(ours, qt), "%.2fx").c_str(), Cell(Divide(ours, gettext), "%.2fx").c_str(),
-                  Cell(Divide(ours, store), "%.2fx").c_str());
+      auto wide = CounterOf(results, name, "ours_wide_ns");
+      std::printf("%-24s %-6s %7s %7s %7s %9s %8s %8s %10s %7s %9s\n", set.label.c_str(), regime,
+                  Cell(ours, "%.1f").c_str(), Cell(qt, "%.1f").c_str(), Cell(gettext, "%.1f").c_str(),
+                  Cell(store, "%.1f").c_str(), Cell(Divide(ours, qt), "%.2fx").c_str(),
+                  Cell(Divide(ours, gettext), "%.2fx").c_str(), Cell(Divide(ours, store), "%.2fx").c_str(),
+                  Cell(wide, "%.1f").c_str(), Cell(Divide(wide, ours), "%.2fx").c_str());
     }
   }
   std::printf("\nEight threads on one language (Qt: a translator for each thread): millions of hits per second\n"
@@ -105,6 +108,7 @@ void PrintPeers(const BenchFiles& files, const CResultsReporter& results) {
   }
 
   Worst againstQt(Bound::kAtMost), againstGettext(Bound::kAtMost), againstStore(Bound::kAtMost);
+  Worst wideAgainstOurs(Bound::kAtMost);
   Worst threads(Bound::kAtLeast), loads(Bound::kAtMost), resident(Bound::kAtMost), peak(Bound::kAtMost);
   for (const PeerSet& set : *sets) {
     for (const char* regime : {"random", "hot"}) {
@@ -114,6 +118,7 @@ void PrintPeers(const BenchFiles& files, const CResultsReporter& results) {
       againstQt.Add(Divide(ours, CounterOf(results, name, "qt_ns")), where);
       againstGettext.Add(Divide(ours, CounterOf(results, name, "gettext_utf16_ns")), where);
       againstStore.Add(Divide(ours, CounterOf(results, name, "prototype_ns")), where);
+      wideAgainstOurs.Add(Divide(CounterOf(results, name, "ours_wide_ns"), ours), where);
     }
     std::string name = "peers/" + set.name + "/threads";
     threads.Add(Divide(CounterOf(results, name, "ours_per_s"), CounterOf(results, name, "qt_per_s")), set.label);
@@ -126,6 +131,7 @@ void PrintPeers(const BenchFiles& files, const CResultsReporter& results) {
   againstQt.Print("hit: ours / QTranslator", 0.6);
   againstGettext.Print("hit: ours / gettext + UTF-16", 0.25);
   againstStore.Print("hit: ours / UTF-16 store prototype", 1.6);
+  wideAgainstOurs.Print("hit: tkTranslateWideStrW / tkTranslateStrW, same texts", 1.1);
   threads.Print("8 threads, one language: ours / QTranslator hits per second", 1.5);
   loads.Print("load / one read, 16 MiB and real catalogues", 12);
   resident.Print("resident bytes after a load per file byte", 1.35, "");

@@ -69,10 +69,11 @@ int32_t TranslateString(const CDictionary& dictionary, WCHAR* output, int32_t ou
 int32_t TranslateWideString(const CDictionary& dictionary, WCHAR* output, int32_t outputUnits,
                             const WCHAR* sourceText, int32_t sourceUnits) noexcept {
   if (sourceText == nullptr || output == nullptr || outputUnits < 1 || sourceUnits < 0) return 0;
-  const int32_t units = sourceUnits == 0 ? MeasureThroughTerminator(sourceText) : sourceUnits;
-  if (CValueView value = FindWideBuiltInText(dictionary, sourceText, units)) {
+  CWideSource source(sourceText, sourceUnits);
+  const int32_t units = source.units();
+  if (CValueView value = FindWideBuiltInText(dictionary, source)) {
     CConverted translation = ConvertTranslation(value, output, outputUnits);
-    if (translation.percentSigns == CountPercentSigns(sourceText, units)) return translation.units;
+    if (translation.percentSigns == source.percentSigns()) return translation.units;
   }
   // The built-in string itself, as many units as form its key.
   if (units > outputUnits) return 0;

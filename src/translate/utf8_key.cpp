@@ -100,12 +100,74 @@ CValueView FindAsUtf8(const CDictionary& dictionary, const char* bytes, int32_t 
   return dictionary.FindValue(utf8.bytes(), utf8.count());
 }
 
-CValueView FindWideBuiltInText(const CDictionary& dictionary, const WCHAR* text, int32_t units) noexcept {
-  CKeyCopy ansi(text, units, CExactAnsi());
-  if (ansi.exact()) {
-    if (ansi.count() == 0) return CValueView();
+CWideSource::CWideSource(const WCHAR* text, int32_t units) noexcept : text_(text) {
+  WCHAR any = 0;
+  int32_t percentSigns = 0;
+  if (units == 0) {
+    uint64_t n = 0;
+    for (WCHAR unit; (unit = text[n]) != 0; ++n) {
+      any |= unit;
+      percentSigns += unit == 0x0025;
+      if (n < kLocalUnits) local_[n] = static_cast<char>(unit);
+    }
+    if (n < kLocalUnits) local_[n] = 0;
+    units_ = n + 1 > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(n + 1);
+  } else {
+    bool counting = true;
+    for (int32_t i = 0; i < units; ++i) {
+      WCHAR unit = text[i];
+      any |= unit;
+      counting = counting && unit != 0;
+      percentSigns += counting && unit == 0x0025;
+      if (i < kLocalUnits) local_[i] = static_cast<char>(unit);
+    }
+    units_ = units;
+  }
+  percentSigns_ = percentSigns;
+  // Every ANSI code page gives each ASCII character its own byte.
+  ascii_ = any < 0x80 && units_ <= kLocalUnits;
+}
+
+namespace {
+
+// Three bytes a unit hold a short text's ANSI form in every ANSI code page,
+// UTF-8 included.
+constexpr int32_t kLocalKeyBytes = CWideSource::kLocalUnits * 3;
+
+// Writes the exact ANSI form of `units` units (0 < units <= kLocalUnits)
+// into `local`, as CKeyCopy's exact form makes it: its bytes; 0 when the
+// text has no exact form; -1 when the conversion does not tell.
+int32_t ExactAnsiInPlace(const WCHAR* text, int32_t units, char* local) noexcept {
+  BOOL lossy = FALSE;
+  int written = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, units, local, kLocalKeyBytes, nullptr, &lossy);
+  if (written <= 0) return -1;
+  return lossy ? 0 : written;
+}
+
+}  // namespace
+
+CValueView FindWideBuiltInText(const CDictionary& dictionary, const CWideSource& source) noexcept {
+  // An ASCII text has no UTF-8 form of its own.
+  if (const char* ascii = source.asciiForm()) return Translating(dictionary.FindValue(ascii, source.units()));
+  const WCHAR* text = source.text();
+  const int32_t units = source.units();
+  char local[kLocalKeyBytes];
+  const int32_t localCount = units <= CWideSource::kLocalUnits ? ExactAnsiInPlace(text, units, local) : -1;
+  if (localCount > 0) {
+    if (CValueView value = Translating(dictionary.FindValue(local, localCount))) return value;
+    // The UTF-8 form of an exact ANSI form is that of the text itself, made
+    // from the text at once.
     CUtf8Key utf8;
-    return FindBuiltInText(dictionary, ansi, utf8);
+    if (!utf8.FormFromWide(text, units)) return CValueView();
+    return Translating(dictionary.FindValue(utf8.bytes(), utf8.count()));
+  }
+  if (localCount < 0) {
+    CKeyCopy ansi(text, units, CExactAnsi());
+    if (ansi.exact()) {
+      if (ansi.count() == 0) return CValueView();
+      CUtf8Key utf8;
+      return FindBuiltInText(dictionary, ansi, utf8);
+    }
   }
   CUtf8Key utf8;
   if (!utf8.FormFromWide(text, units)) return CValueView();

@@ -67,11 +67,39 @@ inline CValueView FindBuiltInText(const CDictionary& dictionary, const CKeyCopy&
   return FindBuiltInText(dictionary, key.bytes(), key.count(), utf8);
 }
 
-// The value of `units` UTF-16 units of a built-in text. A text with an
-// exact ANSI form is found as an 8-bit text of that form is; any other only
-// as its UTF-8 form, never as a lossy ANSI form that another text may have.
-// A form that cannot be made (memory, a surrogate without its partner)
-// finds nothing.
-CValueView FindWideBuiltInText(const CDictionary& dictionary, const WCHAR* text, int32_t units) noexcept;
+// A UTF-16 built-in text read once: its units (0 given: through its first
+// zero unit, which they include), its % signs before the first zero unit,
+// and whether it is short and wholly ASCII, when its ANSI form, the same
+// bytes in every ANSI code page, is made on the way.
+class CWideSource {
+ public:
+  // Texts of this many units or fewer have their ANSI form made on the stack.
+  static constexpr int32_t kLocalUnits = 128;
+
+  CWideSource(const WCHAR* text, int32_t units) noexcept;
+  CWideSource(const CWideSource&) = delete;
+  CWideSource& operator=(const CWideSource&) = delete;
+
+  const WCHAR* text() const noexcept { return text_; }
+  int32_t units() const noexcept { return units_; }
+  int32_t percentSigns() const noexcept { return percentSigns_; }
+  // The ANSI form of a short ASCII text (units() bytes), or null.
+  const char* asciiForm() const noexcept { return ascii_ ? local_ : nullptr; }
+
+ private:
+  const WCHAR* text_;
+  int32_t units_ = 0;
+  int32_t percentSigns_ = 0;
+  bool ascii_ = false;
+  char local_[kLocalUnits];
+};
+
+// The value of a UTF-16 built-in text. A text with an exact ANSI form is
+// found as an 8-bit text of that form is; any other only as its UTF-8 form,
+// never as a lossy ANSI form that another text may have. The ANSI form of a
+// short text is made on the stack, so that a hit or a miss of such a text
+// allocates no more than the 8-bit lookup does. A form that cannot be made
+// (memory, a surrogate without its partner) finds nothing.
+CValueView FindWideBuiltInText(const CDictionary& dictionary, const CWideSource& source) noexcept;
 
 }  // namespace tk

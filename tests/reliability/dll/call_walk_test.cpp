@@ -57,14 +57,14 @@ struct CallCase {
   const char* source;  // in code page 1252
   Expected full;       // with memory to spare
   // With the key copy failing, the first allocation of the compatibility
-  // calls and of the wide calls (the key's ANSI form): alone, and with every
-  // allocation after it. The 8-bit string calls read the key where the
-  // caller keeps it and copy nothing.
+  // calls: alone, and with every allocation after it. The string calls read
+  // the key where the caller keeps it, or make a short text's ANSI form on
+  // the stack, and copy nothing.
   Expected keyCopyFails;
   Expected exhausted;
   // With the UTF-8 form of a key with high bytes that its own bytes do not
-  // find failing: the allocation after the key copy, or the 8-bit string
-  // calls' only one. Any other failure makes the call fail.
+  // find failing: the allocation after the key copy, or the string calls'
+  // only one. Any other failure makes the call fail.
   Expected secondFails;
   // The UTF-16 built-in string of the wide calls, when it is not `source`
   // read in code page 1252.
@@ -94,21 +94,19 @@ const CallCase kCases[] = {
      kBuiltIn},
     {"TryMissWithHighBytes", kCalls, Call::kTryTranslateStrW, "Caf\xE9 au lait", kBuiltIn, kFails, kFails,
      kBuiltIn},
-    // A UTF-16 text whose key forms cannot be made finds nothing: the call
+    // A UTF-16 text whose UTF-8 form cannot be made finds nothing: the call
     // then copies the built-in string, which needs no memory.
-    {"WideFound", kCalls, Call::kWideStrW, "Open", Translation(L"\u00D6ffnen"), kBuiltIn, kBuiltIn, kBuiltIn},
-    {"WideNotFound", kCalls, Call::kWideStrW, "Close", kBuiltIn, kBuiltIn, kBuiltIn, kBuiltIn},
-    {"WideSecondLookUp", kCalls, Call::kWideStrW, "Caf\xE9", Translation(L"Kaffee"), kBuiltIn, kBuiltIn,
-     kBuiltIn},
-    {"WideOutsideTheCodePage", kCalls, Call::kWideStrW, "?2 GB", Translation(L"ab 2 GB"), kBuiltIn, kBuiltIn,
+    {"WideFound", kCalls, Call::kWideStrW, "Open", Translation(L"\u00D6ffnen"), kFails, kFails, kFails},
+    {"WideNotFound", kCalls, Call::kWideStrW, "Close", kBuiltIn, kFails, kFails, kFails},
+    {"WideSecondLookUp", kCalls, Call::kWideStrW, "Caf\xE9", Translation(L"Kaffee"), kFails, kFails, kBuiltIn},
+    {"WideOutsideTheCodePage", kCalls, Call::kWideStrW, "?2 GB", Translation(L"ab 2 GB"), kFails, kFails,
      kBuiltIn, L"\u22652 GB"},
-    {"WideDoesNotFindTheEmptyKey", kEmptyKey, Call::kWideStrW, "Open", Translation(L"\u00D6ffnen"), kBuiltIn,
-     kBuiltIn, kBuiltIn},
-    {"TryWideFound", kCalls, Call::kTryWideStrW, "Open", Translation(L"\u00D6ffnen"), kBuiltIn, kBuiltIn,
-     kBuiltIn},
-    {"TryWideGuardRejects", kCalls, Call::kTryWideStrW, "%d rejected", kBuiltIn, kBuiltIn, kBuiltIn, kBuiltIn},
-    {"TryWideOutsideTheCodePage", kCalls, Call::kTryWideStrW, "?2 GB", Translation(L"ab 2 GB"), kBuiltIn,
-     kBuiltIn, kBuiltIn, L"\u22652 GB"},
+    {"WideBesideTheEmptyKey", kEmptyKey, Call::kWideStrW, "Open", Translation(L"\u00D6ffnen"), kFails, kFails,
+     kFails},
+    {"TryWideFound", kCalls, Call::kTryWideStrW, "Open", Translation(L"\u00D6ffnen"), kFails, kFails, kFails},
+    {"TryWideGuardRejects", kCalls, Call::kTryWideStrW, "%d rejected", kBuiltIn, kFails, kFails, kFails},
+    {"TryWideOutsideTheCodePage", kCalls, Call::kTryWideStrW, "?2 GB", Translation(L"ab 2 GB"), kFails, kFails,
+     kBuiltIn, L"\u22652 GB"},
     {"CompatFound", kCalls, Call::kCompat, "Open", Translation(L"\u00D6ffnen"), kFails, kFails, kFails},
     {"CompatNotFound", kCalls, Call::kCompat, "Close", kFails, kFails, kFails, kFails},
     {"CompatGuardRejects", kCalls, Call::kCompat, "%d rejected", kBuiltIn, kFails, kFails, kFails},
@@ -125,10 +123,8 @@ const CallCase kCases[] = {
 
 bool IsCompat(const CallCase& c) { return c.call == Call::kCompat || c.call == Call::kCompatW; }
 
-bool CopiesKey(const CallCase& c) { return c.call != Call::kTranslateStrW && c.call != Call::kTryTranslateStrW; }
-
 const Expected& ExpectedAt(const CallCase& c, FailureMode mode, uint64_t n) {
-  if (!CopiesKey(c)) return n == 1 ? c.secondFails : kFails;
+  if (!IsCompat(c)) return n == 1 ? c.secondFails : kFails;
   if (n == 1) return mode == FailureMode::kOnce ? c.keyCopyFails : c.exhausted;
   if (n == 2) return c.secondFails;
   return kFails;
@@ -235,7 +231,7 @@ TEST_P(CallWalk, EachFailureGivesTheCallsResultForIt) {
     ExpectGiven(c, c.full, MakeCall(session.dll(), c));
     return fired;
   });
-  if (CopiesKey(c) || c.secondFails.outcome != Outcome::kFails) {
+  if (IsCompat(c) || c.secondFails.outcome != Outcome::kFails) {
     EXPECT_GE(points, 1u);
   } else {
     EXPECT_EQ(points, 0u);
