@@ -74,7 +74,7 @@ inline CValueView FindBuiltInText(const CDictionary& dictionary, const CKeyCopy&
 class CWideSource {
  public:
   // Texts of this many units or fewer have their ANSI form made on the stack.
-  static constexpr int32_t kLocalUnits = 128;
+  static constexpr int32_t kLocalUnits = 512;
 
   CWideSource(const WCHAR* text, int32_t units) noexcept;
   CWideSource(const CWideSource&) = delete;

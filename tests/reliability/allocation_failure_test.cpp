@@ -20,6 +20,7 @@
 #include "platform/fault_injection.h"
 #include "registry/dictionary_table.h"
 #include "translate/library_buffer.h"
+#include "translate/utf8_key.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -336,10 +337,7 @@ const char kPlainFile[] = "\"Open\" = \"\xC3\x96" "ffnen\"\n\"%d rejected\" = \"
                           "\"Caf\xC3\xA9\" = \"Kaffee\"\n";
 const char kEmptyKeyFile[] = "\"Open\" = \"\xC3\x96" "ffnen\"\n\"\" = \"leer\"\n";
 // Longer than the texts whose ANSI form the wide call makes on the stack.
-const char kLongText[] =
-    "A built-in text of more than a hundred and twenty-eight characters, whose ANSI form the wide call "
-    "copies to the heap before it looks it up";
-static_assert(sizeof(kLongText) > 129);
+const std::string kLongText(tk::CWideSource::kLocalUnits, 'A');
 
 enum class Call { kTranslateStrW, kWideStrW, kCompat, kCompatW };
 
@@ -373,7 +371,7 @@ const CallCase kCallCases[] = {
     // A UTF-16 text whose key forms cannot be made finds nothing, the empty
     // key included, and comes back itself.
     {"WideFoundAsUtf8", kPlainFile, Call::kWideStrW, "Caf\xE9", nullptr, "Caf\xE9"},
-    {"WideLongTextDoesNotFindTheEmptyKey", kEmptyKeyFile, Call::kWideStrW, kLongText, kLongText},
+    {"WideLongTextDoesNotFindTheEmptyKey", kEmptyKeyFile, Call::kWideStrW, kLongText.c_str(), kLongText.c_str()},
 };
 
 // The call's result as text (UTF-8 for the 8-bit call, ASCII-widened
@@ -397,10 +395,10 @@ CallResult MakeCall(const CallCase& c, int index) {
     // The bytes as Latin-1, which 1252 agrees with from 0xA0 on.
     WString source;
     for (const char* p = c.source; *p != 0; ++p) source += static_cast<unsigned char>(*p);
-    tkWideChar out[256];
+    tkWideChar out[1024];
     for (tkWideChar& unit : out) unit = 0xBEEF;
-    int n = tkTranslateWideStrW(index, out, 256, source.c_str(), 0);
-    for (int i = n; i < 256; ++i) r.outputUntouched = r.outputUntouched && out[i] == 0xBEEF;
+    int n = tkTranslateWideStrW(index, out, 1024, source.c_str(), 0);
+    for (int i = n; i < 1024; ++i) r.outputUntouched = r.outputUntouched && out[i] == 0xBEEF;
     r.ok = n > 0;
     for (int i = 0; i + 1 < n; ++i) r.text += static_cast<char>(out[i] & 0xFF);
   } else if (c.call == Call::kCompat) {
@@ -430,7 +428,7 @@ void PrintTo(const CallCase& c, std::ostream* out) { *out << c.name; }
 
 bool CopiesKey(const CallCase& c) {
   return c.call == Call::kCompat || c.call == Call::kCompatW ||
-         (c.call == Call::kWideStrW && std::strlen(c.source) >= 128);
+         (c.call == Call::kWideStrW && std::strlen(c.source) >= tk::CWideSource::kLocalUnits);
 }
 
 class CallWalk : public testing::TestWithParam<CallCase> {};

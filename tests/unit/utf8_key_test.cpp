@@ -97,7 +97,9 @@ TEST(Utf8Key, FormsFromUtf16TheWayTheLoaderStoresKeys) {
 // stack: its units through the terminator, its % signs, and its bytes when
 // it is short and ASCII alone.
 TEST(WideSource, ReadsTheTextOnceAtEveryStartAndLength) {
-  for (size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 31, 127, 128, 129, 200}) {
+  constexpr size_t kLocal = tk::CWideSource::kLocalUnits;
+  for (size_t length : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(9), size_t(15), size_t(16), size_t(17),
+                        size_t(31), kLocal - 2, kLocal - 1, kLocal, kLocal + 1, kLocal + 40}) {
     for (size_t start = 0; start < 8; ++start) {
       for (WCHAR high : {WCHAR(0), WCHAR(0xE9), WCHAR(0x2265)}) {
         std::vector<WCHAR> buffer(start + length + 1, 0);
