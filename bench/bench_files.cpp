@@ -331,7 +331,7 @@ BenchFiles::BenchFiles(bool small) : small_(small) {
 
   std::string realistic = RealisticFile(1, realisticEntries, kFileLimit, realisticPairs_);
   add("realistic", "realistic", realistic, realisticPairs_.size(), true);
-  std::vector<Pair> largePairs;
+  std::vector<Pair>& largePairs = realisticLargePairs_;
   std::string large = RealisticFile(2, UINT64_MAX, largeBytes, largePairs);
   add("realistic_large", "realistic, large", large, largePairs.size(), true);
   uint64_t entries = 0;
@@ -380,7 +380,7 @@ WidePath BenchFiles::WriteLanguage(const std::string& name, const std::vector<Pa
   return Widen(path);
 }
 
-std::string BenchFiles::CompileCatalogue(const std::vector<Pair>& pairs, const std::string& domain) {
+std::string BenchFiles::CompileCatalogue(const std::vector<Pair>& pairs, const std::string& domain) const {
   std::string po =
       "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
       "\"Content-Transfer-Encoding: 8bit\\n\"\n\n";

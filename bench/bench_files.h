@@ -53,6 +53,10 @@ class BenchFiles {
 
   // The pairs of the realistic file, in file order.
   const std::vector<Pair>& realisticPairs() const { return realisticPairs_; }
+  // The pairs of the large realistic file, in file order.
+  const std::vector<Pair>& realisticLargePairs() const { return realisticLargePairs_; }
+  // The temporary folder that holds every generated file.
+  const std::filesystem::path& folder() const { return folder_; }
 
   // A copy of a file under another name, for loading it as another language.
   WidePath CopyOf(const LanguageFile& file, int copy) const;
@@ -73,16 +77,17 @@ class BenchFiles {
   std::string CatalogueCopy(int copy) const;
   // The catalogue file of `domain`.
   std::filesystem::path CatalogueFile(const std::string& domain) const;
-
- private:
   // Compiles `pairs` as the catalogue of `domain`; returns the problem, or
   // empty on success.
-  std::string CompileCatalogue(const std::vector<Pair>& pairs, const std::string& domain);
+  std::string CompileCatalogue(const std::vector<Pair>& pairs, const std::string& domain) const;
+
+ private:
 
   bool small_;
   std::filesystem::path folder_;
   std::vector<LanguageFile> files_;
   std::vector<Pair> realisticPairs_;
+  std::vector<Pair> realisticLargePairs_;
   std::filesystem::path catalogueRoot_;
   std::string gettextProblem_;
 };

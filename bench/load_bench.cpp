@@ -65,14 +65,18 @@ void LoadFile(benchmark::State& state, const LanguageFile* file, bool chainWalkO
 
 }  // namespace
 
+void RegisterFileLoadBenchmarks(const LanguageFile& file) {
+  benchmark::RegisterBenchmark(("read/" + file.name).c_str(), ReadFile, &file)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(("load/" + file.name + "/index").c_str(), LoadFile, &file, false)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+}
+
 void RegisterLoadBenchmarks(const BenchFiles& files) {
   for (const LanguageFile& file : files.files()) {
-    benchmark::RegisterBenchmark(("read/" + file.name).c_str(), ReadFile, &file)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("load/" + file.name + "/index").c_str(), LoadFile, &file, false)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    RegisterFileLoadBenchmarks(file);
     if (file.chainWalkFeasible) {
       benchmark::RegisterBenchmark(("load/" + file.name + "/chain").c_str(), LoadFile, &file, true)
           ->UseManualTime()

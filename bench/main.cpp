@@ -46,6 +46,10 @@ int main(int argc, char** argv) {
     }
     tkbench::RegisterMemoryBenchmarks(files);
     tkbench::RegisterMergeBenchmarks(files);
+    if (!tkbench::RegisterPeerBenchmarks(files, problem)) {
+      std::fprintf(stderr, "peer benchmarks cannot run: %s\n", problem.c_str());
+      return 1;
+    }
     tkbench::CResultsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     tkbench::PrintSummary(files, reporter);
@@ -53,6 +57,7 @@ int main(int argc, char** argv) {
     tkbench::FinishScalingBenchmarks();
     tkbench::FinishLatencyBenchmarks();
     tkbench::FinishMergeBenchmarks();
+    tkbench::FinishPeerBenchmarks();
     benchmark::Shutdown();
     return reporter.errors().empty() ? 0 : 1;
   } catch (const std::exception& error) {

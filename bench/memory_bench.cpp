@@ -211,13 +211,23 @@ int RunMemoryProbe(int argc, char** argv) {
   return status;
 }
 
+namespace {
+
+void AddMemoryBenchmark(const LanguageFile& file, const char* peer, std::vector<std::string> arguments) {
+  benchmark::RegisterBenchmark(("memory/" + file.name + "/" + peer).c_str(), MeasureMemory, std::move(arguments),
+                               &file)
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+void RegisterFileMemoryBenchmark(const LanguageFile& file) {
+  AddMemoryBenchmark(file, "tolka2", {"tolka2", file.path.string()});
+}
+
 void RegisterMemoryBenchmarks(const BenchFiles& files) {
-  auto add = [](const LanguageFile& file, const char* peer, std::vector<std::string> arguments) {
-    benchmark::RegisterBenchmark(("memory/" + file.name + "/" + peer).c_str(), MeasureMemory, std::move(arguments),
-                                 &file)
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-  };
+  auto add = AddMemoryBenchmark;
   for (const LanguageFile* file : {&files.realistic(), &files.realisticLarge(), &files.tinyEntries()})
     add(*file, "tolka2", {"tolka2", file->path.string()});
   if (!files.catalogueRoot().empty()) {

@@ -127,6 +127,7 @@ void PrintSummary(const BenchFiles& files, const CResultsReporter& results) {
   Verdict("hit: tkTranslateStrW / dcgettext, separate runs", Divide(time("lookup/hit/index"), time("lookup/hit/gettext")),
           1);
   PrintPerformanceTargets(files, results);
+  PrintPeers(files, results);
 
   if (!results.errors().empty()) {
     std::printf("\nErrors:\n");

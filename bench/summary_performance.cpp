@@ -117,6 +117,7 @@ void PrintMemory(const BenchFiles& files, const CResultsReporter& results) {
 }
 
 void PrintPerformanceTargets(const BenchFiles& files, const CResultsReporter& results) {
+  // The realistic files' memory and load time are judged with the peer sets.
   Verdict("8 threads on one language: calls/s against 1 thread", Scaling(results, false, "tolka2", 8), 4,
           Bound::kAtLeast);
   Verdict("8 threads on one language: against gettext+UTF-16 at 8", AgainstGettextUtf16(results, false, 8), 1.5,
@@ -125,17 +126,8 @@ void PrintPerformanceTargets(const BenchFiles& files, const CResultsReporter& re
           Bound::kAtLeast);
   Verdict("paced lookups during loads: p99 against idle",
           DuringLoads(results, "tolka2", "loaded_p99_ns", "idle_p99_ns"), 3);
-  Verdict("RSS per file byte, realistic", ResidentPerByte(results, files.realistic()), 3, Bound::kAtMost,
-          "");
-  Verdict("RSS per file byte, realistic, large", ResidentPerByte(results, files.realisticLarge()), 3,
-          Bound::kAtMost, "");
   Verdict("RSS per file byte, tiny entries", ResidentPerByte(results, files.tinyEntries()), 10,
           Bound::kAtMost, "");
-  const LanguageFile& large = files.realisticLarge();
-  auto load = results.Find("load/" + large.name + "/index");
-  auto read = results.Find("read/" + large.name);
-  Verdict("load of the large realistic file against a plain read of it",
-          load && read ? Divide(load->nanosecondsPerIteration, read->nanosecondsPerIteration) : std::nullopt, 30);
 }
 
 }  // namespace tkbench

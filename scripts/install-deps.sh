@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs every package the build, the tests and the demo need (Debian 12, as root).
 # Does nothing for packages that are already there.
+#   --bench   also what only `make bench` needs (Qt 5 and lrelease for its
+#             QTranslator peer), so that a machine that only builds and
+#             tests does not download and unpack Qt
 set -eu
 
 packages=(
@@ -18,6 +21,9 @@ packages=(
   netpbm fonts-dejavu-core fonts-wine
   libexpat1-dev translate-toolkit libxml2-utils locales
 )
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(qtbase5-dev qttools5-dev-tools)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

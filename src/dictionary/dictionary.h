@@ -11,6 +11,7 @@
 #include "../core/pin_count.h"
 #include "../core/status.h"
 #include "dictionary_map.h"
+#include "file_reader.h"
 
 namespace tk {
 
@@ -25,7 +26,10 @@ class CDictionary : public CLockable {
   bool SetSourcePath(const WCHAR* path) noexcept;
   const WCHAR* sourcePath() const noexcept { return sourcePath_; }
 
-  void Clear() noexcept { map_.Clear(); }
+  void Clear() noexcept {
+    map_.Clear();
+    file_.Release();
+  }
   CResult<CMapEntry*> SetEntry(const CByteString& key, const CByteString& value) noexcept {
     return map_.SetEntry(key, value);
   }
@@ -41,7 +45,8 @@ class CDictionary : public CLockable {
   const CDictionaryMap& map() const noexcept { return map_; }
 
   // Reads the language file at `path` and parses it into this (new)
-  // dictionary and adds the first-line aliases.
+  // dictionary and adds the first-line aliases. The file's buffer stays as
+  // the store of the texts, gathered in place by the parse.
   // Gives false when the file cannot be read or is empty, or when its path
   // cannot be stored; E_OUTOFMEMORY when an entry cannot be stored (the
   // entries stored so far stay, and the caller destroys the dictionary).
@@ -51,7 +56,9 @@ class CDictionary : public CLockable {
   // lock and runs AddFirstLineAliases after it. `observer`, if given, hears
   // everything the parse meets. The parse ends at the first entry that
   // cannot be stored, with its error.
-  CStatus LoadBytes(char* data, uint32_t size, CParseConsumer* observer) noexcept;
+  CStatus LoadBytes(char* data, uint32_t size, CParseConsumer* observer) noexcept {
+    return Parse(data, size, observer, false);
+  }
   // For each entry whose key and value both span lines, adds an entry from
   // the key's first line to the value's first line, unless that key exists.
   // Ends at the first alias that cannot be stored, with its error.
@@ -65,7 +72,12 @@ class CDictionary : public CLockable {
   CPinCount& pins() noexcept { return pins_; }
 
  private:
+  // The parse of LoadBytes; `inPlace`, the entries borrow the texts from
+  // `data`, which then stays as long as the dictionary.
+  CStatus Parse(char* data, uint32_t size, CParseConsumer* observer, bool inPlace) noexcept;
+
   WCHAR* sourcePath_ = nullptr;
+  CFileBytes file_;  // the file a load read, which holds the texts
   CDictionaryMap map_;
   CPinCount pins_;
 };

@@ -1,5 +1,6 @@
 #include "dictionary_map.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -54,7 +55,7 @@ CMapEntry* CDictionaryMap::FindInChain(const char* keyBytes, int32_t keyCount,
 const CMapEntry* CDictionaryMap::Find(const char* keyBytes, int32_t keyCount) const noexcept {
   if (bins_ == nullptr) return nullptr;
   if (chainWalkOnly_) return FindInChain(keyBytes, keyCount, static_cast<uint32_t>(keyCount));
-  return index_.Find(keyBytes, keyCount, entries_);
+  return index_.FindWith(keyBytes, keyCount, [this](uint32_t n) { return EntryAt(n); });
 }
 
 CValueView CDictionaryMap::FindValue(const char* keyBytes, int32_t keyCount) const noexcept {
@@ -63,6 +64,8 @@ CValueView CDictionaryMap::FindValue(const char* keyBytes, int32_t keyCount) con
     found.entry = entry;
     found.bytes = entry->value.bytes();
     found.count = entry->value.count();
+    found.percentSigns = entry->traits.percentSigns;
+    found.form = entry->traits.form;
   }
   return found;
 }
@@ -71,18 +74,29 @@ const CMapEntry* CDictionaryMap::Find(const CByteString& key) const noexcept {
   return Find(key.bytes(), key.count());
 }
 
-CMapEntry* CDictionaryMap::NewEntry(const CByteString& key, const CByteString& value) noexcept {
+CMapEntry* CDictionaryMap::NewEntry(const CByteString& key, const CByteString& value, bool inPlace) noexcept {
+  CMapEntry* place = EntryAt(static_cast<uint32_t>(entryCount_) + 1);
+  if (inPlace) {
+    CMapEntry* entry = new (place) CMapEntry();
+    entry->key = CByteString::Borrow(key.bytes(), key.count());
+    entry->value = CByteString::Borrow(value.bytes(), value.count());
+    return entry;
+  }
   size_t keyBytes = key.count() > 0 ? static_cast<size_t>(key.count()) : 0;
   size_t valueBytes = value.count() > 0 ? static_cast<size_t>(value.count()) : 0;
-  if (keyBytes > SIZE_MAX / 2 - sizeof(CMapEntry) || valueBytes > SIZE_MAX / 2) return nullptr;
-  void* memory = arena_.Allocate(sizeof(CMapEntry) + keyBytes + valueBytes, alignof(CMapEntry));
-  if (memory == nullptr) {
-    valueBytes = 0;
-    memory = arena_.Allocate(sizeof(CMapEntry) + keyBytes, alignof(CMapEntry));
-    if (memory == nullptr) return nullptr;
+  if (keyBytes > SIZE_MAX / 2 || valueBytes > SIZE_MAX / 2) return nullptr;
+  char* texts = nullptr;
+  if (keyBytes + valueBytes != 0) {
+    texts = static_cast<char*>(arena_.Allocate(keyBytes + valueBytes, 1));
+    if (texts == nullptr) {
+      valueBytes = 0;
+      if (keyBytes != 0) {
+        texts = static_cast<char*>(arena_.Allocate(keyBytes, 1));
+        if (texts == nullptr) return nullptr;
+      }
+    }
   }
-  CMapEntry* entry = new (memory) CMapEntry();
-  char* texts = reinterpret_cast<char*>(entry + 1);
+  CMapEntry* entry = new (place) CMapEntry();
   if (keyBytes != 0) {
     std::memcpy(texts, key.bytes(), keyBytes);
     entry->key = CByteString::Borrow(texts, key.count());
@@ -102,7 +116,9 @@ CByteString CDictionaryMap::CopyText(const CByteString& text) noexcept {
   return CByteString::Borrow(static_cast<const char*>(memory), text.count());
 }
 
-void CDictionaryMap::NoteLines(const CMapEntry& entry) noexcept {
+void CDictionaryMap::NoteLines(CMapEntry& entry, const CValueTraits& traits, int32_t count) noexcept {
+  // The traits of the value given, unless it found no room.
+  entry.traits = entry.value.count() == count ? traits : TraitsOf(entry.value.bytes(), entry.value.count());
   auto spansLines = [](const CByteString& text) {
     return text.count() > 0 && std::memchr(text.bytes(), 0x0A, static_cast<size_t>(text.count())) != nullptr;
   };
@@ -119,40 +135,43 @@ void CDictionaryMap::NoteLines(const CMapEntry& entry) noexcept {
 }
 
 CStatus CDictionaryMap::ReserveLink() noexcept {
+  if (entryCount_ >= 0xFFFFFFFEu) return CStatus(E_OUTOFMEMORY);  // numbers plus 1 fit 32 bits
+  const int chunk = ChunkOf(entryCount_);
+  if (chunks_[chunk] == nullptr) {
+    uint64_t size = kFirstChunk << chunk;
+    if (size > SIZE_MAX / sizeof(CMapEntry)) return CStatus(E_OUTOFMEMORY);
+    // Only the places of entries are ever read, so the rest stays as it comes.
+    void* memory = AllocateGeneral(static_cast<size_t>(size) * sizeof(CMapEntry));
+    if (memory == nullptr) return CStatus(E_OUTOFMEMORY);
+    chunks_[chunk] = static_cast<CMapEntry*>(memory);
+  }
   if (entryCount_ < linkCapacity_) return CStatus();
-  if (linkCapacity_ >= 0xFFFFFFFEu) return CStatus(E_OUTOFMEMORY);  // numbers plus 1 fit 32 bits
   uint64_t grown = linkCapacity_ == 0 ? 64 : linkCapacity_ * 2;
   if (grown > 0xFFFFFFFEu) grown = 0xFFFFFFFEu;
   if (grown > SIZE_MAX / sizeof(CLink)) return CStatus(E_OUTOFMEMORY);
-  // Only the places of entries are ever read, so the rest stays as it comes.
-  void* entries = AllocateGeneral(static_cast<size_t>(grown) * sizeof(CMapEntry*));
-  void* links = entries == nullptr ? nullptr : AllocateGeneral(static_cast<size_t>(grown) * sizeof(CLink));
-  if (links == nullptr) {
-    FreeGeneral(entries);
-    return CStatus(E_OUTOFMEMORY);
-  }
-  if (entryCount_ != 0) {
-    std::memcpy(entries, entries_, static_cast<size_t>(entryCount_) * sizeof(CMapEntry*));
-    std::memcpy(links, links_, static_cast<size_t>(entryCount_) * sizeof(CLink));
-  }
-  FreeGeneral(entries_);
+  void* links = AllocateGeneral(static_cast<size_t>(grown) * sizeof(CLink));
+  if (links == nullptr) return CStatus(E_OUTOFMEMORY);
+  if (entryCount_ != 0) std::memcpy(links, links_, static_cast<size_t>(entryCount_) * sizeof(CLink));
   FreeGeneral(links_);
-  entries_ = static_cast<CMapEntry**>(entries);
   links_ = static_cast<CLink*>(links);
   linkCapacity_ = grown;
   return CStatus();
 }
 
-CResult<CMapEntry*> CDictionaryMap::SetEntry(const CByteString& key, const CByteString& value) noexcept {
+CResult<CMapEntry*> CDictionaryMap::SetEntry(const CByteString& key, const CByteString& value, bool inPlace) noexcept {
   uint32_t hash = static_cast<uint32_t>(key.count());
   uint64_t keyHash = chainWalkOnly_ ? 0 : index_.HashOf(key.bytes(), key.count());
+  // The slot comes in while the value's traits are worked out.
+  if (!chainWalkOnly_) index_.Prefetch(keyHash);
+  const CValueTraits traits = TraitsOf(value.bytes(), value.count());
   if (bins_ != nullptr) {
     CMapEntry* existing = chainWalkOnly_ ? FindInChain(key.bytes(), key.count(), hash)
-                                         : index_.Find(key.bytes(), key.count(), keyHash, entries_);
+                                         : index_.FindWith(key.bytes(), key.count(), keyHash,
+                                                                   [this](uint32_t n) { return EntryAt(n); });
     if (existing != nullptr) {
       if (existing->value.bytes() != value.bytes()) {
-        existing->value = CopyText(value);
-        NoteLines(*existing);
+        existing->value = inPlace ? CByteString::Borrow(value.bytes(), value.count()) : CopyText(value);
+        NoteLines(*existing, traits, value.count());
       }
       return existing;
     }
@@ -169,23 +188,22 @@ CResult<CMapEntry*> CDictionaryMap::SetEntry(const CByteString& key, const CByte
     if (!reserved.ok()) return reserved;
   }
 
-  CMapEntry* entry = NewEntry(key, value);
+  CMapEntry* entry = NewEntry(key, value, inPlace);
   if (entry == nullptr) return CStatus(E_OUTOFMEMORY);
   entry->hash = hash;
   entry->number = static_cast<uint32_t>(entryCount_);
   uint32_t& head = bins_[hash % binCount_];
-  entries_[entry->number] = entry;
   links_[entry->number] = CLink{head, hash};
   head = entry->number + 1;
   ++entryCount_;
-  NoteLines(*entry);
+  NoteLines(*entry, traits, value.count());
   if (!chainWalkOnly_) index_.Insert(entry->number + 1, keyHash);
 
   if (entryCount_ > highThreshold_) {
     CStatus grown = Rehash(PickBinCount(entryCount_));
     if (!grown.ok()) {
       entry->value = CByteString();
-      NoteLines(*entry);
+      NoteLines(*entry, CValueTraits(), 0);
       return grown;
     }
   }
@@ -220,8 +238,10 @@ void CDictionaryMap::Clear() noexcept {
   // The entries' texts borrow from the arena, so they go with its blocks.
   DeleteArray(bins_);
   bins_ = nullptr;
-  FreeGeneral(entries_);
-  entries_ = nullptr;
+  for (CMapEntry*& chunk : chunks_) {
+    FreeGeneral(chunk);
+    chunk = nullptr;
+  }
   FreeGeneral(links_);
   links_ = nullptr;
   linkCapacity_ = 0;
@@ -248,7 +268,7 @@ CStatus CDictionaryMap::IndexAllEntries() noexcept {
   CStatus reserved = index_.Reserve(entryCount_);
   if (!reserved.ok()) return reserved;
   for (uint64_t n = 0; n < entryCount_; ++n) {
-    const CMapEntry* entry = entries_[n];
+    const CMapEntry* entry = EntryAt(static_cast<uint32_t>(n) + 1);
     index_.Insert(static_cast<uint32_t>(n) + 1, index_.HashOf(entry->key.bytes(), entry->key.count()));
   }
   return CStatus();
@@ -276,8 +296,37 @@ const CMapEntry* CDictionaryMap::NextEntry(const CMapEntry* entry) const noexcep
 size_t CDictionaryMap::MultiLineEntries(const CMapEntry** out, size_t room) const noexcept {
   size_t found = 0;
   if (multiLineCount_ == 0 || bins_ == nullptr) return 0;
-  for (uint32_t bin = 0; bin < binCount_ && found < room; ++bin) {
-    for (uint32_t n = bins_[bin]; n != kNoEntry && found < room; n = links_[n - 1].next) {
+  if (room < multiLineCount_) {
+    for (uint32_t bin = 0; bin < binCount_ && found < room; ++bin) {
+      for (uint32_t n = bins_[bin]; n != kNoEntry && found < room; n = links_[n - 1].next) {
+        if ((links_[n - 1].hash & kMultiLine) != 0) out[found++] = EntryAt(n);
+      }
+    }
+    return found;
+  }
+  // Only the chains of the bins that hold such entries are walked. Those
+  // bins, distinct and in ascending order, wait at the end of `out`, kept
+  // as bytes in the places of entries: each bin holds one such entry at
+  // least, so the entries put before a bin never reach its place.
+  const size_t count = static_cast<size_t>(multiLineCount_);
+  static_assert(sizeof(uintptr_t) == sizeof(const CMapEntry*), "a bin fits the place of an entry");
+  unsigned char* places = reinterpret_cast<unsigned char*>(out + (room - count));
+  size_t noted = 0;
+  for (uint64_t n = 0; n < entryCount_ && noted < count; ++n) {
+    if ((links_[n].hash & kMultiLine) == 0) continue;
+    uintptr_t bin = (links_[n].hash & ~kMultiLine) % binCount_;
+    std::memcpy(places + noted++ * sizeof bin, &bin, sizeof bin);
+  }
+  uintptr_t* first = reinterpret_cast<uintptr_t*>(places);
+  std::sort(first, first + noted);
+  size_t distinct = static_cast<size_t>(std::unique(first, first + noted) - first);
+  // Moved to the very end, so that the last bin's place is the last one.
+  unsigned char* last = reinterpret_cast<unsigned char*>(out + (room - distinct));
+  std::memmove(last, places, distinct * sizeof(uintptr_t));
+  for (size_t b = 0; b < distinct; ++b) {
+    uintptr_t bin;
+    std::memcpy(&bin, last + b * sizeof bin, sizeof bin);
+    for (uint32_t n = bins_[bin]; n != kNoEntry; n = links_[n - 1].next) {
       if ((links_[n - 1].hash & kMultiLine) != 0) out[found++] = EntryAt(n);
     }
   }

@@ -6,9 +6,10 @@
 // keys' bytes finds a key in expected constant time however many keys share
 // its length.
 //
-// Entries and their texts lie in the map's arena: each entry is followed by
-// its key's bytes and its value's, so that a lookup finds all three in one
-// place. A value replaced later lies elsewhere in the arena. The chains are
+// Entries lie in chunks by number, found from the number alone. Their texts
+// lie in the map's arena, a key followed by its value, or, for entries
+// stored in place, where a loader keeps them (the file's own buffer). A
+// value replaced later lies elsewhere in the arena. The chains are
 // kept apart from the entries, in an array of links by entry number beside
 // an array of the entries themselves, so that a growth of the bins and an
 // iteration walk dense arrays and touch no entry they do not hand out.
@@ -21,6 +22,7 @@
 #include "arena.h"
 #include "byte_string.h"
 #include "key_index.h"
+#include "value_form.h"
 
 namespace tk {
 
@@ -30,14 +32,18 @@ struct CMapEntry {
   CByteString value;
   uint32_t hash = 0;    // the key's count
   uint32_t number = 0;  // the order of insertion: the entry's link
+  CValueTraits traits;  // of the value, kept with it
 };
 
 // A value as a lookup sees it: the entry found, and its value's bytes and
-// count; `bytes` is none when the count is 0.
+// count; `bytes` is none when the count is 0. `percentSigns` and `form` are
+// the value's traits (value_form.h).
 struct CValueView {
   const CMapEntry* entry = nullptr;  // none: the key was not found
   const char* bytes = nullptr;
   int32_t count = 0;
+  uint32_t percentSigns = 0;
+  ValueForm form = ValueForm::kAscii;
 
   explicit operator bool() const noexcept { return entry != nullptr; }
 };
@@ -57,7 +63,14 @@ class CDictionaryMap {
   // index or the entry with its key cannot be allocated (nothing is added
   // then) or the grown bins cannot (the entry stays, its value empty); a
   // value that finds no room leaves the entry's value empty.
-  CResult<CMapEntry*> SetEntry(const CByteString& key, const CByteString& value) noexcept;
+  CResult<CMapEntry*> SetEntry(const CByteString& key, const CByteString& value) noexcept {
+    return SetEntry(key, value, false);
+  }
+  // As SetEntry, but the entry borrows the texts' bytes, which must stay
+  // where they are for as long as the map holds them: nothing is copied.
+  CResult<CMapEntry*> SetEntryInPlace(const CByteString& key, const CByteString& value) noexcept {
+    return SetEntry(key, value, true);
+  }
   const CMapEntry* Find(const CByteString& key) const noexcept;
   const CMapEntry* Find(const char* keyBytes, int32_t keyCount) const noexcept;
   // The entry Find gives, with its value's bytes.
@@ -83,7 +96,8 @@ class CDictionaryMap {
   // Puts up to `room` of those entries into `out` in iteration order;
   // returns how many it put.
   size_t MultiLineEntries(const CMapEntry** out, size_t room) const noexcept;
-  // Bytes of the arena's blocks, which hold the entries and their texts.
+  // Bytes of the arena's blocks, which hold the texts of the entries that
+  // were copied.
   size_t arenaBytes() const noexcept { return arena_.blockBytes(); }
   uint32_t binCount() const noexcept { return binCount_; }
   uint64_t highThreshold() const noexcept { return highThreshold_; }
@@ -100,18 +114,34 @@ class CDictionaryMap {
   static constexpr uint32_t kMultiLine = 0x80000000u;  // hashes are counts, below it
   static constexpr uint32_t kNoEntry = 0;  // bins and links hold entry numbers plus 1
 
-  CMapEntry* EntryAt(uint32_t numberPlusOne) const noexcept { return entries_[numberPlusOne - 1]; }
+  // Entries lie in chunks by number: chunk k holds kFirstChunk << k of them,
+  // from number kFirstChunk * (2^k - 1) on, so that an entry is found from
+  // its number without an array of pointers and stays where it is.
+  static constexpr uint32_t kFirstChunkBits = 6;
+  static constexpr uint64_t kFirstChunk = uint64_t{1} << kFirstChunkBits;
+  static constexpr int kChunkCount = 33 - static_cast<int>(kFirstChunkBits);
+  static int ChunkOf(uint64_t number) noexcept {
+    return 63 - __builtin_clzll(number + kFirstChunk) - static_cast<int>(kFirstChunkBits);
+  }
+  CMapEntry* EntryAt(uint32_t numberPlusOne) const noexcept {
+    uint64_t shifted = static_cast<uint64_t>(numberPlusOne) - 1 + kFirstChunk;
+    int chunk = 63 - __builtin_clzll(shifted) - static_cast<int>(kFirstChunkBits);
+    return chunks_[chunk] + (shifted - (kFirstChunk << chunk));
+  }
+  CResult<CMapEntry*> SetEntry(const CByteString& key, const CByteString& value, bool inPlace) noexcept;
   CMapEntry* FindInChain(const char* keyBytes, int32_t keyCount, uint32_t hash) const noexcept;
   const CMapEntry* HeadAfter(uint32_t bin) const noexcept;
-  // Makes room for one more entry in the entries and the links.
-  // E_OUTOFMEMORY, changing nothing, when there is none.
+  // Makes room for one more entry in the chunks and the links.
+  // E_OUTOFMEMORY, changing no entry, when there is none.
   CStatus ReserveLink() noexcept;
-  // Notes whether the entry's key and value both hold a line feed.
-  void NoteLines(const CMapEntry& entry) noexcept;
+  // Notes whether the entry's key and value both hold a line feed, and the
+  // value's traits: `traits`, those of the value of `count` bytes it was
+  // given, or its own when that found no room.
+  void NoteLines(CMapEntry& entry, const CValueTraits& traits, int32_t count) noexcept;
   // A new entry holding copies of `key` and of `value` (of no value when
-  // there is room for the key alone), not yet in a chain; none when not
-  // even the key finds room.
-  CMapEntry* NewEntry(const CByteString& key, const CByteString& value) noexcept;
+  // there is room for the key alone), or borrowing both `inPlace`, not yet
+  // in a chain; none when not even the key finds room.
+  CMapEntry* NewEntry(const CByteString& key, const CByteString& value, bool inPlace) noexcept;
   // A copy of `text` in the arena, borrowing its bytes; empty when it finds
   // no room.
   CByteString CopyText(const CByteString& text) noexcept;
@@ -122,7 +152,7 @@ class CDictionaryMap {
   CStatus IndexAllEntries() noexcept;
 
   uint32_t* bins_ = nullptr;
-  CMapEntry** entries_ = nullptr;  // by number
+  CMapEntry* chunks_[kChunkCount] = {};  // the entries by number
   CLink* links_ = nullptr;         // by number
   uint64_t linkCapacity_ = 0;
   uint64_t entryCount_ = 0;

@@ -118,20 +118,8 @@ uint64_t CKeyIndex::HashOf(const char* bytes, int32_t count) const noexcept {
   return SipHash13(seed0_, seed1_, bytes, count > 0 ? static_cast<size_t>(count) : 0);
 }
 
-CMapEntry* CKeyIndex::Find(const char* bytes, int32_t count, uint64_t hash,
-                           CMapEntry* const* entries) const noexcept {
-  if (slots_ == nullptr || count < 0) return nullptr;
-  uint32_t tag = static_cast<uint32_t>(hash);
-  uint64_t mask = slotCount_ - 1;
-  for (uint64_t i = tag & mask;; i = (i + 1) & mask) {
-    const CSlot& slot = slots_[i];
-    if (slot.number == 0) return nullptr;
-    if (slot.hash != tag) continue;
-    CMapEntry* entry = entries[slot.number - 1];
-    if (entry->key.count() == count &&
-        (count == 0 || std::memcmp(entry->key.bytes(), bytes, static_cast<size_t>(count)) == 0))
-      return entry;
-  }
+CMapEntry* CKeyIndex::Find(const char* bytes, int32_t count, CMapEntry* const* entries) const noexcept {
+  return FindWith(bytes, count, [entries](uint32_t n) { return entries[n - 1]; });
 }
 
 CStatus CKeyIndex::Reserve(uint64_t entries) noexcept {

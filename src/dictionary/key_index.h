@@ -13,12 +13,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "../core/status.h"
 
 namespace tk {
 
 struct CMapEntry;
+
 
 // SipHash of `size` bytes under the 128-bit key (k0, k1), with one round
 // per 8-byte word and three to finish (the index's hash), or with two and
@@ -41,10 +43,20 @@ class CKeyIndex {
   uint64_t HashOf(const char* bytes, int32_t count) const noexcept;
 
   // The entry whose key has `count` bytes equal to `bytes`, or none.
-  // `entries` holds the entries by number; `hash` is HashOf(bytes, count).
-  CMapEntry* Find(const char* bytes, int32_t count, uint64_t hash, CMapEntry* const* entries) const noexcept;
-  CMapEntry* Find(const char* bytes, int32_t count, CMapEntry* const* entries) const noexcept {
-    return count < 0 ? nullptr : Find(bytes, count, HashOf(bytes, count), entries);
+  // `entryAt` gives the entry of a number (from 1); `hash` is
+  // HashOf(bytes, count).
+  template <class EntryAt>
+  CMapEntry* FindWith(const char* bytes, int32_t count, uint64_t hash, const EntryAt& entryAt) const noexcept;
+  template <class EntryAt>
+  CMapEntry* FindWith(const char* bytes, int32_t count, const EntryAt& entryAt) const noexcept {
+    return count < 0 ? nullptr : FindWith(bytes, count, HashOf(bytes, count), entryAt);
+  }
+  // The same with the entries in an array by number.
+  CMapEntry* Find(const char* bytes, int32_t count, CMapEntry* const* entries) const noexcept;
+
+  // Asks for the slot where a search for `hash` begins to be fetched.
+  void Prefetch(uint64_t hash) const noexcept {
+    if (slots_ != nullptr) __builtin_prefetch(&slots_[static_cast<uint32_t>(hash) & (slotCount_ - 1)]);
   }
 
   // Makes room for `entries` entries in all, so that inserting up to that
@@ -79,5 +91,21 @@ class CKeyIndex {
   uint64_t seed0_ = 0;
   uint64_t seed1_ = 0;
 };
+
+template <class EntryAt>
+CMapEntry* CKeyIndex::FindWith(const char* bytes, int32_t count, uint64_t hash, const EntryAt& entryAt) const noexcept {
+  if (slots_ == nullptr || count < 0) return nullptr;
+  uint32_t tag = static_cast<uint32_t>(hash);
+  uint64_t mask = slotCount_ - 1;
+  for (uint64_t i = tag & mask;; i = (i + 1) & mask) {
+    const CSlot& slot = slots_[i];
+    if (slot.number == 0) return nullptr;
+    if (slot.hash != tag) continue;
+    auto* entry = entryAt(slot.number);
+    if (entry->key.count() == count &&
+        (count == 0 || std::memcmp(entry->key.bytes(), bytes, static_cast<size_t>(count)) == 0))
+      return entry;
+  }
+}
 
 }  // namespace tk

@@ -15,12 +15,12 @@ namespace {
 // optional observer. A pair that cannot be stored stops the parse.
 class CLoadingConsumer final : public CParseConsumer {
  public:
-  CLoadingConsumer(CDictionary& dictionary, CParseConsumer* observer) noexcept
-      : dictionary_(dictionary), observer_(observer) {}
+  CLoadingConsumer(CDictionaryMap& map, CParseConsumer* observer, bool inPlace) noexcept
+      : map_(map), observer_(observer), inPlace_(inPlace) {}
 
   void OnPair(const CParsedPair& pair) override {
     if (observer_ != nullptr) observer_->OnPair(pair);
-    status_ = dictionary_.SetEntry(pair.key, pair.value).status();
+    status_ = (inPlace_ ? map_.SetEntryInPlace(pair.key, pair.value) : map_.SetEntry(pair.key, pair.value)).status();
   }
   void OnError(const CParseError& error) override {
     if (observer_ != nullptr) observer_->OnError(error);
@@ -31,8 +31,9 @@ class CLoadingConsumer final : public CParseConsumer {
   CStatus status() const noexcept override { return status_; }
 
  private:
-  CDictionary& dictionary_;
+  CDictionaryMap& map_;
   CParseConsumer* observer_;
+  bool inPlace_;
   CStatus status_;
 };
 
@@ -55,23 +56,21 @@ CByteString Prefix(const CByteString& text, uint32_t n) noexcept {
 
 CResult<bool> CDictionary::LoadFile(const WCHAR* path) noexcept {
   if (path == nullptr) return false;
-  CFileBytes file;
-  if (!file.Read(path)) return false;
-
+  if (!file_.Read(path)) return false;
   CLockGuard guard(*this);
+
   // Every slot of the registry must have a path: a path that cannot be
   // stored fails the load.
   if (!SetSourcePath(path)) return false;
-  CStatus parsed = LoadBytes(file.data(), file.size(), nullptr);
+  CStatus parsed = Parse(file_.data(), file_.size(), nullptr, true);
   if (!parsed.ok()) return parsed;
-  file.Release();
   CStatus aliased = AddFirstLineAliases();
   if (!aliased.ok()) return aliased;
   return true;
 }
 
-CStatus CDictionary::LoadBytes(char* data, uint32_t size, CParseConsumer* observer) noexcept {
-  CLoadingConsumer consumer(*this, observer);
+CStatus CDictionary::Parse(char* data, uint32_t size, CParseConsumer* observer, bool inPlace) noexcept {
+  CLoadingConsumer consumer(map_, observer, inPlace);
   return ParseLanguageBytes(data, size, consumer);
 }
 

@@ -50,6 +50,13 @@ CKeyCopy::CKeyCopy(const WCHAR* sourceText, int32_t sourceUnits) noexcept {
   count_ = count;
 }
 
+CKeyView::CKeyView(const char* sourceText, int32_t sourceBytes) noexcept {
+  int32_t count = sourceBytes == 0 ? MeasureThroughTerminator(sourceText) : sourceBytes;
+  if (count <= 0) return;
+  bytes_ = sourceText;
+  count_ = count;
+}
+
 CKeyCopy::CKeyCopy(const WCHAR* sourceText, int32_t units, CExactAnsi) noexcept {
   // One byte a unit first, which holds the form in every single-byte code
   // page; a longer form (a double-byte code page) is measured and made again.

@@ -45,6 +45,21 @@ class CKeyCopy {
   bool exact_ = true;
 };
 
+// The lookup key of a built-in string read where the caller keeps it: its
+// first `count` bytes, hashed and compared in place. `sourceBytes` 0 takes
+// the text through its first zero byte; a negative count gives a key of
+// count 0 without bytes.
+class CKeyView {
+ public:
+  CKeyView(const char* sourceText, int32_t sourceBytes) noexcept;
+  const char* bytes() const noexcept { return bytes_; }
+  int32_t count() const noexcept { return count_; }
+
+ private:
+  const char* bytes_ = nullptr;
+  int32_t count_ = 0;
+};
+
 // The UTF-16 units of `text` through its first zero unit, capped at the
 // largest count.
 int32_t MeasureThroughTerminator(const WCHAR* text) noexcept;

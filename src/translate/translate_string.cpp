@@ -17,31 +17,32 @@ struct CConverted {
 };
 
 CConverted ConvertTranslation(const CValueView& value, WCHAR* output, int32_t outputUnits) noexcept {
-  int n = MultiByteToWideChar(CP_UTF8, 0, value.bytes, value.count, output, outputUnits);
-  // A conversion may drop the stored zero together with a cut-off sequence
-  // before it (Wine does): the translation then gets its terminator here,
-  // or does not fit.
-  const bool unterminated = n > 0 && output[n - 1] != 0;
-  if (unterminated) {
-    if (n < outputUnits) {
-      output[n++] = 0;
-    } else {
-      n = 0;
+  // A value that surely fits is widened here, to the very units the
+  // conversion gives; at an ill-formed sequence the conversion takes over.
+  int n = value.count <= outputUnits ? WidenValue(value.bytes, value.count, value.form, output) : -1;
+  bool whole = n > 0;  // `output` holds the whole value, its terminator included
+  if (n < 0) {
+    n = MultiByteToWideChar(CP_UTF8, 0, value.bytes, value.count, output, outputUnits);
+    // A conversion may drop the stored zero together with a cut-off
+    // sequence before it (Wine does): the translation then gets its
+    // terminator here, or does not fit.
+    const bool unterminated = n > 0 && output[n - 1] != 0;
+    if (unterminated) {
+      if (n < outputUnits) {
+        output[n++] = 0;
+      } else {
+        n = 0;
+      }
     }
+    whole = n > 0 && !unterminated;
   }
   // The translation is used only when it has as many % signs as the
-  // built-in string, counted in `output` up to its first zero. After a
-  // conversion that kept the terminator `output` holds the whole value, and
-  // the conversion turns each 0x25 byte into U+0025 and each zero byte into
-  // a zero unit and makes neither from other bytes, so the value's bytes up
-  // to their first zero are counted instead.
-  if (n > 0 && !unterminated) {
-    const void* zero = std::memchr(value.bytes, 0, static_cast<size_t>(value.count));
-    size_t text = zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - value.bytes)
-                                  : static_cast<size_t>(value.count);
-    return {n, CountPercentSigns(value.bytes, text)};
-  }
-  return {n, CountPercentSigns(output, outputUnits)};
+  // built-in string, counted in `output` up to its first zero. When
+  // `output` holds the whole value these are the value's % signs before its
+  // first zero byte, counted when it was stored: the conversion turns each
+  // 0x25 byte into U+0025 and each zero byte into a zero unit and makes
+  // neither from other bytes.
+  return {n, whole ? static_cast<int32_t>(value.percentSigns) : CountPercentSigns(output, outputUnits)};
 }
 
 }  // namespace
@@ -49,9 +50,9 @@ CConverted ConvertTranslation(const CValueView& value, WCHAR* output, int32_t ou
 int32_t TranslateString(const CDictionary& dictionary, WCHAR* output, int32_t outputUnits,
                         const char* sourceText, int32_t sourceBytes) noexcept {
   if (sourceText == nullptr || output == nullptr || outputUnits < 1) return 0;
-  CKeyCopy key(sourceText, sourceBytes);
+  CKeyView key(sourceText, sourceBytes);
   CUtf8Key utf8;
-  if (CValueView value = FindBuiltInText(dictionary, key, utf8)) {
+  if (CValueView value = FindBuiltInText(dictionary, key.bytes(), key.count(), utf8)) {
     CConverted translation = ConvertTranslation(value, output, outputUnits);
     // A key measured through the terminator already gives the text's length.
     size_t sourceLength = sourceBytes == 0 && key.count() > 0 && key.count() < 0x7FFFFFFF
@@ -68,10 +69,11 @@ int32_t TranslateString(const CDictionary& dictionary, WCHAR* output, int32_t ou
 int32_t TranslateWideString(const CDictionary& dictionary, WCHAR* output, int32_t outputUnits,
                             const WCHAR* sourceText, int32_t sourceUnits) noexcept {
   if (sourceText == nullptr || output == nullptr || outputUnits < 1 || sourceUnits < 0) return 0;
-  const int32_t units = sourceUnits == 0 ? MeasureThroughTerminator(sourceText) : sourceUnits;
-  if (CValueView value = FindWideBuiltInText(dictionary, sourceText, units)) {
+  CWideSource source(sourceText, sourceUnits);
+  const int32_t units = source.units();
+  if (CValueView value = FindWideBuiltInText(dictionary, source)) {
     CConverted translation = ConvertTranslation(value, output, outputUnits);
-    if (translation.percentSigns == CountPercentSigns(sourceText, units)) return translation.units;
+    if (translation.percentSigns == source.percentSigns()) return translation.units;
   }
   // The built-in string itself, as many units as form its key.
   if (units > outputUnits) return 0;

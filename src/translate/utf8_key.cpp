@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tk {
 
 namespace {
@@ -95,17 +99,142 @@ bool HasByteAbove7F(const char* bytes, int32_t count) noexcept {
            static_cast<unsigned char>(bytes[count - 1])) & 0x80) != 0;
 }
 
-CValueView FindAsUtf8(const CDictionary& dictionary, const CKeyCopy& key, CUtf8Key& utf8) noexcept {
-  if (!HasByteAbove7F(key.bytes(), key.count()) || !utf8.Form(key.bytes(), key.count())) return CValueView();
+CValueView FindAsUtf8(const CDictionary& dictionary, const char* bytes, int32_t count, CUtf8Key& utf8) noexcept {
+  if (!HasByteAbove7F(bytes, count) || !utf8.Form(bytes, count)) return CValueView();
   return dictionary.FindValue(utf8.bytes(), utf8.count());
 }
 
-CValueView FindWideBuiltInText(const CDictionary& dictionary, const WCHAR* text, int32_t units) noexcept {
-  CKeyCopy ansi(text, units, CExactAnsi());
-  if (ansi.exact()) {
-    if (ansi.count() == 0) return CValueView();
+namespace {
+
+#if defined(__SSE2__)
+// The units before the first zero unit, looked for sixteen aligned bytes at
+// a time. An aligned block never crosses a page, so the bytes of the last
+// block beyond the zero can be read, though they are not the text's: the
+// sanitizers are told not to check these loads.
+__attribute__((no_sanitize("address", "thread"))) uint64_t UnitsBeforeZero(const WCHAR* text) noexcept {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(text);
+  if ((at & 1) != 0) {
+    uint64_t n = 0;
+    while (text[n] != 0) ++n;
+    return n;
+  }
+  const __m128i zero = _mm_setzero_si128();
+  const char* block = reinterpret_cast<const char*>(at & ~static_cast<uintptr_t>(15));
+  unsigned zeros = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero)));
+  zeros &= ~0u << (at & 15);  // the bytes before the text
+  while (zeros == 0) {
+    block += 16;
+    zeros = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero)));
+  }
+  return static_cast<uint64_t>(block + __builtin_ctz(zeros) - reinterpret_cast<const char*>(text)) / 2;
+}
+#else
+uint64_t UnitsBeforeZero(const WCHAR* text) noexcept {
+  uint64_t n = 0;
+  while (text[n] != 0) ++n;
+  return n;
+}
+#endif
+
+// Over `n` units without a zero among them: the OR of all, their % signs,
+// and the low byte of each of the first `localUnits` in `local`.
+void ScanUnits(const WCHAR* text, uint64_t n, char* local, uint64_t localUnits, WCHAR& any,
+               int32_t& percentSigns) noexcept {
+  uint64_t i = 0;
+#if defined(__SSE2__)
+  const __m128i percent = _mm_set1_epi16(0x0025);
+  __m128i anyUnits = _mm_setzero_si128();
+  for (; n - i >= 8; i += 8) {
+    __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    anyUnits = _mm_or_si128(anyUnits, units);
+    percentSigns += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, percent)))) / 2;
+    if (i + 8 <= localUnits) {
+      // Units above 0xFF saturate; their bytes are used only when all are ASCII.
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(local + i), _mm_packus_epi16(units, units));
+    } else {
+      for (uint64_t k = i; k < localUnits; ++k) local[k] = static_cast<char>(text[k]);
+    }
+  }
+  alignas(16) WCHAR lanes[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), anyUnits);
+  for (WCHAR lane : lanes) any |= lane;
+#endif
+  for (; i < n; ++i) {
+    WCHAR unit = text[i];
+    any |= unit;
+    percentSigns += unit == 0x0025;
+    if (i < localUnits) local[i] = static_cast<char>(unit);
+  }
+}
+
+}  // namespace
+
+CWideSource::CWideSource(const WCHAR* text, int32_t units) noexcept : text_(text) {
+  WCHAR any = 0;
+  int32_t percentSigns = 0;
+  if (units == 0) {
+    const uint64_t n = UnitsBeforeZero(text);
+    ScanUnits(text, n, local_, n < kLocalUnits ? n : kLocalUnits, any, percentSigns);
+    if (n < kLocalUnits) local_[n] = 0;
+    units_ = n + 1 > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(n + 1);
+  } else {
+    bool counting = true;
+    for (int32_t i = 0; i < units; ++i) {
+      WCHAR unit = text[i];
+      any |= unit;
+      counting = counting && unit != 0;
+      percentSigns += counting && unit == 0x0025;
+      if (i < kLocalUnits) local_[i] = static_cast<char>(unit);
+    }
+    units_ = units;
+  }
+  percentSigns_ = percentSigns;
+  // Every ANSI code page gives each ASCII character its own byte.
+  ascii_ = any < 0x80 && units_ <= kLocalUnits;
+}
+
+namespace {
+
+// Three bytes a unit hold a short text's ANSI form in every ANSI code page,
+// UTF-8 included.
+constexpr int32_t kLocalKeyBytes = CWideSource::kLocalUnits * 3;
+
+// Writes the exact ANSI form of `units` units (0 < units <= kLocalUnits)
+// into `local`, as CKeyCopy's exact form makes it: its bytes; 0 when the
+// text has no exact form; -1 when the conversion does not tell.
+int32_t ExactAnsiInPlace(const WCHAR* text, int32_t units, char* local) noexcept {
+  BOOL lossy = FALSE;
+  int written = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, units, local, kLocalKeyBytes, nullptr, &lossy);
+  if (written <= 0) return -1;
+  return lossy ? 0 : written;
+}
+
+}  // namespace
+
+CValueView FindWideBuiltInText(const CDictionary& dictionary, const CWideSource& source) noexcept {
+  // An ASCII text has no UTF-8 form of its own.
+  if (const char* ascii = source.asciiForm()) return Translating(dictionary.FindValue(ascii, source.units()));
+  const WCHAR* text = source.text();
+  const int32_t units = source.units();
+  char local[kLocalKeyBytes];
+  const int32_t localCount = units <= CWideSource::kLocalUnits ? ExactAnsiInPlace(text, units, local) : -1;
+  if (localCount > 0) {
+    if (CValueView value = Translating(dictionary.FindValue(local, localCount))) return value;
+    // The UTF-8 form of an exact ANSI form is that of the text itself, made
+    // from the text at once.
     CUtf8Key utf8;
-    return FindBuiltInText(dictionary, ansi, utf8);
+    if (!utf8.FormFromWide(text, units)) return CValueView();
+    return Translating(dictionary.FindValue(utf8.bytes(), utf8.count()));
+  }
+  if (localCount < 0) {
+    CKeyCopy ansi(text, units, CExactAnsi());
+    if (ansi.exact()) {
+      if (ansi.count() == 0) return CValueView();
+      CUtf8Key utf8;
+      return FindBuiltInText(dictionary, ansi, utf8);
+    }
   }
   CUtf8Key utf8;
   if (!utf8.FormFromWide(text, units)) return CValueView();

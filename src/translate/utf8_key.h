@@ -44,26 +44,62 @@ class CUtf8Key {
 // True when one of the `count` bytes is above 0x7F.
 bool HasByteAbove7F(const char* bytes, int32_t count) noexcept;
 
-// The value of a key that its own bytes did not find, looked up as their
-// UTF-8 form made into `utf8` when they hold a byte above 0x7F.
-CValueView FindAsUtf8(const CDictionary& dictionary, const CKeyCopy& key, CUtf8Key& utf8) noexcept;
+// The value of a key of `count` bytes that its own bytes did not find,
+// looked up as their UTF-8 form made into `utf8` when they hold a byte
+// above 0x7F.
+CValueView FindAsUtf8(const CDictionary& dictionary, const char* bytes, int32_t count, CUtf8Key& utf8) noexcept;
+inline CValueView FindAsUtf8(const CDictionary& dictionary, const CKeyCopy& key, CUtf8Key& utf8) noexcept {
+  return FindAsUtf8(dictionary, key.bytes(), key.count(), utf8);
+}
 
 // A value that translates: an entry whose translation is empty is no
 // translation, and the text is looked up on as if it had no entry.
 inline CValueView Translating(CValueView value) noexcept { return value.count > 0 ? value : CValueView(); }
 
-// The value of `key`, found as its bytes or else as their UTF-8 form, made
-// into `utf8`.
+// The value of a key of `count` bytes, found as its bytes where they are or
+// else as their UTF-8 form, made into `utf8`.
+inline CValueView FindBuiltInText(const CDictionary& dictionary, const char* bytes, int32_t count,
+                                  CUtf8Key& utf8) noexcept {
+  if (CValueView value = Translating(dictionary.FindValue(bytes, count))) return value;
+  return Translating(FindAsUtf8(dictionary, bytes, count, utf8));
+}
 inline CValueView FindBuiltInText(const CDictionary& dictionary, const CKeyCopy& key, CUtf8Key& utf8) noexcept {
-  if (CValueView value = Translating(dictionary.FindValue(key.bytes(), key.count()))) return value;
-  return Translating(FindAsUtf8(dictionary, key, utf8));
+  return FindBuiltInText(dictionary, key.bytes(), key.count(), utf8);
 }
 
-// The value of `units` UTF-16 units of a built-in text. A text with an
-// exact ANSI form is found as an 8-bit text of that form is; any other only
-// as its UTF-8 form, never as a lossy ANSI form that another text may have.
-// A form that cannot be made (memory, a surrogate without its partner)
-// finds nothing.
-CValueView FindWideBuiltInText(const CDictionary& dictionary, const WCHAR* text, int32_t units) noexcept;
+// A UTF-16 built-in text read once: its units (0 given: through its first
+// zero unit, which they include), its % signs before the first zero unit,
+// and whether it is short and wholly ASCII, when its ANSI form, the same
+// bytes in every ANSI code page, is made on the way.
+class CWideSource {
+ public:
+  // Texts of this many units or fewer have their ANSI form made on the stack.
+  static constexpr int32_t kLocalUnits = 512;
+
+  CWideSource(const WCHAR* text, int32_t units) noexcept;
+  CWideSource(const CWideSource&) = delete;
+  CWideSource& operator=(const CWideSource&) = delete;
+
+  const WCHAR* text() const noexcept { return text_; }
+  int32_t units() const noexcept { return units_; }
+  int32_t percentSigns() const noexcept { return percentSigns_; }
+  // The ANSI form of a short ASCII text (units() bytes), or null.
+  const char* asciiForm() const noexcept { return ascii_ ? local_ : nullptr; }
+
+ private:
+  const WCHAR* text_;
+  int32_t units_ = 0;
+  int32_t percentSigns_ = 0;
+  bool ascii_ = false;
+  char local_[kLocalUnits];
+};
+
+// The value of a UTF-16 built-in text. A text with an exact ANSI form is
+// found as an 8-bit text of that form is; any other only as its UTF-8 form,
+// never as a lossy ANSI form that another text may have. The ANSI form of a
+// short text is made on the stack, so that a hit or a miss of such a text
+// allocates no more than the 8-bit lookup does. A form that cannot be made
+// (memory, a surrogate without its partner) finds nothing.
+CValueView FindWideBuiltInText(const CDictionary& dictionary, const CWideSource& source) noexcept;
 
 }  // namespace tk

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <future>
 #include <map>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/fault_injection.h"
 #include "registry/dictionary_table.h"
 #include "translate/library_buffer.h"
+#include "translate/utf8_key.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -26,6 +28,7 @@
 #endif
 
 using tktest::LoadedLanguage;
+using tktest::Printable;
 using tktest::TempDir;
 using tktest::WString;
 
@@ -325,10 +328,16 @@ TEST(GrowthWalk, AFailedGrowthLeavesTheTableAsItWas) {
 
 // The files of the call walks: one without and one with an entry for the
 // empty key, which a key copy that failed (count 0) finds. "Café" is found
-// by the UTF-8 form of its 1252 bytes, the call's second allocation.
+// by the UTF-8 form of its 1252 bytes, the allocation after the key copy.
+// tkTranslateStrW reads the key where the caller keeps it, and the wide
+// call makes a short text's ANSI form on the stack: they copy nothing, and
+// a hit or an ASCII miss allocates nothing at all. A longer text's ANSI form
+// is the wide call's key copy.
 const char kPlainFile[] = "\"Open\" = \"\xC3\x96" "ffnen\"\n\"%d rejected\" = \"no placeholder\"\n"
                           "\"Caf\xC3\xA9\" = \"Kaffee\"\n";
 const char kEmptyKeyFile[] = "\"Open\" = \"\xC3\x96" "ffnen\"\n\"\" = \"leer\"\n";
+// Longer than the texts whose ANSI form the wide call makes on the stack.
+const std::string kLongText(tk::CWideSource::kLocalUnits, 'A');
 
 enum class Call { kTranslateStrW, kWideStrW, kCompat, kCompatW };
 
@@ -337,17 +346,15 @@ struct CallCase {
   const char* file;
   Call call;
   const char* source;
-  // What the call gives when its first allocation, the key copy, fails, and
-  // when its second, the UTF-8 form of a key with high bytes, fails; any
+  // What the call gives when its key copy fails (the calls with a buffer
+  // of the library's copy the key first, the wide call makes a long text's
+  // ANSI form), and when the UTF-8 form of a key with high bytes fails; any
   // other failed allocation makes it fail.
-  const char* onKeyCopyFailure;  // null: it fails
+  const char* onKeyCopyFailure;  // null: it fails, or makes no key copy
   const char* onUtf8KeyFailure = nullptr;
 };
 
 const CallCase kCallCases[] = {
-    {"TranslateFound", kPlainFile, Call::kTranslateStrW, "Open", nullptr},
-    {"TranslateNotFound", kPlainFile, Call::kTranslateStrW, "Close", nullptr},
-    {"TranslateFindsTheEmptyKey", kEmptyKeyFile, Call::kTranslateStrW, "Open", "leer"},
     {"CompatFound", kPlainFile, Call::kCompat, "Open", nullptr},
     {"CompatGuardRejects", kPlainFile, Call::kCompat, "%d rejected", nullptr},
     {"CompatNotFound", kPlainFile, Call::kCompat, "Close", nullptr},
@@ -363,9 +370,8 @@ const CallCase kCallCases[] = {
     {"CompatWFoundAsUtf8", kPlainFile, Call::kCompatW, "Caf\xE9", nullptr},
     // A UTF-16 text whose key forms cannot be made finds nothing, the empty
     // key included, and comes back itself.
-    {"WideFound", kPlainFile, Call::kWideStrW, "Open", "Open"},
-    {"WideFoundAsUtf8", kPlainFile, Call::kWideStrW, "Caf\xE9", "Caf\xE9", "Caf\xE9"},
-    {"WideDoesNotFindTheEmptyKey", kEmptyKeyFile, Call::kWideStrW, "Open", "Open"},
+    {"WideFoundAsUtf8", kPlainFile, Call::kWideStrW, "Caf\xE9", nullptr, "Caf\xE9"},
+    {"WideLongTextDoesNotFindTheEmptyKey", kEmptyKeyFile, Call::kWideStrW, kLongText.c_str(), kLongText.c_str()},
 };
 
 // The call's result as text (UTF-8 for the 8-bit call, ASCII-widened
@@ -389,10 +395,10 @@ CallResult MakeCall(const CallCase& c, int index) {
     // The bytes as Latin-1, which 1252 agrees with from 0xA0 on.
     WString source;
     for (const char* p = c.source; *p != 0; ++p) source += static_cast<unsigned char>(*p);
-    tkWideChar out[64];
+    tkWideChar out[1024];
     for (tkWideChar& unit : out) unit = 0xBEEF;
-    int n = tkTranslateWideStrW(index, out, 64, source.c_str(), 0);
-    for (int i = n; i < 64; ++i) r.outputUntouched = r.outputUntouched && out[i] == 0xBEEF;
+    int n = tkTranslateWideStrW(index, out, 1024, source.c_str(), 0);
+    for (int i = n; i < 1024; ++i) r.outputUntouched = r.outputUntouched && out[i] == 0xBEEF;
     r.ok = n > 0;
     for (int i = 0; i + 1 < n; ++i) r.text += static_cast<char>(out[i] & 0xFF);
   } else if (c.call == Call::kCompat) {
@@ -420,6 +426,11 @@ CallResult MakeCall(const CallCase& c, int index) {
 
 void PrintTo(const CallCase& c, std::ostream* out) { *out << c.name; }
 
+bool CopiesKey(const CallCase& c) {
+  return c.call == Call::kCompat || c.call == Call::kCompatW ||
+         (c.call == Call::kWideStrW && std::strlen(c.source) >= tk::CWideSource::kLocalUnits);
+}
+
 class CallWalk : public testing::TestWithParam<CallCase> {};
 
 TEST_P(CallWalk, EveryFailedAllocationGivesTheCallsFailureResult) {
@@ -427,14 +438,18 @@ TEST_P(CallWalk, EveryFailedAllocationGivesTheCallsFailureResult) {
   LoadedLanguage language(c.file, "calls.lang");
   int32_t liveBefore = tk::LiveBufferCount();
   uint64_t total = CountAllocations([&] { MakeCall(c, language.index()); });
-  ASSERT_GE(total, c.onUtf8KeyFailure != nullptr ? 2u : 1u);
+  ASSERT_GE(total, (CopiesKey(c) ? 1u : 0u) + (c.onUtf8KeyFailure != nullptr ? 1u : 0u));
+  ASSERT_GE(total, 1u);
+  const uint64_t utf8KeyAllocation = CopiesKey(c) ? 2 : 1;
 
   for (uint64_t n = 1; n <= total; ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(total));
     auto [result, fired] = WithNthAllocationFailing(n, [&] { return MakeCall(c, language.index()); });
     EXPECT_TRUE(fired);
     EXPECT_EQ(tk::LiveBufferCount(), liveBefore);
-    const char* expected = n == 1 ? c.onKeyCopyFailure : n == 2 ? c.onUtf8KeyFailure : nullptr;
+    const char* expected = CopiesKey(c) && n == 1 ? c.onKeyCopyFailure
+                           : n == utf8KeyAllocation  ? c.onUtf8KeyFailure
+                                                     : nullptr;
     if (expected == nullptr) {
       EXPECT_FALSE(result.ok);
       EXPECT_TRUE(result.outputUntouched);
@@ -452,24 +467,46 @@ INSTANTIATE_TEST_SUITE_P(Calls, CallWalk, testing::ValuesIn(kCallCases),
                          [](const testing::TestParamInfo<CallCase>& info) { return std::string(info.param.name); });
 
 // The UTF-8 form of a key is made only for a key with high bytes that its
-// own bytes do not find: hits and ASCII misses allocate the key copy alone.
+// own bytes do not find: hits and ASCII misses allocate nothing.
 TEST(LookupAllocations, OnlyAMissWithHighBytesFormsTheUtf8Key) {
   LoadedLanguage language(kPlainFile, "calls.lang");
   const struct {
     const char* source;
     uint64_t allocations;
   } cases[] = {
-      {"Open", 1},                  // a hit
-      {"Close", 1},                 // an ASCII miss
-      {"Caf\xC3\xA9", 1},           // high bytes found as they are
-      {"Caf\xE9", 2},               // found by the UTF-8 form
-      {"Caf\xE9 au lait", 2},       // a miss with high bytes
+      {"Open", 0},                  // a hit
+      {"Close", 0},                 // an ASCII miss
+      {"Caf\xC3\xA9", 0},           // high bytes found as they are
+      {"Caf\xE9", 1},               // found by the UTF-8 form
+      {"Caf\xE9 au lait", 1},       // a miss with high bytes
   };
   for (const auto& c : cases) {
     tkWideChar out[64];
     EXPECT_EQ(CountAllocations([&] { EXPECT_GT(tkTranslateStrW(language.index(), out, 64, c.source, 0), 0); }),
               c.allocations)
         << c.source;
+  }
+}
+
+// The wide call looks a short text up as its ANSI form made on the stack,
+// and makes the UTF-8 form only where that form does not find it.
+TEST(LookupAllocations, TheWideCallFormsOnlyTheUtf8Key) {
+  LoadedLanguage language(kPlainFile, "calls.lang");
+  const struct {
+    WString source;
+    uint64_t allocations;
+  } cases[] = {
+      {u"Open", 0},        // a hit
+      {u"Close", 0},       // an ASCII miss
+      {u"Caf\u00E9", 1},   // its 1252 form misses, its UTF-8 form is found
+      {u"\u22652 GB", 1},  // no 1252 form: a miss of the UTF-8 form alone
+  };
+  for (const auto& c : cases) {
+    tkWideChar out[64];
+    EXPECT_EQ(CountAllocations(
+                  [&] { EXPECT_GT(tkTranslateWideStrW(language.index(), out, 64, c.source.c_str(), 0), 0); }),
+              c.allocations)
+        << Printable(c.source);
   }
 }
 

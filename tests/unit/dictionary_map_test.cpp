@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -159,4 +160,37 @@ TEST(DictionaryMap, IterationOrderAfterEachGrowthFollowsTheChainRules) {
       order.push_back(std::string(e->key.bytes(), e->key.length()));
     EXPECT_EQ(order, model.Order()) << i + 1 << " entries";
   }
+}
+
+// The entries whose key and value both span lines come in iteration order,
+// however many bins and chains they share with other entries, and a room
+// too small for all of them takes the first ones.
+TEST(DictionaryMap, MultiLineEntriesComeInIterationOrder) {
+  CDictionaryMap map;
+  for (int i = 0; i < 3000; ++i) {
+    std::string n = std::to_string(i);
+    std::string key = std::string(static_cast<size_t>(i % 37), 'k') + n;
+    if (i % 3 == 0) key += "\nsecond line";
+    std::string value = i % 3 == 0 && i % 2 == 0 ? "first\nsecond " + n : "one line " + n;
+    Store(map, Text(key), Text(value));
+  }
+  // A value replaced later spans lines no more, or now does.
+  Store(map, Text(std::string(0, 'k') + "0\nsecond line"), Text("one line now"));
+  Store(map, Text(std::string(3, 'k') + "3\nsecond line"), Text("now\ntwo lines"));
+
+  std::vector<const tk::CMapEntry*> expected;
+  auto spans = [](const CByteString& text) {
+    return std::string(text.bytes(), text.length()).find('\n') != std::string::npos;
+  };
+  for (const tk::CMapEntry* e = map.FirstEntry(); e != nullptr; e = map.NextEntry(e))
+    if (spans(e->key) && spans(e->value)) expected.push_back(e);
+  ASSERT_EQ(map.multiLineCount(), expected.size());
+  ASSERT_GT(expected.size(), 400u);
+
+  std::vector<const tk::CMapEntry*> all(expected.size() + 3, nullptr);
+  ASSERT_EQ(map.MultiLineEntries(all.data(), expected.size()), expected.size());
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), all.begin()));
+  std::vector<const tk::CMapEntry*> few(10, nullptr);
+  ASSERT_EQ(map.MultiLineEntries(few.data(), few.size()), few.size());
+  EXPECT_TRUE(std::equal(few.begin(), few.end(), expected.begin()));
 }

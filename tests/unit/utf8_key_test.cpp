@@ -92,4 +92,57 @@ TEST(Utf8Key, FormsFromUtf16TheWayTheLoaderStoresKeys) {
   EXPECT_FALSE(refused.FormFromWide(one, 0));
 }
 
+// A UTF-16 text read once, at every start within an aligned block and for
+// lengths on both sides of the whole blocks and of the texts kept on the
+// stack: its units through the terminator, its % signs, and its bytes when
+// it is short and ASCII alone.
+TEST(WideSource, ReadsTheTextOnceAtEveryStartAndLength) {
+  constexpr size_t kLocal = tk::CWideSource::kLocalUnits;
+  for (size_t length : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(9), size_t(15), size_t(16), size_t(17),
+                        size_t(31), kLocal - 2, kLocal - 1, kLocal, kLocal + 1, kLocal + 40}) {
+    for (size_t start = 0; start < 8; ++start) {
+      for (WCHAR high : {WCHAR(0), WCHAR(0xE9), WCHAR(0x2265)}) {
+        std::vector<WCHAR> buffer(start + length + 1, 0);
+        std::string bytes;
+        int32_t percents = 0;
+        for (size_t i = 0; i < length; ++i) {
+          WCHAR unit = i % 5 == 2 ? WCHAR(0x25) : WCHAR(0x61 + i % 26);
+          if (high != 0 && i == length / 2) unit = high;
+          buffer[start + i] = unit;
+          bytes += static_cast<char>(unit);
+          percents += unit == 0x25;
+        }
+        bytes += '\0';
+        const WCHAR* text = buffer.data() + start;
+        SCOPED_TRACE("length " + std::to_string(length) + ", start " + std::to_string(start) + ", high " +
+                     std::to_string(high));
+        tk::CWideSource measured(text, 0);
+        EXPECT_EQ(measured.units(), static_cast<int32_t>(length + 1));
+        EXPECT_EQ(measured.percentSigns(), percents);
+        const bool ascii = (high == 0 || length == 0) && length + 1 <= tk::CWideSource::kLocalUnits;
+        ASSERT_EQ(measured.asciiForm() != nullptr, ascii);
+        if (ascii) {
+          EXPECT_EQ(std::string(measured.asciiForm(), length + 1), bytes);
+        }
+        // Given its count, the same text gives the same.
+        tk::CWideSource counted(text, static_cast<int32_t>(length + 1));
+        EXPECT_EQ(counted.units(), measured.units());
+        EXPECT_EQ(counted.percentSigns(), percents);
+        EXPECT_EQ(counted.asciiForm() != nullptr, ascii);
+      }
+    }
+  }
+}
+
+// With a count given, the % signs after an embedded zero do not count, and
+// the text is all the units given.
+TEST(WideSource, ACountedTextCountsPercentSignsBeforeItsFirstZero) {
+  const WCHAR text[] = {0x25, 0x61, 0, 0x25, 0x25};
+  tk::CWideSource source(text, 5);
+  EXPECT_EQ(source.units(), 5);
+  EXPECT_EQ(source.percentSigns(), 1);
+  ASSERT_NE(source.asciiForm(), nullptr);
+  EXPECT_EQ(std::string(source.asciiForm(), 5), std::string("%a\0%%", 5));
+}
+
 }  // namespace

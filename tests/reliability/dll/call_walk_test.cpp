@@ -56,13 +56,15 @@ struct CallCase {
   Call call;
   const char* source;  // in code page 1252
   Expected full;       // with memory to spare
-  // With the key copy failing, the first allocation: alone, and with every
-  // allocation after it.
+  // With the key copy failing, the first allocation of the compatibility
+  // calls: alone, and with every allocation after it. The string calls read
+  // the key where the caller keeps it, or make a short text's ANSI form on
+  // the stack, and copy nothing.
   Expected keyCopyFails;
   Expected exhausted;
-  // With the second allocation failing: for a key with high bytes that its
-  // own bytes do not find, the UTF-8 form of the key. Any other failure makes
-  // the call fail.
+  // With the UTF-8 form of a key with high bytes that its own bytes do not
+  // find failing: the allocation after the key copy, or the string calls'
+  // only one. Any other failure makes the call fail.
   Expected secondFails;
   // The UTF-16 built-in string of the wide calls, when it is not `source`
   // read in code page 1252.
@@ -76,14 +78,15 @@ const Expected kBuiltIn{Outcome::kBuiltIn};
 constexpr Expected Translation(const wchar_t* text) { return {Outcome::kTranslation, text}; }
 
 // A key copy that failed is a key of count 0: it finds the entry of the
-// empty key where there is one.
+// empty key where there is one. A string call that finds its key or misses
+// an ASCII one allocates nothing.
 const CallCase kCases[] = {
     {"TranslateFound", kCalls, Call::kTranslateStrW, "Open", Translation(L"\u00D6ffnen"), kFails, kFails, kFails},
     {"TranslateNotFound", kCalls, Call::kTranslateStrW, "Close", kBuiltIn, kFails, kFails, kFails},
     {"TranslateSecondLookUp", kCalls, Call::kTranslateStrW, "Caf\xE9", Translation(L"Kaffee"), kFails, kFails,
      kBuiltIn},
-    {"TranslateFindsTheEmptyKey", kEmptyKey, Call::kTranslateStrW, "Open", Translation(L"\u00D6ffnen"),
-     Translation(L"leer"), Translation(L"leer"), kFails},
+    {"TranslateBesideTheEmptyKey", kEmptyKey, Call::kTranslateStrW, "Open", Translation(L"\u00D6ffnen"), kFails,
+     kFails, kFails},
     {"TryFound", kCalls, Call::kTryTranslateStrW, "Open", Translation(L"\u00D6ffnen"), kFails, kFails, kFails},
     {"TryNotFound", kCalls, Call::kTryTranslateStrW, "Close", kBuiltIn, kFails, kFails, kFails},
     {"TryGuardRejects", kCalls, Call::kTryTranslateStrW, "%d rejected", kBuiltIn, kFails, kFails, kFails},
@@ -91,21 +94,19 @@ const CallCase kCases[] = {
      kBuiltIn},
     {"TryMissWithHighBytes", kCalls, Call::kTryTranslateStrW, "Caf\xE9 au lait", kBuiltIn, kFails, kFails,
      kBuiltIn},
-    // A UTF-16 text whose key forms cannot be made finds nothing: the call
+    // A UTF-16 text whose UTF-8 form cannot be made finds nothing: the call
     // then copies the built-in string, which needs no memory.
-    {"WideFound", kCalls, Call::kWideStrW, "Open", Translation(L"\u00D6ffnen"), kBuiltIn, kBuiltIn, kBuiltIn},
-    {"WideNotFound", kCalls, Call::kWideStrW, "Close", kBuiltIn, kBuiltIn, kBuiltIn, kBuiltIn},
-    {"WideSecondLookUp", kCalls, Call::kWideStrW, "Caf\xE9", Translation(L"Kaffee"), kBuiltIn, kBuiltIn,
-     kBuiltIn},
-    {"WideOutsideTheCodePage", kCalls, Call::kWideStrW, "?2 GB", Translation(L"ab 2 GB"), kBuiltIn, kBuiltIn,
+    {"WideFound", kCalls, Call::kWideStrW, "Open", Translation(L"\u00D6ffnen"), kFails, kFails, kFails},
+    {"WideNotFound", kCalls, Call::kWideStrW, "Close", kBuiltIn, kFails, kFails, kFails},
+    {"WideSecondLookUp", kCalls, Call::kWideStrW, "Caf\xE9", Translation(L"Kaffee"), kFails, kFails, kBuiltIn},
+    {"WideOutsideTheCodePage", kCalls, Call::kWideStrW, "?2 GB", Translation(L"ab 2 GB"), kFails, kFails,
      kBuiltIn, L"\u22652 GB"},
-    {"WideDoesNotFindTheEmptyKey", kEmptyKey, Call::kWideStrW, "Open", Translation(L"\u00D6ffnen"), kBuiltIn,
-     kBuiltIn, kBuiltIn},
-    {"TryWideFound", kCalls, Call::kTryWideStrW, "Open", Translation(L"\u00D6ffnen"), kBuiltIn, kBuiltIn,
-     kBuiltIn},
-    {"TryWideGuardRejects", kCalls, Call::kTryWideStrW, "%d rejected", kBuiltIn, kBuiltIn, kBuiltIn, kBuiltIn},
-    {"TryWideOutsideTheCodePage", kCalls, Call::kTryWideStrW, "?2 GB", Translation(L"ab 2 GB"), kBuiltIn,
-     kBuiltIn, kBuiltIn, L"\u22652 GB"},
+    {"WideBesideTheEmptyKey", kEmptyKey, Call::kWideStrW, "Open", Translation(L"\u00D6ffnen"), kFails, kFails,
+     kFails},
+    {"TryWideFound", kCalls, Call::kTryWideStrW, "Open", Translation(L"\u00D6ffnen"), kFails, kFails, kFails},
+    {"TryWideGuardRejects", kCalls, Call::kTryWideStrW, "%d rejected", kBuiltIn, kFails, kFails, kFails},
+    {"TryWideOutsideTheCodePage", kCalls, Call::kTryWideStrW, "?2 GB", Translation(L"ab 2 GB"), kFails, kFails,
+     kBuiltIn, L"\u22652 GB"},
     {"CompatFound", kCalls, Call::kCompat, "Open", Translation(L"\u00D6ffnen"), kFails, kFails, kFails},
     {"CompatNotFound", kCalls, Call::kCompat, "Close", kFails, kFails, kFails, kFails},
     {"CompatGuardRejects", kCalls, Call::kCompat, "%d rejected", kBuiltIn, kFails, kFails, kFails},
@@ -120,7 +121,10 @@ const CallCase kCases[] = {
      Translation(L"leer"), kFails, kFails},
 };
 
+bool IsCompat(const CallCase& c) { return c.call == Call::kCompat || c.call == Call::kCompatW; }
+
 const Expected& ExpectedAt(const CallCase& c, FailureMode mode, uint64_t n) {
+  if (!IsCompat(c)) return n == 1 ? c.secondFails : kFails;
   if (n == 1) return mode == FailureMode::kOnce ? c.keyCopyFails : c.exhausted;
   if (n == 2) return c.secondFails;
   return kFails;
@@ -208,8 +212,6 @@ void ExpectGiven(const CallCase& c, const Expected& expected, const Given& given
   }
 }
 
-bool IsCompat(const CallCase& c) { return c.call == Call::kCompat || c.call == Call::kCompatW; }
-
 class CallWalk : public testing::TestWithParam<std::tuple<CallCase, FailureMode>> {};
 
 TEST_P(CallWalk, EachFailureGivesTheCallsResultForIt) {
@@ -229,7 +231,11 @@ TEST_P(CallWalk, EachFailureGivesTheCallsResultForIt) {
     ExpectGiven(c, c.full, MakeCall(session.dll(), c));
     return fired;
   });
-  EXPECT_GE(points, 1u);
+  if (IsCompat(c) || c.secondFails.outcome != Outcome::kFails) {
+    EXPECT_GE(points, 1u);
+  } else {
+    EXPECT_EQ(points, 0u);
+  }
   ReportPoints(c.name, mode, points);
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "host_session.h"
@@ -187,12 +188,21 @@ bool WindowAttempt(const CHostSession& session, FailureMode mode, uint64_t n, Wi
   return true;
 }
 
+// A dialog's two work buffers, then its lookups; a menu has its lookups
+// alone. A lookup reads its text in place and allocates only the UTF-8 form
+// of a text that its ANSI form does not find: "Café" and the text outside
+// the code page, in both.
+template <class Target>
+uint64_t LeastPoints() {
+  return std::is_same_v<Target, CTestDialog> ? 4u : 2u;
+}
+
 template <class Target>
 void WalkInTheSession(FailureMode mode, const char* name) {
   WindowTally tally;
   const CHostSession& session = SharedSession();
   uint64_t points = Walk(mode, [&](uint64_t n) { return WindowAttempt<Target>(session, mode, n, tally); });
-  EXPECT_GT(points, 2u);
+  EXPECT_GE(points, LeastPoints<Target>());
   ReportPoints(name, mode, points);
 }
 
@@ -203,7 +213,7 @@ void WalkAsTheFirstWindowCall(FailureMode mode, const char* name) {
     CHostSession fresh(Files().copy, false);
     return WindowAttempt<Target>(fresh, mode, n, tally);
   });
-  EXPECT_GT(points, 2u);
+  EXPECT_GE(points, LeastPoints<Target>());
   ReportPoints(name, mode, points);
 }
 

@@ -1,0 +1,146 @@
+#include "value_form.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tk {
+
+namespace {
+
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+inline uint32_t CountBits(uint32_t x) noexcept {
+  x = x - ((x >> 1) & 0x55555555u);
+  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+  return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+}
+
+inline uint64_t Load8(const unsigned char* p) noexcept {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+// The length of the well-formed sequence at `p` (before `end`), or 0.
+inline int SequenceLength(const unsigned char* p, const unsigned char* end) noexcept {
+  unsigned char b = p[0];
+  auto trail = [&](int i) { return p + i < end && (p[i] & 0xC0) == 0x80; };
+  if (b >= 0xC2 && b <= 0xDF) return trail(1) ? 2 : 0;
+  if (b >= 0xE0 && b <= 0xEF) {
+    if (!trail(1) || !trail(2)) return 0;
+    if (b == 0xE0 && p[1] < 0xA0) return 0;   // overlong
+    if (b == 0xED && p[1] >= 0xA0) return 0;  // a surrogate
+    return 3;
+  }
+  if (b >= 0xF0 && b <= 0xF4) {
+    if (!trail(1) || !trail(2) || !trail(3)) return 0;
+    if (b == 0xF0 && p[1] < 0x90) return 0;   // overlong
+    if (b == 0xF4 && p[1] >= 0x90) return 0;  // above U+10FFFF
+    return 4;
+  }
+  return 0;
+}
+
+}  // namespace
+
+CValueTraits TraitsOf(const char* bytes, int32_t count) noexcept {
+  CValueTraits traits;
+  if (bytes == nullptr || count <= 0) {
+    traits.form = ValueForm::kAscii;
+    return traits;
+  }
+  // One pass for the % signs before the first zero and for a high byte.
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+  const unsigned char* const end = p + count;
+  const unsigned char* firstHigh = nullptr;  // only whether there is one matters
+  bool zeroSeen = false;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i percent = _mm_set1_epi8('%');
+  for (; end - p >= 16; p += 16) {
+    __m128i run = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    unsigned high = static_cast<unsigned>(_mm_movemask_epi8(run));
+    if (high != 0 && firstHigh == nullptr) firstHigh = p + __builtin_ctz(high);
+    if (zeroSeen) {
+      if (firstHigh != nullptr) break;
+      continue;
+    }
+    unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(run, percent)));
+    unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(run, zero)));
+    if (zeros != 0) {
+      signs &= (zeros & (0u - zeros)) - 1;  // those before the first zero
+      zeroSeen = true;
+    }
+    traits.percentSigns += CountBits(signs);
+  }
+#endif
+  for (; p < end; ++p) {
+    if (*p >= 0x80 && firstHigh == nullptr) firstHigh = p;
+    if (zeroSeen) {
+      if (firstHigh != nullptr) break;
+      continue;
+    }
+    if (*p == 0) zeroSeen = true;
+    traits.percentSigns += *p == '%';
+  }
+  traits.form = firstHigh == nullptr ? ValueForm::kAscii : ValueForm::kHighBytes;
+  return traits;
+}
+
+int32_t WidenValue(const char* bytes, int32_t count, ValueForm form, WCHAR* output) noexcept {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+  const unsigned char* end = p + count;
+  WCHAR* out = output;
+  while (p < end) {
+    // ASCII runs sixteen bytes at a time where the processor widens them at
+    // once, else eight; only the units of the value are ever written.
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 16) {
+      __m128i run = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      if (form == ValueForm::kHighBytes && _mm_movemask_epi8(run) != 0) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(run, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(run, zero));
+      out += 16;
+      p += 16;
+    }
+#endif
+    while (end - p >= 8) {
+      uint64_t word = Load8(p);
+      if (form == ValueForm::kHighBytes && (word & kHighBits) != 0) break;
+      for (int k = 0; k < 8; ++k) out[k] = static_cast<WCHAR>(p[k]);
+      out += 8;
+      p += 8;
+    }
+    // Sequences and the ASCII bytes between them one at a time, until a
+    // run of eight ASCII bytes sends the loop back to the runs.
+    while (p < end) {
+      unsigned char b = *p;
+      if (b < 0x80) {
+        if (end - p >= 8 && (Load8(p) & kHighBits) == 0) break;
+        *out++ = b;
+        ++p;
+      } else {
+        int length = SequenceLength(p, end);
+        if (length == 0) return -1;
+        if (length == 2) {
+          *out++ = static_cast<WCHAR>(((b & 0x1F) << 6) | (p[1] & 0x3F));
+        } else if (length == 3) {
+          *out++ = static_cast<WCHAR>(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+        } else {
+          uint32_t code = ((b & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+          code -= 0x10000;
+          *out++ = static_cast<WCHAR>(0xD800 | (code >> 10));
+          *out++ = static_cast<WCHAR>(0xDC00 | (code & 0x3FF));
+        }
+        p += length;
+      }
+    }
+  }
+  return static_cast<int32_t>(out - output);
+}
+
+}  // namespace tk

@@ -1,0 +1,35 @@
+// What a lookup needs to know about a stored value, decided once when the
+// value is stored: how many % signs it has before its first zero byte, and
+// whether its bytes are all ASCII, so that a hit can widen them to UTF-16
+// itself. Where the widening succeeds it gives exactly the units of
+// MultiByteToWideChar(CP_UTF8, 0): each ASCII byte, a zero included,
+// becomes the unit of its value, and each well-formed sequence the code
+// point's UTF-16 form. At the first ill-formed sequence it gives up, and
+// the value is left to the conversion.
+#pragma once
+
+#include <cstdint>
+
+#include "../platform/kernel.h"
+
+namespace tk {
+
+enum class ValueForm : uint8_t {
+  kAscii,    // every byte below 0x80
+  kHighBytes,  // a byte above 0x7F: UTF-8, well-formed or not
+};
+
+struct CValueTraits {
+  uint32_t percentSigns = 0;  // % signs before the first zero byte
+  ValueForm form = ValueForm::kAscii;
+};
+
+// The traits of `count` bytes (count 0: no bytes).
+CValueTraits TraitsOf(const char* bytes, int32_t count) noexcept;
+
+// Widens `count` bytes of `form` into `output`, which has room for `count`
+// units; returns the units written, or -1 at an ill-formed sequence, when
+// only units that the conversion writes there too have been written.
+int32_t WidenValue(const char* bytes, int32_t count, ValueForm form, WCHAR* output) noexcept;
+
+}  // namespace tk

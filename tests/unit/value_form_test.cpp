@@ -1,0 +1,87 @@
+// The traits a value gets when it is stored: its % signs before the first
+// zero and whether it has high bytes; and the widening of a hit, which
+// must give the very units of MultiByteToWideChar(CP_UTF8, 0) or give up
+// at an ill-formed sequence having written only units the conversion
+// writes there too.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dictionary/value_form.h"
+#include "platform/kernel.h"
+
+namespace {
+
+using tk::ValueForm;
+using namespace std::string_literals;
+
+struct Case {
+  std::string bytes;  // the value's bytes, its terminator included
+  ValueForm form;
+  uint32_t percentSigns;
+  bool wellFormed = true;
+};
+
+const Case kCases[] = {
+    {"Open\0"s, ValueForm::kAscii, 0},
+    {"%d of %s files, 100%% done\0"s, ValueForm::kAscii, 4},
+    {"a%\0b%%\0"s, ValueForm::kAscii, 1},  // % signs after a zero are not counted
+    {"A long ASCII value that runs over several words\twith a tab\nand a line\0"s, ValueForm::kAscii, 0},
+    {"\xC3\x96" "ffnen %s\0"s, ValueForm::kHighBytes, 1},
+    {"\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x82\x92\xE9\x96\x8B\xE3\x81\x8F\xE3\x80\x82\0"s,
+     ValueForm::kHighBytes, 0},
+    {"\xE1\x83\xA4\xE1\x83\x90\xE1\x83\x98\xE1\x83\x9A\xE1\x83\x98 %d\0"s, ValueForm::kHighBytes, 1},
+    {"emoji \xF0\x9F\x98\x80 and U+10FFFF \xF4\x8F\xBF\xBF, U+FFFF \xEF\xBF\xBF\0"s, ValueForm::kHighBytes, 0},
+    {"forty ASCII bytes before the first letter, \xE1\x83\xA4\xE1\x83\x90 then \xC3\xA9 and a run of "
+     "twenty-four more: \xE3\x80\x82 and the end\0"s,
+     ValueForm::kHighBytes, 0},
+    {"en \xE2\x80\x93 dash, then a zero\0" "\xC3\xA9 after it\0"s, ValueForm::kHighBytes, 0},
+    // Left to the conversion: every kind of ill-formed sequence.
+    {"overlong \xC0\x80\0"s, ValueForm::kHighBytes, 0, false},
+    {"overlong \xE0\x80\xAF\0"s, ValueForm::kHighBytes, 0, false},
+    {"overlong \xF0\x80\x80\xAF\0"s, ValueForm::kHighBytes, 0, false},
+    {"surrogate \xED\xA0\x80\0"s, ValueForm::kHighBytes, 0, false},
+    {"above U+10FFFF \xF4\x90\x80\x80\0"s, ValueForm::kHighBytes, 0, false},
+    {"lone trail \x80 %s\0"s, ValueForm::kHighBytes, 1, false},
+    {"cut off before the zero \xE3\x81\0"s, ValueForm::kHighBytes, 0, false},
+    {"cut off at the end \xE3\x81"s, ValueForm::kHighBytes, 0, false},
+    {"byte FF \xFF\0"s, ValueForm::kHighBytes, 0, false},
+    {"1252 \xE9t\xE9\0"s, ValueForm::kHighBytes, 0, false},
+};
+
+TEST(ValueForm, TraitsAndWideningMatchTheConversion) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.bytes);
+    const int32_t count = static_cast<int32_t>(c.bytes.size());
+    tk::CValueTraits traits = tk::TraitsOf(c.bytes.data(), count);
+    EXPECT_EQ(traits.form, c.form);
+    EXPECT_EQ(traits.percentSigns, c.percentSigns);
+
+    std::vector<WCHAR> expected(c.bytes.size() + 8, 0xBEEF);
+    int units = MultiByteToWideChar(CP_UTF8, 0, c.bytes.data(), count, expected.data(), count);
+    ASSERT_GT(units, 0);
+    std::vector<WCHAR> widened(c.bytes.size() + 8, 0xBEEF);
+    int32_t written = tk::WidenValue(c.bytes.data(), count, traits.form, widened.data());
+    if (c.wellFormed) {
+      ASSERT_EQ(written, units);
+      EXPECT_EQ(expected, widened);  // the same units, and nothing written past them
+    } else {
+      EXPECT_EQ(written, -1);
+      // What it wrote before it gave up, the conversion writes there too.
+      size_t i = 0;
+      while (i < widened.size() && widened[i] != 0xBEEF) ++i;
+      EXPECT_LE(i, static_cast<size_t>(units));
+      EXPECT_TRUE(std::equal(widened.begin(), widened.begin() + static_cast<std::ptrdiff_t>(i), expected.begin()));
+    }
+  }
+}
+
+TEST(ValueForm, NoBytesAreAscii) {
+  tk::CValueTraits traits = tk::TraitsOf(nullptr, 0);
+  EXPECT_EQ(traits.form, ValueForm::kAscii);
+  EXPECT_EQ(traits.percentSigns, 0u);
+}
+
+}  // namespace
