@@ -119,13 +119,16 @@ CHeldText CDictionaryMap::CopyText(const CByteString& text) noexcept {
 
 void CDictionaryMap::NoteLines(CMapEntry& entry, const CValueTraits& traits, int32_t count) noexcept {
   // The traits of the value given, unless it found no room.
-  entry.SetTraits(entry.value.count() == count ? traits : TraitsOf(entry.value.bytes(), entry.value.count()));
+  const CValueTraits held = entry.value.count() == count ? traits : TraitsOf(entry.value.bytes(), entry.value.count());
+  entry.SetTraits(held);
+  // The value's line feed is known from its traits; the key is searched
+  // only for a value that has one.
   auto spansLines = [](const CHeldText& text) {
     return text.count() > 0 && std::memchr(text.bytes(), 0x0A, static_cast<size_t>(text.count())) != nullptr;
   };
   uint32_t& hash = links_[entry.number].hash;
   const bool before = (hash & kMultiLine) != 0;
-  const bool now = spansLines(entry.key) && spansLines(entry.value);
+  const bool now = held.lineFeed && spansLines(entry.key);
   if (before == now) return;
   hash ^= kMultiLine;
   if (now) {
