@@ -64,8 +64,9 @@ CValueView CDictionaryMap::FindValue(const char* keyBytes, int32_t keyCount) con
     found.entry = entry;
     found.bytes = entry->value.bytes();
     found.count = entry->value.count();
-    found.percentSigns = entry->traits.percentSigns;
-    found.form = entry->traits.form;
+    const CValueTraits traits = entry->traits();
+    found.percentSigns = traits.percentSigns;
+    found.form = traits.form;
   }
   return found;
 }
@@ -78,8 +79,8 @@ CMapEntry* CDictionaryMap::NewEntry(const CByteString& key, const CByteString& v
   CMapEntry* place = EntryAt(static_cast<uint32_t>(entryCount_) + 1);
   if (inPlace) {
     CMapEntry* entry = new (place) CMapEntry();
-    entry->key = CByteString::Borrow(key.bytes(), key.count());
-    entry->value = CByteString::Borrow(value.bytes(), value.count());
+    entry->key = CHeldText(key.bytes(), key.count());
+    entry->value = CHeldText(value.bytes(), value.count());
     return entry;
   }
   size_t keyBytes = key.count() > 0 ? static_cast<size_t>(key.count()) : 0;
@@ -99,32 +100,35 @@ CMapEntry* CDictionaryMap::NewEntry(const CByteString& key, const CByteString& v
   CMapEntry* entry = new (place) CMapEntry();
   if (keyBytes != 0) {
     std::memcpy(texts, key.bytes(), keyBytes);
-    entry->key = CByteString::Borrow(texts, key.count());
+    entry->key = CHeldText(texts, key.count());
   }
   if (valueBytes != 0) {
     std::memcpy(texts + keyBytes, value.bytes(), valueBytes);
-    entry->value = CByteString::Borrow(texts + keyBytes, value.count());
+    entry->value = CHeldText(texts + keyBytes, value.count());
   }
   return entry;
 }
 
-CByteString CDictionaryMap::CopyText(const CByteString& text) noexcept {
-  if (text.count() <= 0) return CByteString();
+CHeldText CDictionaryMap::CopyText(const CByteString& text) noexcept {
+  if (text.count() <= 0) return CHeldText();
   void* memory = arena_.Allocate(static_cast<size_t>(text.count()), 1);
-  if (memory == nullptr) return CByteString();
+  if (memory == nullptr) return CHeldText();
   std::memcpy(memory, text.bytes(), static_cast<size_t>(text.count()));
-  return CByteString::Borrow(static_cast<const char*>(memory), text.count());
+  return CHeldText(static_cast<const char*>(memory), text.count());
 }
 
 void CDictionaryMap::NoteLines(CMapEntry& entry, const CValueTraits& traits, int32_t count) noexcept {
   // The traits of the value given, unless it found no room.
-  entry.traits = entry.value.count() == count ? traits : TraitsOf(entry.value.bytes(), entry.value.count());
-  auto spansLines = [](const CByteString& text) {
+  const CValueTraits held = entry.value.count() == count ? traits : TraitsOf(entry.value.bytes(), entry.value.count());
+  entry.SetTraits(held);
+  // The value's line feed is known from its traits; the key is searched
+  // only for a value that has one.
+  auto spansLines = [](const CHeldText& text) {
     return text.count() > 0 && std::memchr(text.bytes(), 0x0A, static_cast<size_t>(text.count())) != nullptr;
   };
   uint32_t& hash = links_[entry.number].hash;
   const bool before = (hash & kMultiLine) != 0;
-  const bool now = spansLines(entry.key) && spansLines(entry.value);
+  const bool now = held.lineFeed && spansLines(entry.key);
   if (before == now) return;
   hash ^= kMultiLine;
   if (now) {
@@ -170,7 +174,7 @@ CResult<CMapEntry*> CDictionaryMap::SetEntry(const CByteString& key, const CByte
                                                                    [this](uint32_t n) { return EntryAt(n); });
     if (existing != nullptr) {
       if (existing->value.bytes() != value.bytes()) {
-        existing->value = inPlace ? CByteString::Borrow(value.bytes(), value.count()) : CopyText(value);
+        existing->value = inPlace ? CHeldText(value.bytes(), value.count()) : CopyText(value);
         NoteLines(*existing, traits, value.count());
       }
       return existing;
@@ -190,7 +194,6 @@ CResult<CMapEntry*> CDictionaryMap::SetEntry(const CByteString& key, const CByte
 
   CMapEntry* entry = NewEntry(key, value, inPlace);
   if (entry == nullptr) return CStatus(E_OUTOFMEMORY);
-  entry->hash = hash;
   entry->number = static_cast<uint32_t>(entryCount_);
   uint32_t& head = bins_[hash % binCount_];
   links_[entry->number] = CLink{head, hash};
@@ -202,7 +205,7 @@ CResult<CMapEntry*> CDictionaryMap::SetEntry(const CByteString& key, const CByte
   if (entryCount_ > highThreshold_) {
     CStatus grown = Rehash(PickBinCount(entryCount_));
     if (!grown.ok()) {
-      entry->value = CByteString();
+      entry->value = CHeldText();
       NoteLines(*entry, CValueTraits(), 0);
       return grown;
     }
@@ -290,7 +293,7 @@ const CMapEntry* CDictionaryMap::NextEntry(const CMapEntry* entry) const noexcep
   if (entry == nullptr) return nullptr;
   uint32_t next = links_[entry->number].next;
   if (next != kNoEntry) return EntryAt(next);
-  return HeadAfter(entry->hash % binCount_ + 1);
+  return HeadAfter(entry->hash() % binCount_ + 1);
 }
 
 size_t CDictionaryMap::MultiLineEntries(const CMapEntry** out, size_t room) const noexcept {

@@ -26,14 +26,51 @@
 
 namespace tk {
 
-// The key and the value borrow their bytes from the map's arena.
-struct CMapEntry {
-  CByteString key;
-  CByteString value;
-  uint32_t hash = 0;    // the key's count
-  uint32_t number = 0;  // the order of insertion: the entry's link
-  CValueTraits traits;  // of the value, kept with it
+// A text an entry holds: bytes borrowed from the map's arena or from a
+// loader's buffer, and their count as CByteString counts them. Packed to
+// twelve bytes on 64-bit builds, so that an entry takes half a cache line.
+#pragma pack(push, 4)
+class CHeldText {
+ public:
+  CHeldText() noexcept = default;
+  // Holds nothing, as CByteString::Borrow, when there are no bytes.
+  CHeldText(const char* bytes, int32_t count) noexcept
+      : bytes_(bytes != nullptr && count > 0 ? bytes : nullptr), count_(bytes != nullptr && count > 0 ? count : 0) {}
+
+  const char* bytes() const noexcept { return bytes_; }
+  int32_t count() const noexcept { return count_; }
+  uint32_t length() const noexcept { return count_ > 0 ? static_cast<uint32_t>(count_) - 1 : 0; }
+  // The same bytes as a borrowing string.
+  operator CByteString() const noexcept { return CByteString::Borrow(bytes_, count_); }
+
+ private:
+  const char* bytes_ = nullptr;
+  int32_t count_ = 0;
 };
+#pragma pack(pop)
+
+struct CMapEntry {
+  CHeldText key;
+  CHeldText value;
+  uint32_t number = 0;  // the order of insertion: the entry's link
+
+  // The key's count, which is its hash in the chains.
+  uint32_t hash() const noexcept { return static_cast<uint32_t>(key.count()); }
+  // The value's traits, kept with it in one word.
+  CValueTraits traits() const noexcept {
+    CValueTraits traits;
+    traits.percentSigns = packedTraits_ >> 1;
+    traits.form = (packedTraits_ & 1) != 0 ? ValueForm::kHighBytes : ValueForm::kAscii;
+    return traits;
+  }
+  void SetTraits(const CValueTraits& traits) noexcept {
+    packedTraits_ = (traits.percentSigns << 1) | (traits.form == ValueForm::kHighBytes ? 1u : 0u);
+  }
+
+ private:
+  uint32_t packedTraits_ = 0;  // the % signs (below 2^31: a count is an int32_t) above the form's bit
+};
+static_assert(sizeof(CMapEntry) <= 32, "an entry takes half a cache line at most");
 
 // A value as a lookup sees it: the entry found, and its value's bytes and
 // count; `bytes` is none when the count is 0. `percentSigns` and `form` are
@@ -144,7 +181,7 @@ class CDictionaryMap {
   CMapEntry* NewEntry(const CByteString& key, const CByteString& value, bool inPlace) noexcept;
   // A copy of `text` in the arena, borrowing its bytes; empty when it finds
   // no room.
-  CByteString CopyText(const CByteString& text) noexcept;
+  CHeldText CopyText(const CByteString& text) noexcept;
   CStatus Rehash(uint32_t newBinCount) noexcept;
   void SetBinCount(uint32_t binCount) noexcept;
   // Files every entry in the (empty) index. E_OUTOFMEMORY, leaving it

@@ -52,20 +52,24 @@ CValueTraits TraitsOf(const char* bytes, int32_t count) noexcept {
     traits.form = ValueForm::kAscii;
     return traits;
   }
-  // One pass for the % signs before the first zero and for a high byte.
+  // One pass for the % signs before the first zero, for a high byte and for
+  // a line feed.
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
   const unsigned char* const end = p + count;
   const unsigned char* firstHigh = nullptr;  // only whether there is one matters
   bool zeroSeen = false;
+  bool lineFeed = false;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i percent = _mm_set1_epi8('%');
+  const __m128i lf = _mm_set1_epi8(0x0A);
   for (; end - p >= 16; p += 16) {
     __m128i run = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     unsigned high = static_cast<unsigned>(_mm_movemask_epi8(run));
     if (high != 0 && firstHigh == nullptr) firstHigh = p + __builtin_ctz(high);
+    lineFeed = lineFeed || _mm_movemask_epi8(_mm_cmpeq_epi8(run, lf)) != 0;
     if (zeroSeen) {
-      if (firstHigh != nullptr) break;
+      if (firstHigh != nullptr && lineFeed) break;
       continue;
     }
     unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(run, percent)));
@@ -79,14 +83,16 @@ CValueTraits TraitsOf(const char* bytes, int32_t count) noexcept {
 #endif
   for (; p < end; ++p) {
     if (*p >= 0x80 && firstHigh == nullptr) firstHigh = p;
+    lineFeed = lineFeed || *p == 0x0A;
     if (zeroSeen) {
-      if (firstHigh != nullptr) break;
+      if (firstHigh != nullptr && lineFeed) break;
       continue;
     }
     if (*p == 0) zeroSeen = true;
     traits.percentSigns += *p == '%';
   }
   traits.form = firstHigh == nullptr ? ValueForm::kAscii : ValueForm::kHighBytes;
+  traits.lineFeed = lineFeed;
   return traits;
 }
 

@@ -1,6 +1,7 @@
 // What a lookup needs to know about a stored value, decided once when the
 // value is stored: how many % signs it has before its first zero byte, and
-// whether its bytes are all ASCII, so that a hit can widen them to UTF-16
+// whether its bytes are all ASCII (and, for the store, whether it holds a
+// line feed), so that a hit can widen them to UTF-16
 // itself. Where the widening succeeds it gives exactly the units of
 // MultiByteToWideChar(CP_UTF8, 0): each ASCII byte, a zero included,
 // becomes the unit of its value, and each well-formed sequence the code
@@ -22,6 +23,7 @@ enum class ValueForm : uint8_t {
 struct CValueTraits {
   uint32_t percentSigns = 0;  // % signs before the first zero byte
   ValueForm form = ValueForm::kAscii;
+  bool lineFeed = false;  // an LF among all the bytes, a zero's followers included
 };
 
 // The traits of `count` bytes (count 0: no bytes).

@@ -64,8 +64,8 @@ TEST(DictionaryMap, NoBytesAndTheEmptyTextAreDifferentKeys) {
   EXPECT_EQ(map.entryCount(), 2u);
   ASSERT_NE(map.Find(none), nullptr);
   ASSERT_NE(map.Find(emptyText), nullptr);
-  EXPECT_EQ(map.Find(none)->hash, 0u);
-  EXPECT_EQ(map.Find(emptyText)->hash, 1u);
+  EXPECT_EQ(map.Find(none)->hash(), 0u);
+  EXPECT_EQ(map.Find(emptyText)->hash(), 1u);
   EXPECT_STREQ(map.Find(none)->value.bytes(), "no bytes");
   EXPECT_STREQ(map.Find(emptyText)->value.bytes(), "empty text");
 }

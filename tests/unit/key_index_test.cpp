@@ -217,9 +217,12 @@ TEST(KeyIndex, KeepsFindingEveryKeyAcrossGrowthOfTheIndexAndTheBins) {
   // The index on its own: a power-of-two table never more than three
   // quarters full, doubling as it fills.
   std::vector<CMapEntry> entries(1000);
+  std::vector<tk::CByteString> keys;  // the entries borrow their bytes
+  keys.reserve(entries.size());
   std::vector<CMapEntry*> byNumber;
   for (size_t i = 0; i < entries.size(); ++i) {
-    entries[i].key = Text("entry " + std::to_string(i));
+    keys.push_back(Text("entry " + std::to_string(i)));
+    entries[i].key = tk::CHeldText(keys.back().bytes(), keys.back().count());
     ASSERT_TRUE(probeIndex.Reserve(i + 1).ok());
     byNumber.push_back(&entries[i]);
     probeIndex.Insert(static_cast<uint32_t>(i) + 1, probeIndex.HashOf(entries[i].key.bytes(), entries[i].key.count()));

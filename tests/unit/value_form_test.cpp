@@ -1,6 +1,6 @@
 // The traits a value gets when it is stored: its % signs before the first
-// zero and whether it has high bytes; and the widening of a hit, which
-// must give the very units of MultiByteToWideChar(CP_UTF8, 0) or give up
+// zero, whether it has high bytes, whether it holds a line feed; and the
+// widening of a hit, which must give the very units of MultiByteToWideChar(CP_UTF8, 0) or give up
 // at an ill-formed sequence having written only units the conversion
 // writes there too.
 #include <gtest/gtest.h>
@@ -49,6 +49,10 @@ const Case kCases[] = {
     {"cut off at the end \xE3\x81"s, ValueForm::kHighBytes, 0, false},
     {"byte FF \xFF\0"s, ValueForm::kHighBytes, 0, false},
     {"1252 \xE9t\xE9\0"s, ValueForm::kHighBytes, 0, false},
+    // Line feeds wherever the other traits are already known.
+    {"\xC3\xA9 %d\0 and past the zero, sixteen bytes on and more, a line\nfeed\0"s, ValueForm::kHighBytes, 1},
+    {"\xC3\xA9\0\n"s, ValueForm::kHighBytes, 0},
+    {"\nfirst\0"s, ValueForm::kAscii, 0},
 };
 
 TEST(ValueForm, TraitsAndWideningMatchTheConversion) {
@@ -58,6 +62,7 @@ TEST(ValueForm, TraitsAndWideningMatchTheConversion) {
     tk::CValueTraits traits = tk::TraitsOf(c.bytes.data(), count);
     EXPECT_EQ(traits.form, c.form);
     EXPECT_EQ(traits.percentSigns, c.percentSigns);
+    EXPECT_EQ(traits.lineFeed, c.bytes.find('\n') != std::string::npos);
 
     std::vector<WCHAR> expected(c.bytes.size() + 8, 0xBEEF);
     int units = MultiByteToWideChar(CP_UTF8, 0, c.bytes.data(), count, expected.data(), count);
@@ -82,6 +87,7 @@ TEST(ValueForm, NoBytesAreAscii) {
   tk::CValueTraits traits = tk::TraitsOf(nullptr, 0);
   EXPECT_EQ(traits.form, ValueForm::kAscii);
   EXPECT_EQ(traits.percentSigns, 0u);
+  EXPECT_FALSE(traits.lineFeed);
 }
 
 }  // namespace
