@@ -196,10 +196,29 @@ class CPoParser {
     if (target == &ignored) previousField_ = nullptr;
   }
 
+  // The U+2069 that closes the U+2068 at `open`, isolates nesting between
+  // them; none when it is not closed.
+  static size_t ClosingIsolate(std::string_view text, size_t open) {
+    const std::string_view fsi = "\xE2\x81\xA8", pdi = "\xE2\x81\xA9";
+    size_t depth = 0;
+    for (size_t j = open; j + 3 <= text.size();) {
+      if (text.substr(j, 3) == fsi) {
+        ++depth;
+        j += 3;
+      } else if (text.substr(j, 3) == pdi) {
+        if (--depth == 0) return j;
+        j += 3;
+      } else {
+        ++j;
+      }
+    }
+    return std::string_view::npos;
+  }
+
   void ParsePlaces(std::string_view text) {
     // Places are separated by whitespace; a name with spaces stands between
     // U+2068 and U+2069 (or in quotation marks).
-    const std::string_view fsi = "\xE2\x81\xA8", pdi = "\xE2\x81\xA9";
+    const std::string_view fsi = "\xE2\x81\xA8";
     size_t i = 0;
     while (i < text.size()) {
       if (text[i] == ' ' || text[i] == '\t') {
@@ -208,7 +227,7 @@ class CPoParser {
       }
       std::string place;
       size_t close;
-      if (text.substr(i, 3) == fsi && (close = text.find(pdi, i + 3)) != std::string_view::npos) {
+      if (text.substr(i, 3) == fsi && (close = ClosingIsolate(text, i)) != std::string_view::npos) {
         place = std::string(text.substr(i + 3, close - i - 3));
         i = close + 3;
       } else if (text[i] == '"' && (close = text.find('"', i + 1)) != std::string_view::npos) {

@@ -43,14 +43,37 @@ std::string EscapePoText(const std::string& text) {
   return out;
 }
 
+// True when the isolates in `name` pair up, so that a reader finds the one
+// that closes an isolate put around it.
+bool IsolatesPairUp(const std::string& name) {
+  size_t depth = 0;
+  for (size_t j = 0; j < name.size();) {
+    if (name.compare(j, 3, kFirstStrongIsolate) == 0) {
+      ++depth;
+      j += 3;
+    } else if (name.compare(j, 3, kPopDirectionalIsolate) == 0) {
+      if (depth == 0) return false;
+      --depth;
+      j += 3;
+    } else {
+      ++j;
+    }
+  }
+  return depth == 0;
+}
+
 // A name with spaces (or one that begins like an isolated or quoted name)
-// between U+2068 and U+2069.
+// between U+2068 and U+2069, or in quotation marks when its own isolates do
+// not pair up.
 std::string Place(const std::string& place) {
   if (place.find_first_of(" \t") == std::string::npos && place.compare(0, 3, kFirstStrongIsolate) != 0 &&
       place.compare(0, 1, "\"") != 0)
     return place;
   size_t colon = place.rfind(':');
-  return kFirstStrongIsolate + place.substr(0, colon) + kPopDirectionalIsolate + place.substr(colon);
+  std::string name = place.substr(0, colon);
+  if (IsolatesPairUp(name)) return kFirstStrongIsolate + name + kPopDirectionalIsolate + place.substr(colon);
+  if (name.find('"') == std::string::npos) return "\"" + name + "\"" + place.substr(colon);
+  return place;
 }
 
 void AppendComment(std::string& out, const char* mark, const std::string& text) {
