@@ -269,11 +269,21 @@ void CheckWideText(int index, const tk::CDictionary& expected, const WString& te
           "a text outside the code page does not come back itself");
 }
 
+std::string FileFormOfAnsi(const char* bytes, int count);
+
 // A stored entry, looked up through every call.
 void CheckStoredEntry(int index, const tk::CDictionary& dictionary, const tk::CMapEntry& entry) {
   const tk::CByteString& key = entry.key;
   const tk::CByteString& value = entry.value;
   if (key.count() <= 0 || key.count() > kOutputUnits) return;
+  // An empty translation is none: a key with a byte above 0x7F is then
+  // looked up as its UTF-8 form, whose entry answers for it (as
+  // CheckArbitraryKey models).
+  if (value.count() <= 0 && std::any_of(key.bytes(), key.bytes() + key.count(),
+                                        [](char c) { return static_cast<unsigned char>(c) > 0x7F; })) {
+    std::string form = FileFormOfAnsi(key.bytes(), key.count());
+    if (!form.empty() && dictionary.Find(form.data(), static_cast<int32_t>(form.size())) != nullptr) return;
+  }
   std::string source(key.bytes(), static_cast<size_t>(key.count()));  // ends in its zero
   WString translation = Utf16(value.bytes(), value.count(), CP_UTF8);
   WString builtIn = Utf16(source.c_str(), static_cast<int>(std::strlen(source.c_str())) + 1, CP_ACP);
