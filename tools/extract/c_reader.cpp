@@ -376,23 +376,23 @@ class CCallReader {
 }  // namespace
 
 bool ParseKeyword(const std::string& written, CKeyword& keyword) {
-  std::string spec = written;
+  std::string call = written;
   bool wide = false;
-  size_t comma = spec.find(',');
+  size_t comma = call.find(',');
   if (comma != std::string::npos) {
-    if (spec.substr(comma + 1) != "wide") return false;
+    if (call.substr(comma + 1) != "wide") return false;
     wide = true;
-    spec.resize(comma);
+    call.resize(comma);
   }
-  size_t colon = spec.find(':');
-  std::string name = spec.substr(0, colon);
+  size_t colon = call.find(':');
+  std::string name = call.substr(0, colon);
   if (name.empty() || !IsIdentifierStart(name[0])) return false;
   for (char c : name) {
     if (!IsIdentifierPart(c)) return false;
   }
   unsigned argument = 1;
   if (colon != std::string::npos) {
-    std::string number = spec.substr(colon + 1);
+    std::string number = call.substr(colon + 1);
     if (number.empty() || number.size() > 3) return false;
     argument = 0;
     for (char c : number) {
