@@ -14,11 +14,8 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/lists/partial" "$work/cache/archives/partial"
-echo "deb-src http://deb.debian.org/debian bookworm main" > "$work/sources.list"
-apt_private=(-o Dir::Etc::SourceList="$work/sources.list" -o Dir::Etc::SourceParts=/nonexistent
-             -o Dir::State::Lists="$work/lists" -o Dir::Cache="$work/cache" -o APT::Sandbox::User=root)
-apt-get -q "${apt_private[@]}" update >/dev/null
+. "$(dirname "$0")/private-apt.sh"
+private_apt_update deb-src
 (cd "$work" && apt-get -q "${apt_private[@]}" source --download-only "$name" >/dev/null)
 mkdir -p "$(dirname "$dest")"
 dpkg-source -x "$work"/"$name"_*.dsc "$work/unpacked" >/dev/null

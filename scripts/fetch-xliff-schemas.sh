@@ -13,12 +13,8 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# apt with lists of its own, so that the machine's (maybe stale) lists do not matter.
-mkdir -p "$work/lists/partial" "$work/cache/archives/partial"
-echo "deb http://deb.debian.org/debian bookworm main" > "$work/sources.list"
-apt_private=(-o Dir::Etc::SourceList="$work/sources.list" -o Dir::Etc::SourceParts=/nonexistent
-             -o Dir::State::Lists="$work/lists" -o Dir::Cache="$work/cache" -o APT::Sandbox::User=root)
-apt-get -q "${apt_private[@]}" update >/dev/null
+. "$(dirname "$0")/private-apt.sh"
+private_apt_update deb
 (cd "$work" && apt-get -q "${apt_private[@]}" download php-symfony-translation >/dev/null)
 dpkg-deb -x "$work"/php-symfony-translation_*.deb "$work/unpacked"
 schemas=$work/unpacked/usr/share/php/Symfony/Component/Translation/Resources/schemas
