@@ -1,0 +1,211 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fit_pictures.h"
+#include "picture_files.h"
+
+namespace tkfit {
+namespace {
+
+std::string Escaped(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string Escaped(const std::wstring& text) { return Escaped(Utf8(text)); }
+
+// A relative URL of a file in the folder: '/' between folders, and every
+// byte of the UTF-8 name that a URL path may not hold as it is in %XX form.
+std::string RelativeUrl(const std::wstring& file) {
+  std::string out;
+  for (unsigned char c : Utf8(file)) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                 c == '_' || c == '.' || c == '~';
+    if (c == '\\' || c == '/') {
+      out += '/';
+    } else if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      char code[4];
+      std::snprintf(code, sizeof code, "%%%02X", c);
+      out += code;
+    }
+  }
+  return out;
+}
+
+// One row: a dialog or a menu, by its resource name.
+struct CSheetRow {
+  bool isMenu = false;
+  std::wstring resourceName;
+  std::string scriptName;
+  std::vector<const CFitRun*> cells;  // one per language, null where there is no run
+};
+
+template <typename T>
+size_t PlaceOf(std::vector<T>& list, const T& value) {
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i] == value) return i;
+  list.push_back(value);
+  return list.size() - 1;
+}
+
+std::string Plural(size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string FindingItem(const CFitFinding& finding) {
+  std::string kind = finding.kind.empty() ? "control" : finding.kind;
+  std::string control = kind;
+  if (!finding.idName.empty()) control += " " + finding.idName;
+  else if (finding.controlId != 0) control += " " + std::to_string(finding.controlId);
+
+  std::string item;
+  std::string cls = !finding.measured ? "unmeasured" : finding.severity == FitSeverity::kNote ? "note" : "warning";
+  item += "<li class=\"" + cls + "\">";
+  item += "<q class=\"text\">" + Escaped(finding.shown) + "</q> ";
+  if (!finding.measured) {
+    item += "<span class=\"measure\">not measured: its " + Escaped(control) + " is of a class that is not registered</span>";
+  } else if (finding.neededLines > finding.availableLines) {
+    item += "<span class=\"measure\">needs " + Plural(static_cast<size_t>(finding.neededLines), "line", "lines") +
+            ", its " + Escaped(control) + " holds " + std::to_string(finding.availableLines) + "</span>";
+  } else {
+    item += "<span class=\"measure\">needs " + std::to_string(finding.neededWidth) + " px, its " + Escaped(control) +
+            " has " + std::to_string(finding.availableWidth) + " px</span>";
+  }
+  if (finding.severity == FitSeverity::kNote) item += " <span class=\"built-in\">(built-in text)</span>";
+  else if (!finding.builtIn.empty() && finding.builtIn != finding.shown)
+    item += " <span class=\"built-in\">for <q>" + Escaped(finding.builtIn) + "</q></span>";
+  if (!finding.languagePlace.empty() || !finding.scriptPlace.empty()) {
+    item += "<br><span class=\"places\">";
+    if (!finding.languagePlace.empty()) item += "<code class=\"language-place\">" + Escaped(finding.languagePlace) + "</code>";
+    if (!finding.languagePlace.empty() && !finding.scriptPlace.empty()) item += " · ";
+    if (!finding.scriptPlace.empty()) item += "<code class=\"script-place\">" + Escaped(finding.scriptPlace) + "</code>";
+    item += "</span>";
+  }
+  item += "</li>\n";
+  return item;
+}
+
+std::string Cell(const CFitRun* run, const std::string& rowTitle) {
+  if (run == nullptr) return "<td class=\"absent\">not run</td>\n";
+  size_t fitting = 0;
+  std::vector<const CFitFinding*> listed;
+  for (const CFitFinding& finding : run->findings) {
+    if (finding.measured && finding.fits) ++fitting;
+    else listed.push_back(&finding);
+  }
+  std::string cell = "<td" + std::string(run->rightToLeft ? " class=\"rtl\"" : "") + "><figure>\n";
+  if (!run->picture.empty()) {
+    cell += "<a href=\"" + RelativeUrl(run->picture) + "\"><img src=\"" + RelativeUrl(run->picture) + "\" alt=\"" +
+            Escaped(rowTitle + " in " + run->language) + "\"></a>\n";
+  } else {
+    cell += "<p class=\"no-picture\">no picture</p>\n";
+  }
+  cell += "<figcaption>";
+  if (run->rightToLeft) {
+    cell += "<p class=\"direction\">right to left";
+    if (!run->rtlReason.empty()) cell += " (" + Escaped(run->rtlReason) + ")";
+    cell += "</p>";
+  }
+  if (!run->isMenu || !run->findings.empty()) {
+    size_t problems = 0;
+    for (const CFitFinding* finding : listed) problems += finding->measured && !finding->fits;
+    cell += "<p class=\"summary\">" + (problems == 0 ? std::string("every text fits")
+                                                      : Plural(problems, "text does not fit", "texts do not fit")) +
+            (fitting > 0 ? ", " + Plural(fitting, "fits", "fit") : std::string()) + "</p>";
+  }
+  if (!listed.empty()) {
+    cell += "\n<ol class=\"findings\">\n";
+    for (const CFitFinding* finding : listed) cell += FindingItem(*finding);
+    cell += "</ol>";
+  }
+  cell += "</figcaption>\n</figure></td>\n";
+  return cell;
+}
+
+const char kStyle[] =
+    "body{font-family:sans-serif;margin:1em;color:#222}"
+    "table{border-collapse:collapse}"
+    "th,td{border:1px solid #bbb;padding:.5em;vertical-align:top;text-align:left}"
+    "thead th{background:#eee;position:sticky;top:0}"
+    "tbody th{background:#f6f6f6;white-space:nowrap}"
+    "figure{margin:0}"
+    "img{display:block;max-width:100%;border:1px solid #ddd}"
+    "figcaption{max-width:36em;font-size:90%}"
+    "ol.findings{padding-left:1.5em;margin:.3em 0}"
+    "li.warning{color:#b00}li.note{color:#a60}li.unmeasured{color:#555}"
+    "li{margin-bottom:.3em}"
+    "td.absent,.no-picture{color:#888;font-style:italic}"
+    ".legend .warning{border:2px solid #f00;padding:0 .3em}.legend .note{border:2px solid #ff8c00;padding:0 .3em}";
+
+}  // namespace
+
+std::string ContactSheetHtml(const std::vector<CFitRun>& runs) {
+  std::vector<std::string> languages;
+  std::vector<CSheetRow> rows;
+  std::vector<std::pair<bool, std::wstring>> rowKeys;
+  for (const CFitRun& run : runs) {
+    size_t column = PlaceOf(languages, run.language);
+    size_t row = PlaceOf(rowKeys, std::make_pair(run.isMenu, run.resourceName));
+    if (row == rows.size()) {
+      CSheetRow added;
+      added.isMenu = run.isMenu;
+      added.resourceName = run.resourceName;
+      rows.push_back(added);
+    }
+    if (rows[row].scriptName.empty()) rows[row].scriptName = run.scriptName;
+    if (rows[row].cells.size() <= column) rows[row].cells.resize(column + 1, nullptr);
+    if (rows[row].cells[column] == nullptr) rows[row].cells[column] = &run;
+  }
+  size_t dialogs = 0;
+  size_t problems = 0;
+  for (const CSheetRow& row : rows) dialogs += !row.isMenu;
+  for (const CFitRun& run : runs)
+    for (const CFitFinding& finding : run.findings) problems += finding.measured && !finding.fits;
+
+  std::string page =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<title>tolka2-fit: " + Plural(dialogs, "dialog", "dialogs") + " in " +
+      Plural(languages.size(), "language", "languages") + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+  page += "<h1>tolka2-fit</h1>\n<p class=\"legend\">" + Plural(dialogs, "dialog", "dialogs") + " and " +
+          Plural(rows.size() - dialogs, "menu", "menus") + " in " + Plural(languages.size(), "language", "languages") +
+          ": " + (problems == 0 ? std::string("every text fits") : Plural(problems, "text does not fit", "texts do not fit")) +
+          ". Outlined in the pictures: <span class=\"warning\">a translation that does not fit</span> "
+          "<span class=\"note\">a built-in text that does not fit</span>.</p>\n";
+  page += "<table id=\"contact-sheet\">\n<thead>\n<tr><th scope=\"col\">Dialog or menu</th>";
+  for (const std::string& language : languages) page += "<th scope=\"col\">" + Escaped(language) + "</th>";
+  page += "</tr>\n</thead>\n<tbody>\n";
+  for (CSheetRow& row : rows) {
+    row.cells.resize(languages.size(), nullptr);
+    std::string title = std::string(row.isMenu ? "menu " : "dialog ") +
+                        (row.scriptName.empty() ? Utf8(row.resourceName) : row.scriptName);
+    page += "<tr>\n<th scope=\"row\">" + Escaped(row.isMenu ? "menu" : "dialog") + "<br>";
+    if (!row.scriptName.empty()) page += "<strong>" + Escaped(row.scriptName) + "</strong><br>";
+    page += "<code>" + Escaped(row.resourceName) + "</code></th>\n";
+    for (const CFitRun* run : row.cells) page += Cell(run, title);
+    page += "</tr>\n";
+  }
+  page += "</tbody>\n</table>\n</body>\n</html>\n";
+  return page;
+}
+
+bool WriteContactSheet(const std::wstring& folder, const std::vector<CFitRun>& runs, std::string& error) {
+  if (!MakeFolder(folder, error)) return false;
+  return WriteWholeFile(JoinPath(folder, L"index.html"), ContactSheetHtml(runs), error);
+}
+
+}  // namespace tkfit
