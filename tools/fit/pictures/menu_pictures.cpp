@@ -183,6 +183,15 @@ bool PictureOpenPopup(const CMenuHost& host, HMENU bar, int position, bool right
   }
   KillTimer(host.get(), kPictureTimer);
   SetWindowLongPtrW(host.get(), GWLP_USERDATA, 0);
+  // What closing the menu left in the queue, before the next one opens.
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      break;
+    }
+    DispatchMessageW(&message);
+  }
   if (!picture.taken) {
     error = picture.error.empty() ? "the pop-up menu did not open" : picture.error;
     return false;

@@ -1,0 +1,281 @@
+// Drives the pictures side as tolka2-fit does: the fixture's dialogs made
+// hidden, translated with tolka2.dll (and mirrored for Hebrew), findings
+// filled by hand, then a PNG of each, the menus' PNGs and the contact sheet.
+// Beside them it writes what the checks need: check.txt with where each
+// outline must be, a picture of each dialog taken from the screen while it
+// is shown normally (the rendering the PNG must match), and the page's
+// expected shape.
+//
+//   picture_driver FIXTURES OUT   exit status 0 when every call succeeded
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fit_pictures.h"
+#include "fixture_ids.h"
+#include "tolka2.h"
+
+namespace {
+
+int g_failures = 0;
+
+void Fail(const std::string& what) {
+  std::fprintf(stderr, "picture_driver: %s\n", what.c_str());
+  ++g_failures;
+}
+
+std::string Narrow(const std::wstring& text) {
+  int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], size, nullptr, nullptr);
+  out.resize(static_cast<size_t>(size) - 1);
+  return out;
+}
+
+std::wstring Wide(const char* text) {
+  int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+  std::wstring out(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text, -1, &out[0], size);
+  out.resize(static_cast<size_t>(size) - 1);
+  return out;
+}
+
+std::wstring WindowText(HWND window) {
+  wchar_t text[512] = L"";
+  GetWindowTextW(window, text, 512);
+  return text;
+}
+
+INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+// The pixels of the screen over `area`, as a binary PPM.
+bool SaveScreenPpm(const RECT& area, const std::wstring& path) {
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader = {sizeof info.bmiHeader, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  BOOL copied = BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+  GdiFlush();
+  std::string file = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  const auto* pixel = static_cast<const unsigned char*>(bits);
+  for (int i = 0; copied && i < width * height; ++i) {
+    file += static_cast<char>(pixel[i * 4 + 2]);
+    file += static_cast<char>(pixel[i * 4 + 1]);
+    file += static_cast<char>(pixel[i * 4]);
+  }
+  SelectObject(memory, previous);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  FILE* out = _wfopen(path.c_str(), L"wb");
+  if (!copied || out == nullptr) return false;
+  bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+  return std::fclose(out) == 0 && written;
+}
+
+// Shows the dialog as a program would, at the screen's corner, lets the
+// window manager paint and show it, and pictures the screen over it.
+bool SaveShownDialog(HWND dialog, const std::wstring& path) {
+  RECT before;
+  GetWindowRect(dialog, &before);
+  SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  for (int round = 0; round < 10; ++round) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    Sleep(50);
+  }
+  RECT area;
+  GetWindowRect(dialog, &area);
+  bool saved = SaveScreenPpm(area, path);
+  SetWindowPos(dialog, HWND_NOTOPMOST, before.left, before.top, 0, 0, SWP_NOSIZE | SWP_HIDEWINDOW | SWP_NOACTIVATE);
+  return saved;
+}
+
+struct CLanguage {
+  const char* name;  // "built-in" or the file's name
+  bool rightToLeft;
+  int index = -1;
+};
+
+// A finding for the control, as the measuring side would fill it.
+tkfit::CFitFinding Finding(HWND dialog, int id, const char* kind, const char* idName, bool fits,
+                           tkfit::FitSeverity severity, const CLanguage& language, int line) {
+  HWND control = GetDlgItem(dialog, id);
+  tkfit::CFitFinding finding;
+  finding.severity = severity;
+  finding.fits = fits;
+  finding.kind = kind;
+  finding.controlId = id;
+  finding.idName = idName;
+  RECT area;
+  GetWindowRect(control, &area);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&area), 2);
+  finding.controlRect = area;
+  finding.shown = WindowText(control);
+  finding.neededWidth = 100 + id % 10;
+  finding.availableWidth = 80;
+  if (severity == tkfit::FitSeverity::kWarning) finding.languagePlace = std::string(language.name) + ":" + std::to_string(line) + ":1";
+  finding.scriptPlace = "fixture.rc:" + std::to_string(line + 8);
+  return finding;
+}
+
+// Where the outline of the control must be in the dialog's picture: its
+// window rectangle on the screen, less the dialog's corner.
+void NoteOutline(FILE* check, HWND dialog, int id, const tkfit::CFitRun& run, const char* colour) {
+  RECT dialogArea, controlArea;
+  GetWindowRect(dialog, &dialogArea);
+  GetWindowRect(GetDlgItem(dialog, id), &controlArea);
+  std::fprintf(check, "outline %s %ld %ld %ld %ld %s\n", Narrow(run.picture).c_str(), controlArea.left - dialogArea.left,
+               controlArea.top - dialogArea.top, controlArea.right - dialogArea.left,
+               controlArea.bottom - dialogArea.top, colour);
+}
+
+void PictureDialog(int dialogId, const char* scriptName, const CLanguage& language, const std::wstring& out,
+                   FILE* check, std::vector<tkfit::CFitRun>& runs) {
+  HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(dialogId), nullptr, PlainDialogProc, 0);
+  if (dialog == nullptr) {
+    Fail("cannot create dialog " + std::to_string(dialogId) + " (error " + std::to_string(GetLastError()) + ")");
+    return;
+  }
+  std::wstring builtIn = WindowText(GetDlgItem(dialog, IDC_LAST_CHECK));
+  if (language.index >= 0 && tkTranslateDialogW(language.index, dialog) != 1) Fail("tkTranslateDialogW failed");
+  if (language.rightToLeft && tkSetDialogLayout(dialog, 1) != 1) Fail("tkSetDialogLayout failed");
+
+  tkfit::CFitRun run;
+  run.resourceName = L"#" + std::to_wstring(dialogId);
+  run.scriptName = scriptName;
+  run.language = language.name;
+  run.rightToLeft = language.rightToLeft;
+  if (language.rightToLeft) run.rtlReason = "--rtl";
+  RECT client;
+  GetClientRect(dialog, &client);
+  run.clientSize = {client.right, client.bottom};
+  const auto warning = tkfit::FitSeverity::kWarning, note = tkfit::FitSeverity::kNote;
+  const auto translated = language.index >= 0 ? warning : note;
+  run.findings.push_back(Finding(dialog, IDC_LAST_CHECK, "static", "IDC_LAST_CHECK", false, translated, language, 2));
+  run.findings.back().builtIn = builtIn;
+  run.findings.push_back(Finding(dialog, IDC_REMEMBER, "check box", "IDC_REMEMBER", true, translated, language, 3));
+  if (dialogId == IDD_PLAIN) {
+    run.findings.push_back(Finding(dialog, IDC_SAVE_ALL, "push button", "IDC_SAVE_ALL", false, translated, language, 4));
+    run.findings.push_back(Finding(dialog, IDC_OPTIONS, "group box", "IDC_OPTIONS", false, note, language, 12));
+    tkfit::CFitFinding unmeasured;
+    unmeasured.measured = false;
+    unmeasured.kind = "control of class FancyGrid";
+    unmeasured.controlId = 1099;
+    unmeasured.shown = L"Grid";
+    run.findings.push_back(unmeasured);
+  }
+
+  RECT placeBefore;
+  GetWindowRect(dialog, &placeBefore);
+  std::string error;
+  if (!tkfit::WriteDialogPicture(dialog, run, out, error)) {
+    Fail("WriteDialogPicture(" + std::to_string(dialogId) + ", " + language.name + "): " + error);
+  } else {
+    RECT placeAfter;
+    GetWindowRect(dialog, &placeAfter);
+    if (IsWindowVisible(dialog)) Fail("the dialog is left shown");
+    if (!EqualRect(&placeBefore, &placeAfter)) Fail("the dialog is left elsewhere");
+    if ((GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) Fail("the dialog is left in front of the others");
+    const char* lead = language.index >= 0 ? "red" : "orange";
+    NoteOutline(check, dialog, IDC_LAST_CHECK, run, lead);
+    if (dialogId == IDD_PLAIN) {
+      NoteOutline(check, dialog, IDC_SAVE_ALL, run, lead);
+      NoteOutline(check, dialog, IDC_OPTIONS, run, "orange");
+    }
+    NoteOutline(check, dialog, IDC_REMEMBER, run, "none");
+    std::wstring truth = run.picture + L".shown.ppm";
+    if (!SaveShownDialog(dialog, out + L"\\" + truth)) Fail("cannot picture the shown dialog");
+    std::fprintf(check, "shown %s %s\n", Narrow(run.picture).c_str(), Narrow(truth).c_str());
+    for (const auto& finding : run.findings)
+      if (!finding.fits || !finding.measured) std::fprintf(check, "finding %s\n", Narrow(finding.shown).c_str());
+  }
+  runs.push_back(run);
+  DestroyWindow(dialog);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: picture_driver FIXTURES OUT\n");
+    return 2;
+  }
+  const std::wstring fixtures = argv[1], out = argv[2];
+  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_LINK_CLASS};
+  InitCommonControlsEx(&controls);
+  std::vector<CLanguage> languages = {{"built-in", false}, {"de.lang", false}, {"he.lang", true}};
+  for (CLanguage& language : languages) {
+    if (std::string(language.name) == "built-in") continue;
+    std::wstring path = fixtures + L"\\" + Wide(language.name);
+    if (tkLoadLang(path.c_str(), &language.index) != 1) {
+      Fail("cannot load " + Narrow(path));
+      return 1;
+    }
+  }
+  std::string error;
+  std::string mkdirError;
+  if (!CreateDirectoryW(out.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    Fail("cannot make " + Narrow(out));
+    return 1;
+  }
+  FILE* check = _wfopen((out + L"\\check.txt").c_str(), L"wb");
+  if (check == nullptr) {
+    Fail("cannot write check.txt");
+    return 1;
+  }
+
+  std::vector<tkfit::CFitRun> runs;
+  for (const CLanguage& language : languages) {
+    PictureDialog(IDD_PLAIN, "IDD_PLAIN", language, out, check, runs);
+    PictureDialog(IDD_SERIF, "IDD_SERIF", language, out, check, runs);
+  }
+
+  // The menus, from the program's own file loaded as data, as tolka2-fit
+  // loads the program it checks.
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  HMODULE module = LoadLibraryExW(self, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (module == nullptr) Fail("cannot load the program as data");
+  for (const CLanguage& language : languages) {
+    tkfit::CMenuLanguage menus;
+    menus.language = language.name;
+    menus.rightToLeft = language.rightToLeft;
+    const int index = language.index;
+    if (index >= 0) {
+      menus.translate = [index](HMENU menu, std::string& why) {
+        if (tkTranslateMenuW(index, menu) == 1) return true;
+        why = "tkTranslateMenuW failed";
+        return false;
+      };
+    }
+    std::vector<std::string> problems;
+    std::vector<tkfit::CFitRun> menuRuns = tkfit::WriteMenuPictures(module, menus, out, problems);
+    for (const std::string& problem : problems) Fail(problem);
+    if (menuRuns.size() != 2) Fail("WriteMenuPictures gave " + std::to_string(menuRuns.size()) + " runs, not 2");
+    for (const auto& run : menuRuns) {
+      // Frames: one for each pop-up menu of the bar.
+      int popups = run.resourceName == L"#" + std::to_wstring(IDM_MAIN) ? 3 : 2;
+      if (!run.isMenu) Fail("a menu's run is not marked as one");
+      if (!run.picture.empty()) std::fprintf(check, "menu %s %d\n", Narrow(run.picture).c_str(), popups);
+      runs.push_back(run);
+    }
+  }
+  if (module != nullptr) FreeLibrary(module);
+
+  if (!tkfit::WriteContactSheet(out, runs, error)) Fail("WriteContactSheet: " + error);
+  // Two dialogs and two menus, in three languages.
+  std::fprintf(check, "table 4 %zu\n", languages.size());
+  std::fclose(check);
+  for (const CLanguage& language : languages)
+    if (language.index >= 0) tkReset(language.index);
+  return g_failures == 0 ? 0 : 1;
+}
