@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,38 @@ RECT PictureArea(HWND dialog, const RECT& windowRect, const RECT& clientArea) {
   if (area.top > area.bottom) std::swap(area.top, area.bottom);
   OffsetRect(&area, -windowRect.left, -windowRect.top);
   return area;
+}
+
+// The client area's rectangle in the window's picture.
+RECT ClientArea(HWND dialog, const RECT& windowRect) {
+  RECT client;
+  GetClientRect(dialog, &client);
+  return PictureArea(dialog, windowRect, client);
+}
+
+// Where a window manager, not the window, draws the frame (Wine's windows
+// that an X window manager decorates), the window's own pixels there stay
+// black and the picture shows the client area alone. Returns the corner of
+// what is kept, in the window's picture.
+POINT CropUndrawnFrame(CRgbImage& image, const RECT& client) {
+  RECT kept = {std::max<LONG>(client.left, 0), std::max<LONG>(client.top, 0),
+               std::min<LONG>(client.right, image.width), std::min<LONG>(client.bottom, image.height)};
+  if (kept.right <= kept.left || kept.bottom <= kept.top) return {0, 0};
+  if (kept.left == 0 && kept.top == 0 && kept.right == image.width && kept.bottom == image.height) return {0, 0};
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (x >= kept.left && x < kept.right && y >= kept.top && y < kept.bottom) continue;
+      const uint8_t* pixel = image.At(x, y);
+      if (pixel[0] != 0 || pixel[1] != 0 || pixel[2] != 0) return {0, 0};
+    }
+  }
+  CRgbImage cropped(kept.right - kept.left, kept.bottom - kept.top);
+  for (int y = 0; y < cropped.height; ++y) {
+    const uint8_t* row = image.At(kept.left, kept.top + y);
+    std::copy(row, row + static_cast<size_t>(cropped.width) * 3, cropped.At(0, y));
+  }
+  image = std::move(cropped);
+  return {kept.left, kept.top};
 }
 
 }  // namespace
@@ -41,8 +74,13 @@ bool WriteDialogPicture(HWND dialog, CFitRun& run, const std::wstring& folder, s
     outlines.push_back(PictureArea(dialog, windowRect, finding.controlRect));
   }
 
+  const RECT client = ClientArea(dialog, windowRect);
+
   CRgbImage image;
   if (!CaptureWindow(dialog, image, error)) return false;
+  const POINT corner = CropUndrawnFrame(image, client);
+  for (auto* outlines : {&notes, &warnings})
+    for (RECT& area : *outlines) OffsetRect(&area, -corner.x, -corner.y);
   // A warning's outline is drawn over a note's.
   for (const RECT& area : notes) DrawOutline(image, area, kNoteOutline);
   for (const RECT& area : warnings) DrawOutline(image, area, kWarningOutline);

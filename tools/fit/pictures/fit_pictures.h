@@ -19,6 +19,9 @@ namespace tkfit {
 // measured and does not fit is outlined: a 2-pixel rectangle along the
 // inside of its controlRect (red for a warning, orange for a note). The
 // dialog is shown for the picture and is hidden again after, where it was.
+// The picture is the dialog's window; where a window manager draws the
+// frame instead (an X window manager, under Wine) and the window's own
+// frame pixels stay black, it is the client area alone.
 // False with the reason in `error` (run.picture then left empty).
 bool WriteDialogPicture(HWND dialog, CFitRun& run, const std::wstring& folder, std::string& error);
 

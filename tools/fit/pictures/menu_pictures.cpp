@@ -100,8 +100,11 @@ class CMenuHost {
     if (!RegisterHostClass()) return;
     const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
     const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    window_ = CreateWindowExW(WS_EX_TOPMOST | (rightToLeft ? WS_EX_LAYOUTRTL : 0), kHostClass, L"",
-                              WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, left, top,
+    // A pop-up window with a border and no caption: the bar is all there is
+    // to see of it, and no window manager takes it over (whose frame would
+    // be missing from the picture, and which would make closing it wait).
+    window_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | (rightToLeft ? WS_EX_LAYOUTRTL : 0), kHostClass,
+                              L"", WS_POPUP | WS_BORDER, left, top,
                               GetSystemMetrics(SM_CXVIRTUALSCREEN) / 2, 200, nullptr, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
     if (window_ != nullptr) hasMenu_ = SetMenu(window_, bar) != FALSE;
@@ -126,11 +129,10 @@ class CMenuHost {
     }
     if (IsRectEmpty(&items)) items = {window.left, window.top, window.left + 100, window.top + 20};
     const int border = items.top > window.top ? static_cast<int>(items.top - window.top) : 0;
-    const int width = static_cast<int>(items.right - items.left) + 2 * GetSystemMetrics(SM_CXFRAME) + 16;
+    const int width = static_cast<int>(items.right - items.left) + 2 * GetSystemMetrics(SM_CXBORDER) + 16;
     const int height = static_cast<int>(items.bottom - window.top) + border;
     SetWindowPos(window_, HWND_TOPMOST, 0, 0, width, height, SWP_NOMOVE | SWP_NOACTIVATE);
-    ShowWindow(window_, SW_SHOW);
-    SetForegroundWindow(window_);
+    ShowWindow(window_, SW_SHOWNA);
     UpdateWindow(window_);
     DrawMenuBar(window_);
   }

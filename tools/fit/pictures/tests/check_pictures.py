@@ -113,10 +113,13 @@ def check_outline(name, image, rect, colour):
             fail("%s: the ring %s %s is all %s too: the outline is not where the control is" % (name, label, rect, colour))
 
 
-def check_shown(name, image, truth_path, outlines):
+def check_shown(name, image, truth_path, outlines, kept):
     width, height, pixels = image
     with open(truth_path, "rb") as f:
-        t_width, t_height, truth = read_ppm(f.read())
+        _, _, truth = read_ppm(f.read())
+    left, top, right, bottom = kept
+    truth = [row[left:right] for row in truth[top:bottom]]
+    t_width, t_height = (len(truth[0]) if truth else 0), len(truth)
     if (width, height) != (t_width, t_height):
         fail("%s: %dx%d, but the shown dialog is %dx%d" % (name, width, height, t_width, t_height))
         return
@@ -244,12 +247,14 @@ def main():
     if not os.path.exists(check_path):
         fail("the driver wrote no check.txt")
         return 1
-    outlines, shown, menus, findings, table = {}, [], [], [], None
+    outlines, frames, shown, menus, findings, table = {}, {}, [], [], [], None
     with open(check_path, encoding="utf-8") as f:
         for line in f:
             words = line.rstrip("\n").split(" ")
             if words[0] == "outline":
                 outlines.setdefault(words[1], []).append((tuple(int(w) for w in words[2:6]), words[6]))
+            elif words[0] == "frame":
+                frames[words[1]] = tuple(int(w) for w in words[2:8])
             elif words[0] == "shown":
                 shown.append((words[1], words[2]))
             elif words[0] == "menu":
@@ -269,13 +274,29 @@ def main():
             images[name] = decode_png(os.path.join(args.out, name))
         except (ValueError, OSError) as error:
             fail("%s does not decode: %s" % (name, error))
-    for name, marks in outlines.items():
-        if name in images:
-            for rect, colour in marks:
-                check_outline(name, images[name], rect, colour)
+    # Window coordinates to the picture's: it is the whole window, or the
+    # client area where the window's frame was not drawn.
+    corners = {}
+    for name, (left, top, right, bottom, width, height) in frames.items():
+        if name not in images:
+            continue
+        size = images[name][:2]
+        if size == (width, height):
+            corners[name] = (0, 0, width, height)
+        elif size == (right - left, bottom - top):
+            corners[name] = (left, top, right, bottom)
+        else:
+            fail("%s: %dx%d, neither the window (%dx%d) nor its client area (%dx%d)"
+                 % ((name,) + size + (width, height, right - left, bottom - top)))
+    moved = {name: [((l - corners[name][0], t - corners[name][1], r - corners[name][0], b - corners[name][1]), c)
+                    for (l, t, r, b), c in marks]
+             for name, marks in outlines.items() if name in corners}
+    for name, marks in moved.items():
+        for rect, colour in marks:
+            check_outline(name, images[name], rect, colour)
     for name, truth in shown:
-        if name in images:
-            check_shown(name, images[name], os.path.join(args.out, truth), outlines.get(name, []))
+        if name in corners:
+            check_shown(name, images[name], os.path.join(args.out, truth), moved[name], corners[name])
     for name, popups in menus:
         if name in images:
             check_menu(name, images[name], popups)

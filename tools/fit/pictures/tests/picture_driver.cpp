@@ -11,6 +11,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -185,6 +186,14 @@ void PictureDialog(int dialogId, const char* scriptName, const CLanguage& langua
     if (IsWindowVisible(dialog)) Fail("the dialog is left shown");
     if (!EqualRect(&placeBefore, &placeAfter)) Fail("the dialog is left elsewhere");
     if ((GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) Fail("the dialog is left in front of the others");
+    // The client area in the window's picture: the picture may be either.
+    RECT clientArea;
+    GetClientRect(dialog, &clientArea);
+    MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&clientArea), 2);
+    std::fprintf(check, "frame %s %ld %ld %ld %ld %ld %ld\n", Narrow(run.picture).c_str(),
+                 std::min(clientArea.left, clientArea.right) - placeAfter.left, clientArea.top - placeAfter.top,
+                 std::max(clientArea.left, clientArea.right) - placeAfter.left, clientArea.bottom - placeAfter.top,
+                 placeAfter.right - placeAfter.left, placeAfter.bottom - placeAfter.top);
     const char* lead = language.index >= 0 ? "red" : "orange";
     NoteOutline(check, dialog, IDC_LAST_CHECK, run, lead);
     if (dialogId == IDD_PLAIN) {
