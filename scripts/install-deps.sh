@@ -20,7 +20,7 @@ packages=(
   help2man dpkg-dev file
   netpbm fonts-dejavu-core fonts-wine
   libexpat1-dev translate-toolkit libxml2-utils locales
-  libz-mingw-w64-dev chromium python3
+  libz-mingw-w64-dev chromium tidy python3
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(qtbase5-dev qttools5-dev-tools)

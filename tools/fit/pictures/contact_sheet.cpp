@@ -114,25 +114,26 @@ std::string Cell(const CFitRun* run, const std::string& rowTitle) {
   } else {
     cell += "<p class=\"no-picture\">no picture</p>\n";
   }
-  cell += "<figcaption>";
+  std::string caption;
   if (run->rightToLeft) {
-    cell += "<p class=\"direction\">right to left";
-    if (!run->rtlReason.empty()) cell += " (" + Escaped(run->rtlReason) + ")";
-    cell += "</p>";
+    caption += "<p class=\"direction\">right to left";
+    if (!run->rtlReason.empty()) caption += " (" + Escaped(run->rtlReason) + ")";
+    caption += "</p>";
   }
   if (!run->isMenu || !run->findings.empty()) {
     size_t problems = 0;
     for (const CFitFinding* finding : listed) problems += finding->measured && !finding->fits;
-    cell += "<p class=\"summary\">" + (problems == 0 ? std::string("every text fits")
+    caption += "<p class=\"summary\">" + (problems == 0 ? std::string("every text fits")
                                                       : Plural(problems, "text does not fit", "texts do not fit")) +
             (fitting > 0 ? ", " + Plural(fitting, "fits", "fit") : std::string()) + "</p>";
   }
   if (!listed.empty()) {
-    cell += "\n<ol class=\"findings\">\n";
-    for (const CFitFinding* finding : listed) cell += FindingItem(*finding);
-    cell += "</ol>";
+    caption += "\n<ol class=\"findings\">\n";
+    for (const CFitFinding* finding : listed) caption += FindingItem(*finding);
+    caption += "</ol>";
   }
-  cell += "</figcaption>\n</figure></td>\n";
+  if (!caption.empty()) cell += "<figcaption>" + caption + "</figcaption>\n";
+  cell += "</figure></td>\n";
   return cell;
 }
 

@@ -8,7 +8,9 @@
 - each dialog's PNG shows, outside the outlines, the very pixels the screen
   showed while the dialog was shown normally (left to right, right to left,
   a font that is not the system's);
+- a dialog larger than the screen is pictured whole;
 - each menu's PNG holds one frame for every pop-up menu of its bar;
+- tidy reads index.html as HTML5 without a warning;
 - Chromium, headless, opens index.html from the folder: every image loads,
   the page is one table with a row per dialog or menu and a column per
   language, and the findings' texts read back as written (escaped right).
@@ -137,6 +139,19 @@ def check_shown(name, image, truth_path, outlines, kept):
         fail("%s: the picture is one colour" % name)
 
 
+def check_whole(name, image):
+    """No row or column all black: every part of a window larger than the
+    screen was read."""
+    width, height, pixels = image
+    black = (0, 0, 0)
+    rows = [y for y in range(height) if all(p == black for p in pixels[y])]
+    columns = [x for x in range(width) if all(pixels[y][x] == black for y in range(height))]
+    if rows or columns:
+        fail("%s: %d rows and %d columns are all black: parts of the window were not read" % (name, len(rows), len(columns)))
+    if all(p == pixels[0][0] for row in pixels for p in row):
+        fail("%s: the picture is one colour" % name)
+
+
 def check_menu(name, image, popups):
     width, height, pixels = image
     white = (255, 255, 255)
@@ -189,6 +204,10 @@ def check_sheet(out, chromium, expected):
     if "</body>" not in page:
         fail("index.html has no </body>")
         return
+    # HTML5 as tidy reads it: neither errors nor warnings.
+    tidy = subprocess.run(["tidy", "-q", "-e", os.path.join(out, "index.html")], capture_output=True)
+    if tidy.returncode != 0:
+        fail("tidy finds fault with index.html: " + (tidy.stdout + tidy.stderr).decode(errors="replace").strip())
     # Beside index.html, so that its relative paths are the page's.
     probe_path = os.path.join(out, "check-probe.html")
     with open(probe_path, "w", encoding="utf-8") as f:
@@ -247,7 +266,7 @@ def main():
     if not os.path.exists(check_path):
         fail("the driver wrote no check.txt")
         return 1
-    outlines, frames, shown, menus, findings, table = {}, {}, [], [], [], None
+    outlines, frames, shown, wholes, menus, findings, table = {}, {}, [], [], [], [], None
     with open(check_path, encoding="utf-8") as f:
         for line in f:
             words = line.rstrip("\n").split(" ")
@@ -257,6 +276,8 @@ def main():
                 frames[words[1]] = tuple(int(w) for w in words[2:8])
             elif words[0] == "shown":
                 shown.append((words[1], words[2]))
+            elif words[0] == "whole":
+                wholes.append(words[1])
             elif words[0] == "menu":
                 menus.append((words[1], int(words[2])))
             elif words[0] == "finding":
@@ -297,6 +318,11 @@ def main():
     for name, truth in shown:
         if name in corners:
             check_shown(name, images[name], os.path.join(args.out, truth), moved[name], corners[name])
+    for name in wholes:
+        if name in images:
+            check_whole(name, images[name])
+    if not wholes:
+        fail("no picture of a window larger than the screen was made")
     for name, popups in menus:
         if name in images:
             check_menu(name, images[name], popups)

@@ -201,9 +201,15 @@ void PictureDialog(int dialogId, const char* scriptName, const CLanguage& langua
       NoteOutline(check, dialog, IDC_OPTIONS, run, "orange");
     }
     NoteOutline(check, dialog, IDC_REMEMBER, run, "none");
-    std::wstring truth = run.picture + L".shown.ppm";
-    if (!SaveShownDialog(dialog, out + L"\\" + truth)) Fail("cannot picture the shown dialog");
-    std::fprintf(check, "shown %s %s\n", Narrow(run.picture).c_str(), Narrow(truth).c_str());
+    if (placeAfter.right - placeAfter.left <= GetSystemMetrics(SM_CXVIRTUALSCREEN) &&
+        placeAfter.bottom - placeAfter.top <= GetSystemMetrics(SM_CYVIRTUALSCREEN)) {
+      std::wstring truth = run.picture + L".shown.ppm";
+      if (!SaveShownDialog(dialog, out + L"\\" + truth)) Fail("cannot picture the shown dialog");
+      std::fprintf(check, "shown %s %s\n", Narrow(run.picture).c_str(), Narrow(truth).c_str());
+    } else {
+      // Larger than the screen, which cannot show it whole.
+      std::fprintf(check, "whole %s\n", Narrow(run.picture).c_str());
+    }
     for (const auto& finding : run.findings)
       if (!finding.fits || !finding.measured) std::fprintf(check, "finding %s\n", Narrow(finding.shown).c_str());
   }
@@ -247,6 +253,7 @@ int wmain(int argc, wchar_t** argv) {
     PictureDialog(IDD_PLAIN, "IDD_PLAIN", language, out, check, runs);
     PictureDialog(IDD_SERIF, "IDD_SERIF", language, out, check, runs);
   }
+  PictureDialog(IDD_LARGE, "IDD_LARGE", languages[0], out, check, runs);
 
   // The menus, from the program's own file loaded as data, as tolka2-fit
   // loads the program it checks.
@@ -281,8 +288,8 @@ int wmain(int argc, wchar_t** argv) {
   if (module != nullptr) FreeLibrary(module);
 
   if (!tkfit::WriteContactSheet(out, runs, error)) Fail("WriteContactSheet: " + error);
-  // Two dialogs and two menus, in three languages.
-  std::fprintf(check, "table 4 %zu\n", languages.size());
+  // Three dialogs and two menus, in three languages.
+  std::fprintf(check, "table 5 %zu\n", languages.size());
   std::fclose(check);
   for (const CLanguage& language : languages)
     if (language.index >= 0) tkReset(language.index);
