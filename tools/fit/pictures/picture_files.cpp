@@ -54,11 +54,16 @@ std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
 
 bool MakeFolder(const std::wstring& folder, std::string& error) {
   if (folder.empty()) return true;
-  // Every prefix that ends before a separator, then the whole path.
+  // Every prefix that ends before a separator, then the whole path; a
+  // network path's server and share are there or not, never made.
+  auto isSeparator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+  const bool network = folder.size() > 2 && isSeparator(folder[0]) && isSeparator(folder[1]);
+  int separators = 0;
   for (size_t at = 0; at <= folder.size(); ++at) {
-    if (at < folder.size() && folder[at] != L'\\' && folder[at] != L'/') continue;
+    if (at < folder.size() && !isSeparator(folder[at])) continue;
+    if (network && ++separators <= 4) continue;
     std::wstring part = folder.substr(0, at);
-    if (part.empty() || part.back() == L':' || part == L"\\\\" || part == L"\\") continue;
+    if (part.empty() || part.back() == L':' || isSeparator(part.back())) continue;
     DWORD attributes = GetFileAttributesW(part.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
       if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;

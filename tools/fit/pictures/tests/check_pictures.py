@@ -285,14 +285,18 @@ def main():
             elif words[0] == "table":
                 table = (int(words[1]), int(words[2]))
 
+    folder = os.path.join(args.out, "made", "by", "fit")
+    if not os.path.isdir(folder):
+        fail("the pictures' folder was not made")
+        return 1
     pictures = sorted(set(outlines) | {m[0] for m in menus})
-    on_disk = sorted(n for n in os.listdir(args.out) if n.endswith(".png"))
+    on_disk = sorted(n for n in os.listdir(folder) if n.endswith(".png"))
     if pictures != on_disk:
         fail("PNGs on disk %s, expected %s" % (on_disk, pictures))
     images = {}
     for name in on_disk:
         try:
-            images[name] = decode_png(os.path.join(args.out, name))
+            images[name] = decode_png(os.path.join(folder, name))
         except (ValueError, OSError) as error:
             fail("%s does not decode: %s" % (name, error))
     # Window coordinates to the picture's: it is the whole window, or the
@@ -317,7 +321,7 @@ def main():
             check_outline(name, images[name], rect, colour)
     for name, truth in shown:
         if name in corners:
-            check_shown(name, images[name], os.path.join(args.out, truth), moved[name], corners[name])
+            check_shown(name, images[name], os.path.join(folder, truth), moved[name], corners[name])
     for name in wholes:
         if name in images:
             check_whole(name, images[name])
@@ -329,7 +333,7 @@ def main():
     if table is None:
         fail("check.txt gives no table shape")
     else:
-        check_sheet(args.out, args.chromium,
+        check_sheet(folder, args.chromium,
                     {"images": len(pictures), "rows": table[0], "columns": table[1], "findings": findings})
     print("%d pictures checked, %d failures" % (len(on_disk), len(failures)))
     return 1 if failures else 0

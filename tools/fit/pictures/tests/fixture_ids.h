@@ -4,6 +4,7 @@
 #define IDD_PLAIN 101
 #define IDD_SERIF 102
 #define IDD_LARGE 103
+#define IDD_PAGE 104
 #define IDC_LAST_CHECK 1001
 #define IDC_SAVE_ALL 1002
 #define IDC_REMEMBER 1003

@@ -6,7 +6,9 @@
 // is shown normally (the rendering the PNG must match), and the page's
 // expected shape.
 //
-//   picture_driver FIXTURES OUT   exit status 0 when every call succeeded
+//   picture_driver FIXTURES OUT   writes OUT\check.txt and the pictures in
+//                                 OUT\made\by\fit; exit status 0 when
+//                                 every call succeeded
 #include <windows.h>
 
 #include <commctrl.h>
@@ -140,8 +142,9 @@ void NoteOutline(FILE* check, HWND dialog, int id, const tkfit::CFitRun& run, co
 }
 
 void PictureDialog(int dialogId, const char* scriptName, const CLanguage& language, const std::wstring& out,
-                   FILE* check, std::vector<tkfit::CFitRun>& runs) {
-  HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(dialogId), nullptr, PlainDialogProc, 0);
+                   FILE* check, std::vector<tkfit::CFitRun>& runs, HWND parent = nullptr) {
+  HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(dialogId), parent, PlainDialogProc, 0);
+  if (dialog != nullptr && parent != nullptr) SetWindowPos(dialog, nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   if (dialog == nullptr) {
     Fail("cannot create dialog " + std::to_string(dialogId) + " (error " + std::to_string(GetLastError()) + ")");
     return;
@@ -152,6 +155,8 @@ void PictureDialog(int dialogId, const char* scriptName, const CLanguage& langua
 
   tkfit::CFitRun run;
   run.resourceName = L"#" + std::to_wstring(dialogId);
+  // The page goes by a name that a file name cannot hold as it is.
+  if (parent != nullptr) run.resourceName = L"Seite 1/\u00c4";
   run.scriptName = scriptName;
   run.language = language.name;
   run.rightToLeft = language.rightToLeft;
@@ -175,8 +180,9 @@ void PictureDialog(int dialogId, const char* scriptName, const CLanguage& langua
     run.findings.push_back(unmeasured);
   }
 
-  RECT placeBefore;
+  RECT placeBefore, parentBefore = {};
   GetWindowRect(dialog, &placeBefore);
+  if (parent != nullptr) GetWindowRect(parent, &parentBefore);
   std::string error;
   if (!tkfit::WriteDialogPicture(dialog, run, out, error)) {
     Fail("WriteDialogPicture(" + std::to_string(dialogId) + ", " + language.name + "): " + error);
@@ -186,6 +192,13 @@ void PictureDialog(int dialogId, const char* scriptName, const CLanguage& langua
     if (IsWindowVisible(dialog)) Fail("the dialog is left shown");
     if (!EqualRect(&placeBefore, &placeAfter)) Fail("the dialog is left elsewhere");
     if ((GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) Fail("the dialog is left in front of the others");
+    if (parent != nullptr) {
+      RECT parentAfter;
+      GetWindowRect(parent, &parentAfter);
+      if ((GetWindowLongW(dialog, GWL_STYLE) & WS_VISIBLE) != 0) Fail("the page is left shown");
+      if (IsWindowVisible(parent)) Fail("the page's window is left shown");
+      if (!EqualRect(&parentBefore, &parentAfter)) Fail("the page's window is left elsewhere");
+    }
     // The client area in the window's picture: the picture may be either.
     RECT clientArea;
     GetClientRect(dialog, &clientArea);
@@ -201,13 +214,13 @@ void PictureDialog(int dialogId, const char* scriptName, const CLanguage& langua
       NoteOutline(check, dialog, IDC_OPTIONS, run, "orange");
     }
     NoteOutline(check, dialog, IDC_REMEMBER, run, "none");
-    if (placeAfter.right - placeAfter.left <= GetSystemMetrics(SM_CXVIRTUALSCREEN) &&
+    if (parent == nullptr && placeAfter.right - placeAfter.left <= GetSystemMetrics(SM_CXVIRTUALSCREEN) &&
         placeAfter.bottom - placeAfter.top <= GetSystemMetrics(SM_CYVIRTUALSCREEN)) {
       std::wstring truth = run.picture + L".shown.ppm";
       if (!SaveShownDialog(dialog, out + L"\\" + truth)) Fail("cannot picture the shown dialog");
       std::fprintf(check, "shown %s %s\n", Narrow(run.picture).c_str(), Narrow(truth).c_str());
     } else {
-      // Larger than the screen, which cannot show it whole.
+      // Larger than the screen, which cannot show it whole, or a page.
       std::fprintf(check, "whole %s\n", Narrow(run.picture).c_str());
     }
     for (const auto& finding : run.findings)
@@ -237,11 +250,12 @@ int wmain(int argc, wchar_t** argv) {
     }
   }
   std::string error;
-  std::string mkdirError;
   if (!CreateDirectoryW(out.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
     Fail("cannot make " + Narrow(out));
     return 1;
   }
+  // Into a folder that the pictures side makes, parents and all.
+  const std::wstring pictures = out + L"\\made\\by\\fit";
   FILE* check = _wfopen((out + L"\\check.txt").c_str(), L"wb");
   if (check == nullptr) {
     Fail("cannot write check.txt");
@@ -250,10 +264,15 @@ int wmain(int argc, wchar_t** argv) {
 
   std::vector<tkfit::CFitRun> runs;
   for (const CLanguage& language : languages) {
-    PictureDialog(IDD_PLAIN, "IDD_PLAIN", language, out, check, runs);
-    PictureDialog(IDD_SERIF, "IDD_SERIF", language, out, check, runs);
+    PictureDialog(IDD_PLAIN, "IDD_PLAIN", language, pictures, check, runs);
+    PictureDialog(IDD_SERIF, "IDD_SERIF", language, pictures, check, runs);
   }
-  PictureDialog(IDD_LARGE, "IDD_LARGE", languages[0], out, check, runs);
+  PictureDialog(IDD_LARGE, "IDD_LARGE", languages[0], pictures, check, runs);
+  // A page inside a hidden window of its own.
+  HWND pageHost = CreateWindowExW(0, L"Static", L"Pages", WS_OVERLAPPEDWINDOW, 200, 150, 500, 250, nullptr, nullptr,
+                                  nullptr, nullptr);
+  PictureDialog(IDD_PAGE, "IDD_PAGE", languages[1], pictures, check, runs, pageHost);
+  DestroyWindow(pageHost);
 
   // The menus, from the program's own file loaded as data, as tolka2-fit
   // loads the program it checks.
@@ -274,7 +293,7 @@ int wmain(int argc, wchar_t** argv) {
       };
     }
     std::vector<std::string> problems;
-    std::vector<tkfit::CFitRun> menuRuns = tkfit::WriteMenuPictures(module, menus, out, problems);
+    std::vector<tkfit::CFitRun> menuRuns = tkfit::WriteMenuPictures(module, menus, pictures, problems);
     for (const std::string& problem : problems) Fail(problem);
     if (menuRuns.size() != 2) Fail("WriteMenuPictures gave " + std::to_string(menuRuns.size()) + " runs, not 2");
     for (const auto& run : menuRuns) {
@@ -287,9 +306,9 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (module != nullptr) FreeLibrary(module);
 
-  if (!tkfit::WriteContactSheet(out, runs, error)) Fail("WriteContactSheet: " + error);
-  // Three dialogs and two menus, in three languages.
-  std::fprintf(check, "table 5 %zu\n", languages.size());
+  if (!tkfit::WriteContactSheet(pictures, runs, error)) Fail("WriteContactSheet: " + error);
+  // Four dialogs and two menus, in three languages.
+  std::fprintf(check, "table 6 %zu\n", languages.size());
   std::fclose(check);
   for (const CLanguage& language : languages)
     if (language.index >= 0) tkReset(language.index);
