@@ -251,11 +251,19 @@ def main():
     parser.add_argument("--fixtures", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--chromium", required=True)
+    parser.add_argument("--frames-drawn-by-wine", action="store_true",
+                        help="first set the prefix up so that Wine draws the window frames itself")
     args = parser.parse_args()
 
     shutil.rmtree(args.out, ignore_errors=True)
     os.makedirs(args.out)
     run = [word for word in args.run.split("|") if word]
+    if args.frames_drawn_by_wine:
+        setting = subprocess.run(run + ["reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Decorated",
+                                        "/t", "REG_SZ", "/d", "N", "/f"], capture_output=True, timeout=120)
+        if setting.returncode != 0:
+            fail("cannot set the prefix up: " + setting.stderr.decode(errors="replace"))
+            return 1
     driver = subprocess.run(run + [args.driver, windows_path(args.fixtures), windows_path(args.out)],
                             capture_output=True, timeout=240)
     sys.stderr.write(driver.stderr.decode(errors="replace"))
@@ -308,10 +316,10 @@ def main():
         size = images[name][:2]
         if size == (width, height):
             corners[name] = (0, 0, width, height)
-        elif size == (right - left, bottom - top):
+        elif size == (right - left, bottom - top) and not args.frames_drawn_by_wine:
             corners[name] = (left, top, right, bottom)
         else:
-            fail("%s: %dx%d, neither the window (%dx%d) nor its client area (%dx%d)"
+            fail("%s: %dx%d, neither the window (%dx%d) nor, where Wine draws no frames, its client area (%dx%d)"
                  % ((name,) + size + (width, height, right - left, bottom - top)))
     moved = {name: [((l - corners[name][0], t - corners[name][1], r - corners[name][0], b - corners[name][1]), c)
                     for (l, t, r, b), c in marks]
