@@ -75,7 +75,7 @@ std::string FindingItem(const CFitFinding& finding) {
   std::string item;
   std::string cls = !finding.measured ? "unmeasured" : finding.severity == FitSeverity::kNote ? "note" : "warning";
   item += "<li class=\"" + cls + "\">";
-  item += "<q class=\"text\">" + Escaped(finding.shown) + "</q> ";
+  item += "<q class=\"text\" dir=\"auto\">" + Escaped(finding.shown) + "</q> ";
   if (!finding.measured) {
     item += "<span class=\"measure\">not measured: its " + Escaped(control) + " is of a class that is not registered</span>";
   } else if (finding.neededLines > finding.availableLines) {
@@ -87,7 +87,7 @@ std::string FindingItem(const CFitFinding& finding) {
   }
   if (finding.severity == FitSeverity::kNote) item += " <span class=\"built-in\">(built-in text)</span>";
   else if (!finding.builtIn.empty() && finding.builtIn != finding.shown)
-    item += " <span class=\"built-in\">for <q>" + Escaped(finding.builtIn) + "</q></span>";
+    item += " <span class=\"built-in\">for <q dir=\"auto\">" + Escaped(finding.builtIn) + "</q></span>";
   if (!finding.languagePlace.empty() || !finding.scriptPlace.empty()) {
     item += "<br><span class=\"places\">";
     if (!finding.languagePlace.empty()) item += "<code class=\"language-place\">" + Escaped(finding.languagePlace) + "</code>";

@@ -13,6 +13,12 @@
 
 namespace tkfit {
 
+// All three run on the thread that made the dialogs (they show, paint and
+// pump the messages of the windows they picture), on a display: under Wine
+// without one, in xvfb-run. Under Wine with no window manager, putting a
+// shown dialog back out of sight (or destroying it) takes Wine about two
+// seconds, waiting for a window manager to answer.
+
 // Writes a PNG of `dialog` (created hidden, translated, mirrored where its
 // language is right to left and measured) into `folder`, made if missing,
 // and sets `run.picture` to its file name there. Each finding that was
