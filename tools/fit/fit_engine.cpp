@@ -229,7 +229,7 @@ bool CFitEngine::Measure(const CDialogResource& resource, const CFitLanguage* la
     std::vector<wchar_t> buffer(4096);
     if (exact && tolka2_.TryTranslateStrW(language->index, buffer.data(), 4096, key.c_str(), 0) > 0) {
       f.severity = FitSeverity::kWarning;
-      f.languagePlace = language->PlaceOf(key + '\0');
+      f.languagePlace = language->PlaceOf(key);
     }
   };
 

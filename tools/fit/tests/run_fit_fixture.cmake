@@ -1,0 +1,87 @@
+# The fixture's dialogs: fit_fixture_texts writes translations that fit by
+# one pixel or miss by one and the findings due on them; tolka2-fit must
+# report exactly those, left to right and mirrored right to left.
+# Inputs: RUN (the emulator, | between words), FIT, HELPER, FIXTURE, SOURCE, WORK.
+string(REPLACE "|" ";" RUN "${RUN}")
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(COPY ${SOURCE}/fit_fixture.rc ${SOURCE}/fit_fixture.h DESTINATION ${WORK})
+
+function(run)
+  execute_process(COMMAND ${RUN} ${ARGN} WORKING_DIRECTORY ${WORK}
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  string(REPLACE "\r\n" "\n" output "${output}")
+  set(status "${status}" PARENT_SCOPE)
+  set(output "${output}" PARENT_SCOPE)
+  set(errors "${errors}" PARENT_SCOPE)
+endfunction()
+
+run(${HELPER} Z:${FIXTURE} fixture.lang expected.txt)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "fit_fixture_texts failed (${status}): ${errors}")
+endif()
+
+# @IDC_NAME@ in the expected findings: the line of that control's statement.
+file(STRINGS ${WORK}/fit_fixture.rc script)
+file(READ ${WORK}/expected.txt expected)
+set(number 0)
+foreach(line IN LISTS script)
+  math(EXPR number "${number} + 1")
+  if(line MATCHES "^ +[A-Z]+ +\"[^\"]*\", (IDC_[A-Z_]+),")
+    string(REPLACE "@${CMAKE_MATCH_1}@" "${number}" expected "${expected}")
+  endif()
+endforeach()
+if(expected MATCHES "@")
+  message(FATAL_ERROR "an expected finding names a control the script lacks:\n${expected}")
+endif()
+
+set(tabs "--tab" "IDC_TABS_FIT=Tab fits" "--tab" "IDC_TABS_MISS=Tab misses")
+foreach(direction ltr rtl)
+  set(rtl)
+  if(direction STREQUAL "rtl")
+    set(rtl --rtl fixture.lang)
+  endif()
+  run(${FIT} --script fit_fixture.rc ${tabs} ${rtl} Z:${FIXTURE} fixture.lang)
+  string(REGEX MATCHALL "[^\n]*\\[fit\\]\n" found "${output}")
+  string(CONCAT found ${found})
+  if(NOT status EQUAL 1 OR NOT found STREQUAL expected)
+    message(FATAL_ERROR "tolka2-fit (${direction}): exit status ${status} (expected 1); findings:\n${found}\n"
+                        "expected:\n${expected}\nwhole output:\n${output}${errors}")
+  endif()
+  if(direction STREQUAL "ltr" AND NOT output MATCHES "fixture.lang: [0-9]+ translated texts measured, 12 not fitting; left to right: 0% ")
+    message(FATAL_ERROR "tolka2-fit's summary: ${output}")
+  endif()
+  if(direction STREQUAL "rtl" AND NOT output MATCHES "fixture.lang: [0-9]+ translated texts measured, 12 not fitting; right to left: --rtl\n")
+    message(FATAL_ERROR "tolka2-fit's summary with --rtl: ${output}")
+  endif()
+endforeach()
+
+# Mirrored: the control at the left edge of the template stands at the
+# right edge of the dialog.
+run(${FIT} --format json ${tabs} --rtl fixture.lang Z:${FIXTURE} fixture.lang)
+if(NOT status EQUAL 1 OR NOT output MATCHES "\"language\": \"fixture.lang\", \"rightToLeft\": true, \"rtlReason\": \"right to left: --rtl\", \"clientSize\": \\[([0-9]+),")
+  message(FATAL_ERROR "tolka2-fit --format json --rtl: ${status}\n${output}${errors}")
+endif()
+set(width ${CMAKE_MATCH_1})
+string(REGEX MATCH "\"language\": \"fixture.lang\".*" mirrored "${output}")
+if(NOT mirrored MATCHES "\"controlId\": 300, \"idName\": \"\", \"rect\": \\[([0-9]+), [0-9]+, ([0-9]+),")
+  message(FATAL_ERROR "no rectangle for the first static: ${mirrored}")
+endif()
+math(EXPR from_right "${width} - ${CMAKE_MATCH_2}")
+if(NOT from_right LESS 20 OR CMAKE_MATCH_1 LESS 200)
+  message(FATAL_ERROR "the first static is not mirrored: [${CMAKE_MATCH_1} .. ${CMAKE_MATCH_2}] in ${width}")
+endif()
+
+# Usage errors and inputs that cannot be read: exit status 2, the file named.
+run(${FIT} Z:${FIXTURE} missing.lang)
+if(NOT status EQUAL 2 OR NOT errors MATCHES "tolka2-fit: missing.lang: ")
+  message(FATAL_ERROR "a missing language file: ${status} ${errors}")
+endif()
+run(${FIT} fit_fixture.rc)
+if(NOT status EQUAL 2 OR NOT errors MATCHES "tolka2-fit: fit_fixture.rc: cannot be read as a program or library")
+  message(FATAL_ERROR "a module that is none: ${status} ${errors}")
+endif()
+run(${FIT} --format xml Z:${FIXTURE})
+if(NOT status EQUAL 2 OR NOT errors MATCHES "--format xml is not text or json \\(see --help\\)")
+  message(FATAL_ERROR "a wrong format: ${status} ${errors}")
+endif()
