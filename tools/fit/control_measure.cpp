@@ -134,7 +134,6 @@ void MeasureButton(HWND control, const std::string& kind, DWORD style, const std
   } else if (kind == "group box") {
     // The caption stands on the box's top line, inside its corners.
     InflateRect(&area, -kGroupBoxInset, 0);
-    area.right -= kGroupBoxInset;
     area.bottom = area.top + dc.lineHeight();
   } else {
     InflateRect(&area, -kPushButtonInset, -kPushButtonInset);

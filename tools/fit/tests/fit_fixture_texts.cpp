@@ -135,9 +135,10 @@ int wmain(int argc, wchar_t** argv) {
 
   COutput out;
   out.lang = "// Made by fit_fixture_texts: translations that fit by one pixel or miss by one.\n";
-  // The built-in texts of the controls whose class is not registered: a note.
+  // The built-in text of the control whose class is not registered: a note.
+  // The template holds the class's name as windres writes it, in capitals.
   out.expected.push_back("fit_fixture.rc:@IDC_GRID@: note: built-in text \"Grid of a class of its own\" is not measured: "
-                         "its control of the class \"FitGridOfItsOwn\" (fit_fixture.rc:@IDC_GRID@, IDC_GRID) is not "
+                         "its control of the class \"FITGRIDOFITSOWN\" (fit_fixture.rc:@IDC_GRID@, IDC_GRID) is not "
                          "registered here and was created as a placeholder [fit]");
   struct CPair {
     int fits, misses;

@@ -2,6 +2,7 @@
 # one pixel or miss by one and the findings due on them; tolka2-fit must
 # report exactly those, left to right and mirrored right to left.
 # Inputs: RUN (the emulator, | between words), FIT, HELPER, FIXTURE, SOURCE, WORK.
+cmake_policy(VERSION 3.25)
 string(REPLACE "|" ";" RUN "${RUN}")
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -58,13 +59,13 @@ endforeach()
 
 # Mirrored: the control at the left edge of the template stands at the
 # right edge of the dialog.
-run(${FIT} --format json ${tabs} --rtl fixture.lang Z:${FIXTURE} fixture.lang)
+run(${FIT} --format json --script fit_fixture.rc ${tabs} --rtl fixture.lang Z:${FIXTURE} fixture.lang)
 if(NOT status EQUAL 1 OR NOT output MATCHES "\"language\": \"fixture.lang\", \"rightToLeft\": true, \"rtlReason\": \"right to left: --rtl\", \"clientSize\": \\[([0-9]+),")
   message(FATAL_ERROR "tolka2-fit --format json --rtl: ${status}\n${output}${errors}")
 endif()
 set(width ${CMAKE_MATCH_1})
 string(REGEX MATCH "\"language\": \"fixture.lang\".*" mirrored "${output}")
-if(NOT mirrored MATCHES "\"controlId\": 300, \"idName\": \"\", \"rect\": \\[([0-9]+), [0-9]+, ([0-9]+),")
+if(NOT mirrored MATCHES "\"controlId\": 300, \"idName\": \"IDC_LEFT_FITS\", \"rect\": \\[([0-9]+), [0-9]+, ([0-9]+),")
   message(FATAL_ERROR "no rectangle for the first static: ${mirrored}")
 endif()
 math(EXPR from_right "${width} - ${CMAKE_MATCH_2}")
