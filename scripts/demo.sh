@@ -5,7 +5,8 @@
 # pseudo-translation that tolka2-extract and tolka2-pseudo make from the
 # sample's own resources and sources). Each run prints every text before and
 # after translation and saves PNG pictures of the dialog and of its open View
-# menu to build/demo/. The Unicode sample, whose texts are UTF-16 and partly
+# menu to build/demo/. tolka2-fit then measures the dialog in German, Hebrew
+# and the pseudo-translation and prints the texts that do not fit. The Unicode sample, whose texts are UTF-16 and partly
 # outside the ANSI code page, is shown with its built-in texts and in German.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +21,7 @@ if [ "${1:-}" != "--on-display" ]; then
   if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake --preset windows-x64 -B "$build" >/dev/null
   fi
-  cmake --build "$build" --target tolka2 tolka2-sample tolka2-unicode-sample tolka2-extract tolka2-pseudo -j "${JOBS:-$(nproc)}"
+  cmake --build "$build" --target tolka2 tolka2-sample tolka2-unicode-sample tolka2-extract tolka2-pseudo tolka2-fit -j "${JOBS:-$(nproc)}"
   mkdir -p "$out"
   rm -f "$out"/*.png
   xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --on-display
@@ -92,4 +93,14 @@ run "$bin/tolka2-pseudo.exe" -o "$(windows_path "$pseudo")" "$(windows_path "$te
 echo "$(grep -c '^"' "$pseudo") texts in $pseudo"
 show pseudo "Pseudo-translation: every text accented, a third longer, in brackets ($pseudo)" \
   --lang "$(windows_path "$pseudo")"
+
+# Paths relative to the project, so that the findings name them shortly.
+echo
+echo "==== tolka2-fit: the dialog in German, Hebrew (mirrored) and the pseudo-translation, measured"
+rel_bin=$(realpath --relative-to="$root" "$bin")
+rel_out=$(realpath --relative-to="$root" "$out")
+fit_status=0
+(cd "$root" && run "$bin/tolka2-fit.exe" --script samples/sample.rc --tab "IDC_TABS=General|Folders|About" \
+  "$rel_bin/tolka2-sample.exe" "$rel_bin/lang/de.lang" "$rel_bin/lang/he.lang" "$rel_out/pseudo.lang") || fit_status=$?
+echo "(tolka2-fit exit status $fit_status: 1 when a translated text does not fit)"
 WINEPREFIX=$prefix wineserver -k 2>/dev/null || true

@@ -147,7 +147,6 @@ CFitEngine::CFitEngine(HMODULE module, const std::wstring& modulePath, const CTo
   placeholder.hInstance = GetModuleHandleW(nullptr);
   placeholder.lpszClassName = kPlaceholderClass;
   RegisterClassExW(&placeholder);
-  parent_ = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
 }
 
 CFitEngine::~CFitEngine() {
@@ -170,6 +169,9 @@ bool CFitEngine::Measure(const CDialogResource& resource, const CFitLanguage* la
                                                      unregistered, kPlaceholderClass);
 
   CActivation active(activation_);
+  if ((parsed.style & WS_CHILD) && parent_ == nullptr) {
+    parent_ = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+  }
   HWND owner = (parsed.style & WS_CHILD) ? parent_ : nullptr;
   auto templ = reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data());
   CWindow dialog(CreateDialogIndirectParamW(module_, templ, owner, QuietDialogProc, 0));
