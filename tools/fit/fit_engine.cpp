@@ -99,22 +99,23 @@ std::vector<std::wstring> TabTexts(HWND tabs) {
   return texts;
 }
 
+BOOL CALLBACK AddDialogResource(HMODULE module, LPCWSTR, LPWSTR name, LONG_PTR param) {
+  auto& list = *reinterpret_cast<std::vector<CDialogResource>*>(param);
+  CDialogResource dialog;
+  dialog.name = IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<uintptr_t>(name)) : std::wstring(name);
+  HRSRC resource = FindResourceW(module, name, MAKEINTRESOURCEW(5));
+  HGLOBAL loaded = resource != nullptr ? LoadResource(module, resource) : nullptr;
+  const uint8_t* bytes = loaded != nullptr ? static_cast<const uint8_t*>(LockResource(loaded)) : nullptr;
+  if (bytes != nullptr) dialog.bytes.assign(bytes, bytes + SizeofResource(module, resource));
+  list.push_back(std::move(dialog));
+  return TRUE;
+}
+
 }  // namespace
 
 std::vector<CDialogResource> DialogResources(HMODULE module) {
   std::vector<CDialogResource> dialogs;
-  auto found = [](HMODULE m, LPCWSTR, LPWSTR name, LONG_PTR param) -> BOOL {
-    auto& list = *reinterpret_cast<std::vector<CDialogResource>*>(param);
-    CDialogResource dialog;
-    dialog.name = IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<uintptr_t>(name)) : std::wstring(name);
-    HRSRC resource = FindResourceW(m, name, MAKEINTRESOURCEW(5));
-    HGLOBAL loaded = resource != nullptr ? LoadResource(m, resource) : nullptr;
-    const uint8_t* bytes = loaded != nullptr ? static_cast<const uint8_t*>(LockResource(loaded)) : nullptr;
-    if (bytes != nullptr) dialog.bytes.assign(bytes, bytes + SizeofResource(m, resource));
-    list.push_back(std::move(dialog));
-    return TRUE;
-  };
-  EnumResourceNamesW(module, MAKEINTRESOURCEW(5), found, reinterpret_cast<LONG_PTR>(&dialogs));
+  EnumResourceNamesW(module, MAKEINTRESOURCEW(5), AddDialogResource, reinterpret_cast<LONG_PTR>(&dialogs));
   return dialogs;
 }
 
