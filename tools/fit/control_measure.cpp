@@ -8,16 +8,18 @@ namespace tkfit {
 
 namespace {
 
-// Where the window manager's controls put their texts, in pixels: inside a
-// push button's frame, from a group box's corners, and between a tab item's
-// edges.
 // The link control's LM_GETIDEALSIZE (its LM_GETIDEALHEIGHT, which also
 // fills a SIZE at lParam for the width in wParam); the headers name it for
 // newer systems only.
 constexpr UINT kLinkIdealSize = LM_GETIDEALHEIGHT;
 
+// Where the window manager's controls put their texts, in pixels, as
+// measured on their drawing: inside a push button's frame; a group box's
+// caption from past its corner to a pixel before its right edge; between a
+// tab item's edges.
 constexpr int kPushButtonInset = 3;
-constexpr int kGroupBoxInset = 7;
+constexpr int kGroupBoxCaptionLeft = 8;
+constexpr int kGroupBoxCaptionRight = 1;
 constexpr int kTabItemPadding = 6;
 
 bool SameClass(const std::wstring& a, const wchar_t* b) { return lstrcmpiW(a.c_str(), b) == 0; }
@@ -133,7 +135,8 @@ void MeasureButton(HWND control, const std::string& kind, DWORD style, const std
     }
   } else if (kind == "group box") {
     // The caption stands on the box's top line, inside its corners.
-    InflateRect(&area, -kGroupBoxInset, 0);
+    area.left += kGroupBoxCaptionLeft;
+    area.right -= kGroupBoxCaptionRight;
     area.bottom = area.top + dc.lineHeight();
   } else {
     InflateRect(&area, -kPushButtonInset, -kPushButtonInset);
@@ -219,6 +222,16 @@ void MeasureTabItems(HWND tabs, std::vector<CFitFinding>& findings) {
   CControlDc dc(tabs);
   RECT client;
   GetClientRect(tabs, &client);
+  // A row of tabs wider than the control gets scroll arrows, which cover
+  // the items beneath them.
+  int rowRight = client.right;
+  HWND arrows = FindWindowExW(tabs, nullptr, UPDOWN_CLASSW, nullptr);
+  if (arrows != nullptr && (GetWindowLongW(arrows, GWL_STYLE) & WS_VISIBLE)) {
+    RECT a = {};
+    GetWindowRect(arrows, &a);
+    MapWindowPoints(nullptr, tabs, reinterpret_cast<POINT*>(&a), 2);
+    rowRight = std::min(a.left, a.right);
+  }
   int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
     wchar_t buffer[1024] = {};
@@ -234,7 +247,7 @@ void MeasureTabItems(HWND tabs, std::vector<CFitFinding>& findings) {
     f.tabItem = i;
     f.shown = buffer;
     // The item's text between its paddings, as far as the control shows it.
-    int shownRight = std::min(r.right, client.right);
+    int shownRight = std::min<LONG>(r.right, rowRight);
     f.availableWidth = std::max<LONG>(shownRight - r.left - 2 * kTabItemPadding, 0);
     f.neededWidth = dc.Extent(f.shown, DT_SINGLELINE, 0x7FFF).cx;
     f.fits = f.neededWidth <= f.availableWidth;

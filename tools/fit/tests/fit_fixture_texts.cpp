@@ -111,7 +111,7 @@ int Available(HWND control, const char* kind, const CFontDc& font) {
     GetCharWidth32W(font.dc, L'0', L'0', &zero);
     return r.right - (MulDiv(12, GetDeviceCaps(font.dc, LOGPIXELSX), 96) + 1) - zero / 2;
   }
-  if (k == "group box") return r.right - 2 * 7;
+  if (k == "group box") return r.right - 8 - 1;
   return r.right;
 }
 
@@ -204,27 +204,44 @@ int wmain(int argc, wchar_t** argv) {
   for (const CPair& p : buttons) single(dialog, p);
 
   // A tab control with one item, which the control makes as wide as its
-  // text and its paddings (6 pixels a side): the item fits when it ends
-  // at the control's edge.
+  // text and its paddings (6 pixels a side). The widest text that the
+  // control shows without scroll arrows fits; one a pixel wider gets the
+  // arrows, which cover the item's end.
   for (int id : {IDC_TABS_FIT, IDC_TABS_MISS}) {
     HWND tabs = GetDlgItem(dialog, id);
-    TCITEMW item = {};
-    item.mask = TCIF_TEXT;
-    item.pszText = const_cast<wchar_t*>(L"x");
-    SendMessageW(tabs, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    RECT itemRect = {}, client = {};
-    SendMessageW(tabs, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&itemRect));
-    GetClientRect(tabs, &client);
     CFontDc font(tabs);
-    int available = client.right - itemRect.left - 2 * 6;
+    auto show = [&](const std::wstring& text) {
+      SendMessageW(tabs, TCM_DELETEALLITEMS, 0, 0);
+      TCITEMW item = {};
+      item.mask = TCIF_TEXT;
+      item.pszText = const_cast<wchar_t*>(text.c_str());
+      SendMessageW(tabs, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+      HWND arrows = FindWindowExW(tabs, nullptr, UPDOWN_CLASSW, nullptr);
+      return arrows != nullptr && (GetWindowLongW(arrows, GWL_STYLE) & WS_VISIBLE) ? arrows : nullptr;
+    };
+    RECT client = {};
+    GetClientRect(tabs, &client);
+    int widest = 0;
+    for (int width = font.Width(L"Reiter") + 20; width <= client.right; ++width) {
+      if (show(TextOfWidth(font, L"Reiter", width)) != nullptr) break;
+      widest = width;
+    }
     bool misses = id == IDC_TABS_MISS;
-    std::wstring translation = TextOfWidth(font, L"Reiter", available + (misses ? 1 : 0));
+    std::wstring translation = TextOfWidth(font, L"Reiter", widest + (misses ? 1 : 0));
+    HWND arrows = show(translation);
+    if ((arrows != nullptr) != misses) Fail("the tab control's arrows do not come at one pixel more");
     out.Entry(misses ? L"Tab misses" : L"Tab fits", translation);
     if (misses) {
+      RECT itemRect = {}, a = {};
+      SendMessageW(tabs, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&itemRect));
+      GetWindowRect(arrows, &a);
+      MapWindowPoints(nullptr, tabs, reinterpret_cast<POINT*>(&a), 2);
+      int available = a.left - itemRect.left - 2 * 6;
       out.expected.push_back(out.Place() + ": warning: \"" + Utf8(translation) + "\" needs " +
-                             std::to_string(available + 1) + " px, its tab item 1 (fit_fixture.rc:@IDC_TABS_MISS@, "
+                             std::to_string(widest + 1) + " px, its tab item 1 (fit_fixture.rc:@IDC_TABS_MISS@, "
                              "IDC_TABS_MISS) has " + std::to_string(available) + " px [fit]");
     }
+    SendMessageW(tabs, TCM_DELETEALLITEMS, 0, 0);
   }
   single(dialog, {IDC_ELLIPSIS_FITS, IDC_ELLIPSIS_MISSES, "static", "IDC_ELLIPSIS_MISSES", L"Auslassung"});
   // A dialog in a font of its own.
