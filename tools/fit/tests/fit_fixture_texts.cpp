@@ -112,6 +112,11 @@ int Available(HWND control, const char* kind, const CFontDc& font) {
     return r.right - (MulDiv(12, GetDeviceCaps(font.dc, LOGPIXELSX), 96) + 1) - zero / 2;
   }
   if (k == "group box") return r.right - 8 - 1;
+  if (k == "read-only edit") {
+    RECT area = {};
+    SendMessageW(control, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    return area.right - area.left;
+  }
   return r.right;
 }
 
@@ -177,21 +182,33 @@ int wmain(int argc, wchar_t** argv) {
   };
   for (const CPair& p : singles) single(dialog, p);
 
-  // A static of two lines: two words of a full line each, or a first line
-  // of two words one pixel too wide, which then breaks into three lines.
-  for (int id : {IDC_LINES_FIT, IDC_LINES_MISS}) {
-    HWND control = GetDlgItem(dialog, id);
-    CFontDc font(control);
-    RECT r;
-    GetClientRect(control, &r);
-    if (r.bottom / font.metrics.tmHeight != 2) Fail("the multi-line static does not hold two lines");
-    bool misses = id == IDC_LINES_MISS;
-    std::wstring first = misses ? TextOfWidth(font, L"Zwei W", r.right + 1) : TextOfWidth(font, L"Zeile", r.right);
-    std::wstring translation = first + L" " + TextOfWidth(font, L"Zweite", r.right);
-    out.Entry(TextOf(control), translation);
-    if (misses) {
-      out.expected.push_back(out.Place() + ": warning: \"" + Utf8(translation) +
-                             "\" needs 3 lines, its static (fit_fixture.rc:@IDC_LINES_MISS@, IDC_LINES_MISS) holds 2 [fit]");
+  // A static of two lines, and a multi-line push button whose text gets
+  // two: two words of a full line each, or a first line of two words one
+  // pixel too wide, which then breaks into three lines.
+  struct CLines {
+    int fits, misses;
+    const char* kind;
+    const char* missName;
+    int inset;  // of the text's area on each side
+  };
+  for (const CLines& p : {CLines{IDC_LINES_FIT, IDC_LINES_MISS, "static", "IDC_LINES_MISS", 0},
+                          CLines{IDC_MULTI_FITS, IDC_MULTI_MISSES, "push button", "IDC_MULTI_MISSES", 3}}) {
+    for (int id : {p.fits, p.misses}) {
+      HWND control = GetDlgItem(dialog, id);
+      CFontDc font(control);
+      RECT r;
+      GetClientRect(control, &r);
+      InflateRect(&r, -p.inset, -p.inset);
+      int width = r.right - r.left;
+      if ((r.bottom - r.top) / font.metrics.tmHeight != 2) Fail(std::string("the ") + p.missName + " control does not hold two lines");
+      bool misses = id == p.misses;
+      std::wstring first = misses ? TextOfWidth(font, L"Zwei W", width + 1) : TextOfWidth(font, L"Zeile", width);
+      std::wstring translation = first + L" " + TextOfWidth(font, L"Zweite", width);
+      out.Entry(TextOf(control), translation);
+      if (misses) {
+        out.expected.push_back(out.Place() + ": warning: \"" + Utf8(translation) + "\" needs 3 lines, its " + p.kind +
+                               " (fit_fixture.rc:@" + p.missName + "@, " + p.missName + ") holds 2 [fit]");
+      }
     }
   }
   const CPair buttons[] = {
@@ -244,6 +261,7 @@ int wmain(int argc, wchar_t** argv) {
     SendMessageW(tabs, TCM_DELETEALLITEMS, 0, 0);
   }
   single(dialog, {IDC_ELLIPSIS_FITS, IDC_ELLIPSIS_MISSES, "static", "IDC_ELLIPSIS_MISSES", L"Auslassung"});
+  single(dialog, {IDC_EDIT_FITS, IDC_EDIT_MISSES, "read-only edit", "IDC_EDIT_MISSES", L"Feld"});
   // A dialog in a font of its own.
   single(big, {IDC_BIG_FITS, IDC_BIG_MISSES, "static", "IDC_BIG_MISSES", L"Gross"});
 
