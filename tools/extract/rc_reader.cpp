@@ -424,7 +424,14 @@ class CRcReader {
       place.dialogNumber = -1;
     }
     const CArgument& id = arguments[idAt];
-    place.idName = id.last == id.first + 1 ? AsWritten(Token(id.first)) : std::string();
+    // One token, or the tokens of one macro where it is used ("-1" of IDC_STATIC).
+    bool oneName = true;
+    for (size_t i = id.first + 1; i < id.last; ++i) {
+      const CRcToken& t = Token(i);
+      oneName = oneName && !t.hideSet.empty() && t.site.file == Token(id.first).site.file &&
+                t.site.offset == Token(id.first).site.offset;
+    }
+    place.idName = oneName ? AsWritten(Token(id.first)) : std::string();
     if (!Value(id, place.id, problem)) place.id = -1;
     const CRcFile& file = *files_[keyword.site.file];
     const std::string* renamed = nullptr;
