@@ -140,7 +140,10 @@ int RunFit(const std::vector<std::string>& args, std::ostream& out, std::ostream
   DialogHook hook;
   if (pictures != nullptr) hook = [&](HWND dialog, CFitRun& run) { pictures->OnDialog(dialog, run); };
 
+  // A dialog that cannot be created is named, and the others are still
+  // measured; the run then ends with status 2.
   std::vector<CFitRun> runs;
+  bool failed = false;
   {
     CFitEngine engine(module.get(), modulePath, tolka2, options.scripts.empty() ? nullptr : &places, tabs, hook);
     for (const CDialogResource& dialog : DialogResources(module.get())) {
@@ -148,7 +151,9 @@ int RunFit(const std::vector<std::string>& args, std::ostream& out, std::ostream
         CFitRun run;
         const CFitLanguage* language = i == 0 ? nullptr : &loaded.languages[i - 1];
         if (!engine.Measure(dialog, language, run, problem)) {
-          return CannotRun(err, options.module + ": the dialog " + Utf8(dialog.name) + ": " + problem);
+          CannotRun(err, options.module + ": the dialog " + Utf8(dialog.name) + " is not measured: " + problem);
+          failed = true;
+          break;
         }
         runs.push_back(std::move(run));
       }
@@ -163,6 +168,7 @@ int RunFit(const std::vector<std::string>& args, std::ostream& out, std::ostream
       if (counts && f.measured && !f.fits) status = tklang::kExitFindings;
     }
   }
+  if (failed) status = tklang::kExitCannotRun;
   std::ostringstream report;
   if (options.format == FitFormat::kJson) {
     WriteJsonReport(report, options.module, runs, loaded.languages, status);

@@ -163,7 +163,10 @@ int wmain(int argc, wchar_t** argv) {
       int available = Available(control, p.kind, font);
       bool misses = id == p.misses;
       std::wstring start = p.start;
-      size_t amp = start.find(L'&');
+      // An & marks the next letter and is not drawn, unless SS_NOPREFIX
+      // says that it is a letter of its own.
+      bool prefixes = (GetWindowLongW(control, GWL_STYLE) & SS_NOPREFIX) == 0 || std::string(p.kind) != "static";
+      size_t amp = prefixes ? start.find(L'&') : std::wstring::npos;
       std::wstring plain = start;
       if (amp != std::wstring::npos) plain.erase(amp, 1);
       std::wstring translation = TextOfWidth(font, plain, available + (misses ? 1 : 0));
@@ -262,6 +265,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   single(dialog, {IDC_ELLIPSIS_FITS, IDC_ELLIPSIS_MISSES, "static", "IDC_ELLIPSIS_MISSES", L"Auslassung"});
   single(dialog, {IDC_EDIT_FITS, IDC_EDIT_MISSES, "read-only edit", "IDC_EDIT_MISSES", L"Feld"});
+  single(dialog, {IDC_NOPREFIX_FITS, IDC_NOPREFIX_MISSES, "static", "IDC_NOPREFIX_MISSES", L"A&B"});
   // A dialog in a font of its own.
   single(big, {IDC_BIG_FITS, IDC_BIG_MISSES, "static", "IDC_BIG_MISSES", L"Gross"});
 

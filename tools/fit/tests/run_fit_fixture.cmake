@@ -1,7 +1,8 @@
 # The fixture's dialogs: fit_fixture_texts writes translations that fit by
 # one pixel or miss by one and the findings due on them; tolka2-fit must
 # report exactly those, left to right and mirrored right to left.
-# Inputs: RUN (the emulator, | between words), FIT, HELPER, FIXTURE, SOURCE, WORK.
+# Inputs: RUN (the emulator, | between words), FIT, HELPER, FIXTURE, BROKEN,
+# SOURCE, WORK.
 cmake_policy(VERSION 3.25)
 string(REPLACE "|" ";" RUN "${RUN}")
 file(REMOVE_RECURSE ${WORK})
@@ -59,10 +60,10 @@ foreach(direction ltr rtl)
     message(FATAL_ERROR "tolka2-fit (${direction}): exit status ${status} (expected 1); findings:\n${found}\n"
                         "expected:\n${expected}\nwhole output:\n${output}${errors}")
   endif()
-  if(direction STREQUAL "ltr" AND NOT output MATCHES "fixture.lang: [0-9]+ translated texts measured, 14 not fitting; left to right: 0% ")
+  if(direction STREQUAL "ltr" AND NOT output MATCHES "fixture.lang: [0-9]+ translated texts measured, 15 not fitting; left to right: 0% ")
     message(FATAL_ERROR "tolka2-fit's summary: ${output}")
   endif()
-  if(direction STREQUAL "rtl" AND NOT output MATCHES "fixture.lang: [0-9]+ translated texts measured, 14 not fitting; right to left: --rtl\n")
+  if(direction STREQUAL "rtl" AND NOT output MATCHES "fixture.lang: [0-9]+ translated texts measured, 15 not fitting; right to left: --rtl\n")
     message(FATAL_ERROR "tolka2-fit's summary with --rtl: ${output}")
   endif()
 endforeach()
@@ -95,4 +96,12 @@ endif()
 run(${FIT} --format xml Z:${FIXTURE})
 if(NOT status EQUAL 2 OR NOT errors MATCHES "--format xml is not text or json \\(see --help\\)")
   message(FATAL_ERROR "a wrong format: ${status} ${errors}")
+endif()
+
+# A dialog resource that holds no template is named; the module's other
+# dialog is still measured, and the run ends with status 2.
+run(${FIT} Z:${BROKEN})
+if(NOT status EQUAL 2 OR NOT errors MATCHES "tolka2-fit: Z:[^\n]*fit_broken.dll: the dialog #101 is not measured: its template cannot be read"
+   OR NOT output MATCHES "fit_broken.dll: 1 dialog, built-in texts: 1 measured, 0 not fitting")
+  message(FATAL_ERROR "a dialog resource without a template: ${status}\n${output}${errors}")
 endif()
