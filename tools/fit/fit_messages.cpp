@@ -9,11 +9,9 @@ namespace {
 
 // "(app.rc:57, IDC_LAST_CHECK)", or by the resource's names without a script.
 std::string ControlNamed(const CFitFinding& f, const CFitRun& run) {
-  std::string id = f.idName.empty() ? std::to_string(static_cast<unsigned>(f.controlId) == 0xFFFFFFFFu ||
-                                                              static_cast<unsigned>(f.controlId) == 0xFFFFu
-                                                          ? -1
-                                                          : f.controlId)
-                                    : f.idName;
+  // IDC_STATIC's -1 stands in a DIALOG's 16-bit id as 65535.
+  int number = f.controlId == 0xFFFF ? -1 : f.controlId;
+  std::string id = f.idName.empty() ? std::to_string(number) : f.idName;
   if (!f.scriptPlace.empty()) return "(" + f.scriptPlace + ", " + id + ")";
   std::string dialog = run.scriptName.empty() ? Utf8(run.resourceName) : run.scriptName;
   return "(dialog " + dialog + ", control " + id + ")";
