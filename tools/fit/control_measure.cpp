@@ -197,7 +197,7 @@ std::string KindOfControl(const std::wstring& className, DWORD style) {
       default: return std::string();  // owner-drawn and user buttons draw their own
     }
   }
-  if (SameClass(className, WC_LINK) || SameClass(className, L"hyperlink")) return "link";
+  if (SameClass(className, WC_LINK)) return "link";
   if (SameClass(className, L"Edit")) return (style & ES_READONLY) ? "read-only edit" : std::string();
   return std::string();
 }
