@@ -107,9 +107,12 @@ if(NOT status EQUAL 2 OR NOT errors MATCHES "--format xml is not text or json \\
 endif()
 
 # A dialog resource that holds no template is named; the module's other
-# dialog is still measured, and the run ends with status 2.
+# dialogs are still measured (one of the older template form, with a
+# built-in text that does not fit, a note), and the run ends with status 2.
 run(${FIT} Z:${BROKEN})
 if(NOT status EQUAL 2 OR NOT errors MATCHES "tolka2-fit: Z:[^\n]*fit_broken.dll: the dialog #101 is not measured: its template cannot be read"
-   OR NOT output MATCHES "fit_broken.dll: 1 dialog, built-in texts: 1 measured, 0 not fitting")
+   OR NOT output MATCHES "fit_broken.dll: 2 dialogs, built-in texts: 2 measured, 1 not fitting, 1 in controls not measured"
+   OR NOT output MATCHES "fit_broken.dll: note: built-in text \"A built-in text far too long for its place\" needs [0-9]+ px, its static \\(dialog #102, control 2\\) has [0-9]+ px \\[fit\\]"
+   OR NOT output MATCHES "fit_broken.dll: note: built-in text \"Old grid\" is not measured: its control of the class \"FITOLDGRID\" \\(dialog #102, control 3\\)")
   message(FATAL_ERROR "a dialog resource without a template: ${status}\n${output}${errors}")
 endif()
