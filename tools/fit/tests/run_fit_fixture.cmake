@@ -68,6 +68,17 @@ foreach(direction ltr rtl)
   endif()
 endforeach()
 
+# -o: the report goes to the file, nothing to the standard output.
+run(${FIT} -o report.txt --script fit_fixture.rc ${tabs} Z:${FIXTURE} fixture.lang)
+file(READ ${WORK}/report.txt written)
+string(REPLACE "\r\n" "\n" written "${written}")
+string(REGEX MATCHALL "[^\n]*\\[fit\\]\n" found "${written}")
+string(CONCAT found ${found})
+sorted_lines(found "${found}")
+if(NOT status EQUAL 1 OR NOT output STREQUAL "" OR NOT found STREQUAL expected)
+  message(FATAL_ERROR "tolka2-fit -o report.txt: ${status}, standard output \"${output}\", file:\n${written}")
+endif()
+
 # Mirrored: the control at the left edge of the template stands at the
 # right edge of the dialog.
 run(${FIT} --format json --script fit_fixture.rc ${tabs} --rtl fixture.lang Z:${FIXTURE} fixture.lang)
