@@ -14,10 +14,11 @@ namespace {
 constexpr UINT kLinkIdealSize = LM_GETIDEALHEIGHT;
 
 // Where the window manager's controls put their texts, in pixels, as
-// measured on their drawing: inside a push button's frame; a group box's
-// caption from past its corner to a pixel before its right edge; between a
-// tab item's edges.
-constexpr int kPushButtonInset = 3;
+// measured on their drawing: a push button's text is clipped only at its
+// edges, so what overruns the frame's two lines is cut; a group box's
+// caption runs from past its corner to a pixel before its right edge; a tab
+// item pads its text on both sides.
+constexpr int kPushButtonInset = 2;
 constexpr int kGroupBoxCaptionLeft = 8;
 constexpr int kGroupBoxCaptionRight = 1;
 constexpr int kTabItemPadding = 6;

@@ -105,7 +105,7 @@ int Available(HWND control, const char* kind, const CFontDc& font) {
   RECT r;
   GetClientRect(control, &r);
   std::string k = kind;
-  if (k == "push button") return r.right - 2 * 3;
+  if (k == "push button") return r.right - 2 * 2;  // inside its frame
   if (k == "check box" || k == "radio button") {
     INT zero = 0;
     GetCharWidth32W(font.dc, L'0', L'0', &zero);
@@ -195,7 +195,7 @@ int wmain(int argc, wchar_t** argv) {
     int inset;  // of the text's area on each side
   };
   for (const CLines& p : {CLines{IDC_LINES_FIT, IDC_LINES_MISS, "static", "IDC_LINES_MISS", 0},
-                          CLines{IDC_MULTI_FITS, IDC_MULTI_MISSES, "push button", "IDC_MULTI_MISSES", 3}}) {
+                          CLines{IDC_MULTI_FITS, IDC_MULTI_MISSES, "push button", "IDC_MULTI_MISSES", 2}}) {
     for (int id : {p.fits, p.misses}) {
       HWND control = GetDlgItem(dialog, id);
       CFontDc font(control);
