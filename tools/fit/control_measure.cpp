@@ -126,9 +126,10 @@ void MeasureButton(HWND control, const std::string& kind, DWORD style, const std
   RECT area;
   GetClientRect(control, &area);
   if (kind == "check box" || kind == "radio button") {
-    // The glyph (13 pixels at 96 dots an inch) and half a digit's width of gap.
+    // The glyph (13 pixels at 96 dots an inch) and a gap of a pixel and
+    // half a digit's width, as the controls draw them.
     int glyph = MulDiv(12, GetDeviceCaps(dc.dc(), LOGPIXELSX), 96) + 1;
-    int gap = dc.CharWidth(L'0') / 2;
+    int gap = 1 + dc.CharWidth(L'0') / 2;
     if (style & BS_LEFTTEXT) {
       area.right -= glyph + gap;
     } else {

@@ -109,7 +109,7 @@ int Available(HWND control, const char* kind, const CFontDc& font) {
   if (k == "check box" || k == "radio button") {
     INT zero = 0;
     GetCharWidth32W(font.dc, L'0', L'0', &zero);
-    return r.right - (MulDiv(12, GetDeviceCaps(font.dc, LOGPIXELSX), 96) + 1) - zero / 2;
+    return r.right - (MulDiv(12, GetDeviceCaps(font.dc, LOGPIXELSX), 96) + 1) - 1 - zero / 2;
   }
   if (k == "group box") return r.right - 8 - 1;
   if (k == "read-only edit") {
@@ -268,6 +268,7 @@ int wmain(int argc, wchar_t** argv) {
   single(dialog, {IDC_NOPREFIX_FITS, IDC_NOPREFIX_MISSES, "static", "IDC_NOPREFIX_MISSES", L"A&B"});
   // A dialog in a font of its own.
   single(big, {IDC_BIG_FITS, IDC_BIG_MISSES, "static", "IDC_BIG_MISSES", L"Gross"});
+  single(big, {IDC_BIG_CHECK_FITS, IDC_BIG_CHECK_MISSES, "check box", "IDC_BIG_CHECK_MISSES", L"Kasten"});
 
   DestroyWindow(big);
   DestroyWindow(dialog);
