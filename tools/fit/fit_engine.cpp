@@ -121,7 +121,8 @@ std::vector<CDialogResource> DialogResources(HMODULE module) {
 
 CFitEngine::CFitEngine(HMODULE module, const std::wstring& modulePath, const CTolka2Binding& tolka2,
                        const CScriptPlaces* places, std::vector<CTabItems> tabs, DialogHook hook)
-    : module_(module), tolka2_(tolka2), places_(places), tabs_(std::move(tabs)), hook_(std::move(hook)) {
+    : module_(module), tolka2_(tolka2), places_(places), tabs_(std::move(tabs)), tabsUsed_(tabs_.size(), false),
+      hook_(std::move(hook)) {
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES | ICC_LINK_CLASS | ICC_STANDARD_CLASSES |
                                                         ICC_DATE_CLASSES | ICC_USEREX_CLASSES | ICC_COOL_CLASSES |
                                                         ICC_INTERNET_CLASSES | ICC_PAGESCROLLER_CLASS |
@@ -199,10 +200,12 @@ bool CFitEngine::Measure(const CDialogResource& resource, const CFitLanguage* la
   std::vector<std::vector<std::wstring>> tabBuiltIn(children.size());
   for (size_t i = 0; i < children.size(); ++i) {
     int id = GetDlgCtrlID(children[i]);
-    for (const CTabItems& tabs : tabs_) {
+    for (size_t t = 0; t < tabs_.size(); ++t) {
+      const CTabItems& tabs = tabs_[t];
       if (static_cast<uint32_t>(tabs.controlId) != static_cast<uint32_t>(id) ||
           lstrcmpiW(ClassOf(children[i]).c_str(), WC_TABCONTROLW) != 0)
         continue;
+      tabsUsed_[t] = true;
       for (const std::wstring& text : tabs.texts) {
         TCITEMW item = {};
         item.mask = TCIF_TEXT;

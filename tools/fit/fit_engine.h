@@ -45,12 +45,15 @@ class CFitEngine {
   // The dialog in one language (null: its built-in texts). False with the
   // reason in `problem` when it cannot be created.
   bool Measure(const CDialogResource& dialog, const CFitLanguage* language, CFitRun& run, std::string& problem);
+  // Whether the tab items at `at` went into a tab control of some dialog.
+  bool TabItemsUsed(size_t at) const { return at < tabsUsed_.size() && tabsUsed_[at]; }
 
  private:
   HMODULE module_;
   const CTolka2Binding& tolka2_;
   const CScriptPlaces* places_;
   std::vector<CTabItems> tabs_;
+  std::vector<bool> tabsUsed_;
   DialogHook hook_;
   HWND parent_ = nullptr;  // for dialogs that are child windows (property pages)
   HANDLE activation_ = INVALID_HANDLE_VALUE;  // the module's own manifest, when it has one

@@ -158,6 +158,12 @@ int RunFit(const std::vector<std::string>& args, std::ostream& out, std::ostream
         runs.push_back(std::move(run));
       }
     }
+    for (size_t t = 0; t < options.tabs.size(); ++t) {
+      if (!engine.TabItemsUsed(t)) {
+        err << kProgram << ": warning: --tab " << options.tabs[t].control
+            << ": no dialog has a tab control of that id; its items are not measured\n";
+      }
+    }
   }
   if (pictures != nullptr && !pictures->Finish(runs, problem)) return CannotRun(err, problem);
 
