@@ -1,6 +1,7 @@
 #include "fit_language.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "language_reader.h"
 #include "tool_files.h"
@@ -74,6 +75,12 @@ void DetectDirection(const tklang::CLanguageFile& file, CFitLanguage& language) 
       }
       uint32_t c = tkcheck::CodePointAt(value, at);
       at += length;
+      if (c == '%') {
+        // A placeholder's letters are the program's, not the language's.
+        while (at < value.size() && std::strchr("-+ #0123456789.*hlLqjzt", value[at]) != nullptr) ++at;
+        if (at < value.size()) ++at;
+        continue;
+      }
       if (!IsLetter(c)) continue;
       ++letters;
       if (const char* script = RightToLeftScript(c)) {
