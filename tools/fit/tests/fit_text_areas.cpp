@@ -6,7 +6,8 @@
 // clipped only at its edges, inside a frame of two lines. The fixture's
 // dialog is shown on the display, its texts set to "W" and to a row of W's
 // too long for any control, and each control's ink compared with a static's
-// in the same font (whose text begins at its left edge).
+// in the same font (whose text begins at its left edge). A tab item's
+// padding is read from its rectangle.
 // Usage: fit_text_areas FIXTURE.dll
 #include <windows.h>
 #include <commctrl.h>
@@ -162,6 +163,26 @@ void CheckDialog(HWND dialog) {
   Expect("push button: its text is clipped on the right at", last + 1, push.right - push.left);
 }
 
+// A tab item is as wide as its text and a padding of 6 pixels a side.
+void CheckTabItem(HWND dialog) {
+  HWND tabs = GetDlgItem(dialog, IDC_TABS_MISS);
+  const wchar_t text[] = L"Reiter der Mitte";
+  TCITEMW item = {};
+  item.mask = TCIF_TEXT;
+  item.pszText = const_cast<wchar_t*>(text);
+  SendMessageW(tabs, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  RECT r = {};
+  SendMessageW(tabs, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+  HDC dc = GetDC(tabs);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(tabs, WM_GETFONT, 0, 0)));
+  SIZE size = {};
+  GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &size);
+  SelectObject(dc, old);
+  ReleaseDC(tabs, dc);
+  Expect("tab item: its width beyond its text", (r.right - r.left) - size.cx, 2 * 6);
+  SendMessageW(tabs, TCM_DELETEALLITEMS, 0, 0);
+}
+
 // In a font of the dialog's own, larger than the system's.
 void CheckBigFont(HWND dialog) {
   SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
@@ -199,6 +220,7 @@ int wmain(int argc, wchar_t** argv) {
   HWND big = CreateDialogParamW(fixture, MAKEINTRESOURCEW(IDD_FIT_BIG_FONT), nullptr, Quiet, 0);
   if (big == nullptr) return 2;
   CheckDialog(dialog);
+  CheckTabItem(dialog);
   ShowWindow(dialog, SW_HIDE);
   CheckBigFont(big);
   DestroyWindow(big);
