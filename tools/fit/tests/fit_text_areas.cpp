@@ -56,6 +56,10 @@ class CPicture {
     DeleteDC(memory);
     ReleaseDC(dialog, screen);
   }
+  uint32_t Pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    return pixels_[static_cast<size_t>(y) * width_ + x] & 0xFFFFFF;
+  }
   // Dark: text, not the grey of the face or a frame's shadow.
   bool Ink(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
@@ -144,11 +148,16 @@ void CheckDialog(HWND dialog) {
   Expect("radio button: its text begins at", first - bearing, start);
   one.InkColumns(group, 0, 0, lineHeight, first, unused);
   Expect("group box: its caption begins at", first - bearing, 8);
-  // The push button without text: nothing inside its frame's lines.
+  // The push button without text: its frame's lines, each side, in colours
+  // other than its face's.
   CPicture none = Show(dialog, L"", ids);
-  int middle = (push.bottom - push.top) / 2;
-  none.InkColumns(RECT{push.left + 2, push.top, push.right - 2, push.bottom}, 0, middle, middle + 1, first, last);
-  Expect("push button: ink inside its frame without a text", first, -1);
+  int middle = push.top + (push.bottom - push.top) / 2;
+  int centre = (push.left + push.right) / 2;
+  int frameLeft = 0, frameRight = 0;
+  while (frameLeft < 8 && none.Pixel(push.left + frameLeft, middle) != none.Pixel(centre, middle)) ++frameLeft;
+  while (frameRight < 8 && none.Pixel(push.right - 1 - frameRight, middle) != none.Pixel(centre, middle)) ++frameRight;
+  Expect("push button: the lines of its frame on the left", frameLeft, 2);
+  Expect("push button: the lines of its frame on the right", frameRight, 2);
 
   // W's beyond every control's width: where each text is clipped.
   CPicture many = Show(dialog, std::wstring(60, L'W').c_str(), ids);
