@@ -5,8 +5,12 @@
 # pseudo-translation that tolka2-extract and tolka2-pseudo make from the
 # sample's own resources and sources). Each run prints every text before and
 # after translation and saves PNG pictures of the dialog and of its open View
-# menu to build/demo/. The Unicode sample, whose texts are UTF-16 and partly
-# outside the ANSI code page, is shown with its built-in texts and in German.
+# menu to build/demo/. tolka2-fit then measures the dialog in German, Hebrew
+# and the pseudo-translation, prints the texts that do not fit, and writes a
+# picture of every dialog and menu in every language with the contact sheet
+# build/demo/fit/index.html. The Unicode sample, whose texts are UTF-16 and
+# partly outside the ANSI code page, is shown with its built-in texts and in
+# German.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -20,13 +24,15 @@ if [ "${1:-}" != "--on-display" ]; then
   if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake --preset windows-x64 -B "$build" >/dev/null
   fi
-  cmake --build "$build" --target tolka2 tolka2-sample tolka2-unicode-sample tolka2-extract tolka2-pseudo -j "${JOBS:-$(nproc)}"
+  cmake --build "$build" --target tolka2 tolka2-sample tolka2-unicode-sample tolka2-extract tolka2-pseudo tolka2-fit -j "${JOBS:-$(nproc)}"
   mkdir -p "$out"
   rm -f "$out"/*.png
+  rm -rf "$out/fit"
   xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --on-display
   echo
   echo "Pictures of the dialog and its menu in each language are in $out:"
   ls -1 "$out"/*.png | sed 's/^/  /'
+  echo "tolka2-fit's contact sheet of every dialog and menu in every language: $out/fit/index.html"
   echo "make demo took $(( $(date +%s) - start )) s."
   exit 0
 fi
@@ -92,4 +98,15 @@ run "$bin/tolka2-pseudo.exe" -o "$(windows_path "$pseudo")" "$(windows_path "$te
 echo "$(grep -c '^"' "$pseudo") texts in $pseudo"
 show pseudo "Pseudo-translation: every text accented, a third longer, in brackets ($pseudo)" \
   --lang "$(windows_path "$pseudo")"
+
+# Paths relative to the project, so that the findings name them shortly.
+echo
+echo "==== tolka2-fit: the dialog in German, Hebrew (mirrored) and the pseudo-translation, measured"
+rel_bin=$(realpath --relative-to="$root" "$bin")
+rel_out=$(realpath --relative-to="$root" "$out")
+fit_status=0
+(cd "$root" && run "$bin/tolka2-fit.exe" --script samples/sample.rc --tab "IDC_TABS=General|Folders|About" \
+  --pictures "$rel_out/fit" \
+  "$rel_bin/tolka2-sample.exe" "$rel_bin/lang/de.lang" "$rel_bin/lang/he.lang" "$rel_out/pseudo.lang") || fit_status=$?
+echo "(tolka2-fit exit status $fit_status: 1 when a translated text does not fit)"
 WINEPREFIX=$prefix wineserver -k 2>/dev/null || true

@@ -36,6 +36,8 @@ for pair in windows-x64:win64 windows-x86:win32; do
   rm -rf "${out:?}"/tolka2-*-"$suffix" "$out"/tolka2-*-"$suffix".zip
   cmake --install "$tree" --prefix "$out/$name" --strip >/dev/null
   (cd "$out" && zip -q -r -X "$name.zip" "$name")
+  # The Windows builds have tools of their own (tolka2-fit).
+  cp "$tree/tolka2-tools.txt" "$out/tools-$suffix.txt"
   echo "$out/$name.zip:"
   (cd "$out" && find "$name" -type f | sort | sed 's/^/  /')
 done

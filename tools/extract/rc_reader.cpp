@@ -1,5 +1,6 @@
 #include "rc_reader.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -347,10 +348,10 @@ class CRcReader {
     const CRcToken& typeToken = Peek(1);
     if (IsNamelike(first) && IsNamelike(typeToken) && !IsBegin(typeToken) && !IsEnd(typeToken) &&
         !IsStatementWord(typeToken)) {
-      Take();
+      CRcToken name = Take();
       CRcToken type = Take();
       if (IsWord(type, "DIALOG") || IsWord(type, "DIALOGEX")) {
-        Dialog(type);
+        Dialog(name, type);
       } else if (IsWord(type, "MENU") || IsWord(type, "MENUEX")) {
         Menu(type, IsWord(type, "MENUEX"));
       } else {
@@ -396,7 +397,50 @@ class CRcReader {
     return false;
   }
 
-  void Dialog(const CRcToken& type) {
+  // A name or number as the script writes it where `t` is read (a macro's
+  // name, not its value).
+  std::string AsWritten(const CRcToken& t) const {
+    if (t.hideSet.empty()) return t.spelling;
+    std::string_view text = files_[t.site.file]->text();
+    size_t end = t.site.offset;
+    while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_')) ++end;
+    return end > t.site.offset ? std::string(text.substr(t.site.offset, end - t.site.offset)) : t.spelling;
+  }
+
+  // The control's place, id and dialog, to the reader that asked for them.
+  void PlaceControl(const CRcToken& dialog, const CRcToken& keyword, const std::vector<CArgument>& arguments) {
+    if (!settings_.control) return;
+    size_t idAt = OneOf(keyword.spelling, {"EDITTEXT", "BEDIT", "HEDIT", "IEDIT", "LISTBOX", "COMBOBOX", "SCROLLBAR"}) ? 0 : 1;
+    if (arguments.size() <= idAt || arguments[idAt].first == arguments[idAt].last) return;
+    CRcControlPlace place;
+    place.dialog = AsWritten(dialog);
+    std::string problem;
+    if (dialog.kind == RcTokenKind::kNumber || !dialog.hideSet.empty()) {
+      std::vector<CRcToken> tokens{dialog};
+      size_t at = 0;
+      CNameValue none = [](const CRcToken&, int64_t&) { return false; };
+      if (!EvaluateExpression(tokens, none, place.dialogNumber, problem, at)) place.dialogNumber = -1;
+    } else {
+      place.dialogNumber = -1;
+    }
+    const CArgument& id = arguments[idAt];
+    // One token, or the tokens of one macro where it is used ("-1" of IDC_STATIC).
+    bool oneName = true;
+    for (size_t i = id.first + 1; i < id.last; ++i) {
+      const CRcToken& t = Token(i);
+      oneName = oneName && !t.hideSet.empty() && t.site.file == Token(id.first).site.file &&
+                t.site.offset == Token(id.first).site.offset;
+    }
+    place.idName = oneName ? AsWritten(Token(id.first)) : std::string();
+    if (!Value(id, place.id, problem)) place.id = -1;
+    const CRcFile& file = *files_[keyword.site.file];
+    const std::string* renamed = nullptr;
+    place.line = file.NumberedLine(file.LineOf(keyword.site.offset), &renamed);
+    place.path = renamed != nullptr ? *renamed : file.path();
+    settings_.control(place);
+  }
+
+  void Dialog(const CRcToken& name, const CRcToken& type) {
     if (!Header(type, " in the dialog's statements", true)) return;
     Block([&](const CRcToken& t) {
       if (t.kind != RcTokenKind::kName) {
@@ -406,6 +450,7 @@ class CRcReader {
       }
       CRcToken keyword = Take();
       std::vector<CArgument> arguments = Arguments();
+      PlaceControl(name, keyword, arguments);
       if (OneOf(keyword.spelling, kTextControls)) {
         if (!arguments.empty()) TakeText(arguments[0], TextUse::kWindow, keyword, "control");
       } else if (SameWord(keyword.spelling, "CONTROL")) {

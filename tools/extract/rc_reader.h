@@ -18,9 +18,21 @@
 
 namespace tkextract {
 
+// A control of a dialog as the script writes it, for a reader that names
+// controls by their place.
+struct CRcControlPlace {
+  std::string dialog;         // the dialog's name as written: "IDD_SETTINGS", "102", "SETTINGS"
+  int64_t dialogNumber = -1;  // its value when it is a number or a macro of one
+  std::string idName;         // the control's id as written: "IDC_NAME", "1009"
+  int64_t id = -1;            // its value; -1 also when it cannot be read
+  std::string path;           // where its statement stands
+  uint32_t line = 0;
+};
+
 struct CRcReadSettings {
   CRcPreprocessSettings preprocess;
   CTranslatorNotes notes;
+  std::function<void(const CRcControlPlace&)> control{};  // each dialog control, when set
 };
 
 // The script is `files[0]`; the files it includes are added. Each text goes

@@ -27,6 +27,8 @@ struct CFitFinding {
   int availableWidth = 0;   // pixels the control gives it
   int neededLines = 1;      // lines once wrapped (multi-line controls)
   int availableLines = 1;   // lines its height holds
+  bool ellipsis = false;    // the control cuts the text with an ellipsis (SS_ENDELLIPSIS...)
+  int tabItem = -1;         // a tab item's position in its tab control, else -1
   std::string languagePlace;  // "de.lang:57:1": the entry of the translation, empty for a built-in text
   std::string scriptPlace;    // "app.rc:57" when a script was given and names the control
   std::string message;        // the finding in words, as the text report prints it

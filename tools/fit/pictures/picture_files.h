@@ -4,9 +4,9 @@
 
 #include <string>
 
-namespace tkfit {
+#include "wide_text.h"
 
-std::string Utf8(const std::wstring& text);
+namespace tkfit {
 
 // "C:\out\index.html" from "C:\out" and "index.html".
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
