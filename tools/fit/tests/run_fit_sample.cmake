@@ -2,6 +2,8 @@
 # and tolka2-pseudo make of it (as make demo does): tolka2-fit finds exactly
 # the label that the pseudo-translation's picture shows cut off, "Archive
 # name:", and nothing in German or Hebrew; it takes Hebrew for right to left.
+# With --pictures, the contact sheet pictures the dialog and the menu in the
+# built-in texts and in each language, and lists the finding.
 # Inputs: RUN, BIN, SUFFIX, ROOT (the project), WORK, EXPECTED.
 cmake_policy(VERSION 3.25)
 string(REPLACE "|" ";" RUN "${RUN}")
@@ -30,7 +32,7 @@ file(RELATIVE_PATH pseudo ${ROOT} ${WORK}/pseudo.lang)
 file(RELATIVE_PATH german ${ROOT} ${BIN}/lang/de.lang)
 file(RELATIVE_PATH hebrew ${ROOT} ${BIN}/lang/he.lang)
 run(${BIN}/tolka2-fit${SUFFIX} --script samples/sample.rc --tab "IDC_TABS=General|Folders|About"
-    Z:${BIN}/tolka2-sample${SUFFIX} ${german} ${hebrew} ${pseudo})
+    --pictures Z:${WORK}/pictures Z:${BIN}/tolka2-sample${SUFFIX} ${german} ${hebrew} ${pseudo})
 file(READ ${EXPECTED} expected)
 string(REPLACE "@PSEUDO@" "${pseudo}" expected "${expected}")
 string(REGEX MATCHALL "[^\n]*\\[fit\\]\n" found "${output}")
@@ -48,3 +50,23 @@ foreach(summary
     message(FATAL_ERROR "tolka2-fit's summary lacks \"${summary}\":\n${output}")
   endif()
 endforeach()
+
+set(sheet ${WORK}/pictures/index.html)
+if(NOT EXISTS ${sheet})
+  message(FATAL_ERROR "tolka2-fit --pictures wrote no ${sheet}:\n${output}${errors}")
+endif()
+file(READ ${sheet} page)
+string(REGEX MATCHALL "<img [^>]*src=\"[^\"]+\"" images "${page}")
+list(LENGTH images count)
+if(NOT count EQUAL 8)
+  message(FATAL_ERROR "the contact sheet shows ${count} pictures, not the dialog and the menu in 4 languages:\n${page}")
+endif()
+foreach(image ${images})
+  string(REGEX REPLACE ".*src=\"([^\"]+)\"" "\\1" file "${image}")
+  if(NOT EXISTS ${WORK}/pictures/${file})
+    message(FATAL_ERROR "the contact sheet shows ${file}, which is not in the folder")
+  endif()
+endforeach()
+if(NOT page MATCHES "needs 127 px")
+  message(FATAL_ERROR "the contact sheet does not list the finding:\n${page}")
+endif()
