@@ -59,16 +59,19 @@ struct CMapEntry {
   // The value's traits, kept with it in one word.
   CValueTraits traits() const noexcept {
     CValueTraits traits;
-    traits.percentSigns = packedTraits_ >> 1;
-    traits.form = (packedTraits_ & 1) != 0 ? ValueForm::kHighBytes : ValueForm::kAscii;
+    traits.percentSigns = packedTraits_ >> 2;
+    traits.form = static_cast<ValueForm>(packedTraits_ & 3);
     return traits;
   }
   void SetTraits(const CValueTraits& traits) noexcept {
-    packedTraits_ = (traits.percentSigns << 1) | (traits.form == ValueForm::kHighBytes ? 1u : 0u);
+    packedTraits_ = (traits.percentSigns << 2) | static_cast<uint32_t>(traits.form);
   }
 
  private:
-  uint32_t packedTraits_ = 0;  // the % signs (below 2^31: a count is an int32_t) above the form's bit
+  // The % signs (below 2^30: a stored text holds at most 16 MiB, or its
+  // count otherwise is an int32_t of texts no file gives) above the form's
+  // two bits.
+  uint32_t packedTraits_ = 0;
 };
 static_assert(sizeof(CMapEntry) <= 32, "an entry takes half a cache line at most");
 
@@ -123,6 +126,13 @@ class CDictionaryMap {
   // E_OUTOFMEMORY (the switch stays set) when that cannot be allocated.
   CStatus SetChainWalkOnly(bool chainWalkOnly) noexcept;
   bool chainWalkOnly() const noexcept { return chainWalkOnly_; }
+
+  // Calls `visit` on every entry, by number: for a loader that changes how
+  // the entries' values are stored once the load is complete.
+  template <class Visit>
+  void ForEachEntry(const Visit& visit) noexcept {
+    for (uint64_t n = 1; n <= entryCount_; ++n) visit(*EntryAt(static_cast<uint32_t>(n)));
+  }
 
   const CMapEntry* FirstEntry() const noexcept;
   const CMapEntry* NextEntry(const CMapEntry* entry) const noexcept;

@@ -16,8 +16,9 @@
 namespace tk {
 
 enum class ValueForm : uint8_t {
-  kAscii,    // every byte below 0x80
+  kAscii,      // every byte below 0x80
   kHighBytes,  // a byte above 0x7F: UTF-8, well-formed or not
+  kUtf16,      // stored as its UTF-16 units once loaded (hit_form.h); the count is theirs
 };
 
 struct CValueTraits {
