@@ -48,6 +48,16 @@ const Case kCases[] = {
     {"cut off before the zero \xE3\x81\0"s, ValueForm::kHighBytes, 0, false},
     {"cut off at the end \xE3\x81"s, ValueForm::kHighBytes, 0, false},
     {"byte FF \xFF\0"s, ValueForm::kHighBytes, 0, false},
+    // Runs of two-byte sequences, widened four at a time, and what stops them.
+    {"\xD0\x9E\xD1\x82\xD0\xBA\xD1\x80\xD1\x8B\xD1\x82\xD1\x8C \xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB %s\0"s,
+     ValueForm::kHighBytes, 1},
+    {"\xC2\x80\xDF\xBF\xCE\xB1\xCE\xB2\xE2\x82\xAC\xCE\xB3\xF0\x9F\x98\x80\0"s, ValueForm::kHighBytes, 0},
+    {"\xD0\x9E\xD1\x82\xC1\x80\xD0\xBA\xD1\x80\0"s, ValueForm::kHighBytes, 0, false},  // lead C1: overlong
+    {"\xD0\x9E\xD1\x82\xC0\x80\xD0\xBA\xD1\x80\0"s, ValueForm::kHighBytes, 0, false},
+    {"\xD0\x9E\xD1\x82\xD0\xBA\xD1\x20\xD1\x80\0"s, ValueForm::kHighBytes, 0, false},  // no continuation
+    {"\xD0\x9E\xD1\x82\xD0\xBA\xD1\xC0\xD1\x80\0"s, ValueForm::kHighBytes, 0, false},
+    {"\xD0\x9E\xD1\x82\xD0\xBA\x80\x80\xD1\x80\0"s, ValueForm::kHighBytes, 0, false},  // a lone continuation
+    {"\xD0\x9E\xD1\x82\xD0\xBA\xD1\0"s, ValueForm::kHighBytes, 0, false},  // cut off by the zero
     {"1252 \xE9t\xE9\0"s, ValueForm::kHighBytes, 0, false},
     // Line feeds wherever the other traits are already known.
     {"\xC3\xA9 %d\0 and past the zero, sixteen bytes on and more, a line\nfeed\0"s, ValueForm::kHighBytes, 1},
