@@ -146,20 +146,28 @@ void ScanUnits(const WCHAR* text, uint64_t n, char* local, uint64_t localUnits, 
 #if defined(__SSE2__)
   const __m128i percent = _mm_set1_epi16(0x0025);
   __m128i anyUnits = _mm_setzero_si128();
-  for (; n - i >= 8; i += 8) {
-    __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+  // Eight units at a time; the last few as the eight units ending the
+  // text, of which those seen already are left out of the count.
+  while (n - i >= 8 || (n >= 8 && i < n)) {
+    const uint64_t at = n - i >= 8 ? i : n - 8;
+    __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
     anyUnits = _mm_or_si128(anyUnits, units);
-    percentSigns += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, percent)))) / 2;
-    if (i + 8 <= localUnits) {
+    // One mask bit a % sign, counted one by one: most texts have none, and
+    // no popcount instruction is assumed.
+    unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, percent))) & 0x5555u;
+    signs &= ~0u << (2 * (i - at));
+    for (; signs != 0; signs &= signs - 1) ++percentSigns;
+    if (at + 8 <= localUnits) {
       // Units above 0xFF saturate; their bytes are used only when all are ASCII.
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(local + i), _mm_packus_epi16(units, units));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(local + at), _mm_packus_epi16(units, units));
     } else {
-      for (uint64_t k = i; k < localUnits; ++k) local[k] = static_cast<char>(text[k]);
+      for (uint64_t k = at; k < localUnits && k < at + 8; ++k) local[k] = static_cast<char>(text[k]);
     }
+    i = at + 8;
   }
   alignas(16) WCHAR lanes[8];
   _mm_store_si128(reinterpret_cast<__m128i*>(lanes), anyUnits);
-  for (WCHAR lane : lanes) any |= lane;
+  any |= static_cast<WCHAR>(lanes[0] | lanes[1] | lanes[2] | lanes[3] | lanes[4] | lanes[5] | lanes[6] | lanes[7]);
 #endif
   for (; i < n; ++i) {
     WCHAR unit = text[i];
