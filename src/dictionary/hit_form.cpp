@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tk {
 
 namespace {
@@ -11,18 +15,52 @@ constexpr int32_t kMaxConvertedBytes = 4096;
 
 const WCHAR* UnitsAt(const char* bytes) noexcept { return reinterpret_cast<const WCHAR*>(bytes); }
 
+inline uint32_t CountBits(uint32_t x) noexcept {
+  x = x - ((x >> 1) & 0x55555555u);
+  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+  return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+}
+
+// The UTF-16 units that `count` bytes of well-formed UTF-8 widen to: one
+// for each byte that is not a continuation byte, and one more for each
+// four-byte lead.
+int64_t UnitsOfWellFormed(const unsigned char* p, int32_t count) noexcept {
+  int64_t units = count;
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i continuationTop = _mm_set1_epi8(static_cast<char>(0xC0));  // below it, signed: 0x80..0xBF
+  const __m128i fourByteLeads = _mm_set1_epi8(static_cast<char>(0xEF));   // above it, signed: 0xF0..0xFF
+  for (; count - i >= 16; i += 16) {
+    const __m128i run = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i negative = _mm_cmplt_epi8(run, _mm_setzero_si128());
+    units -= CountBits(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(run, continuationTop))));
+    units += CountBits(static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_and_si128(negative, _mm_cmpgt_epi8(run, fourByteLeads)))));
+  }
+#endif
+  for (; i < count; ++i) {
+    units -= (p[i] & 0xC0) == 0x80;
+    units += p[i] >= 0xF0;
+  }
+  return units;
+}
+
 // Replaces the value of `entry` by its UTF-16 form when that qualifies.
 void StoreAsUtf16(CMapEntry& entry, WCHAR* scratch) noexcept {
   const CValueTraits traits = entry.traits();
   const char* bytes = entry.value.bytes();
   const int32_t count = entry.value.count();
   if (traits.form != ValueForm::kHighBytes || count <= 0 || count > kMaxConvertedBytes) return;
-  // Only a well-formed value: the widening gives up at an ill-formed one.
-  if (WidenValue(bytes, count, traits.form, scratch) < 0) return;
-  const int units = MultiByteToWideChar(CP_UTF8, 0, bytes, count, scratch, count);
-  if (units <= 0 || scratch[units - 1] != 0) return;
   const uintptr_t at = reinterpret_cast<uintptr_t>(bytes);
   const int32_t skip = static_cast<int32_t>(at & 1);  // units start at an even address
+  // Most values that take more room as UTF-16 are told apart without
+  // widening them.
+  if (UnitsOfWellFormed(reinterpret_cast<const unsigned char*>(bytes), count) * 2 + skip > count) return;
+  // The units a hit hands out today: the widening's, which are those of
+  // MultiByteToWideChar(CP_UTF8, 0). Only a well-formed value is stored
+  // so: the widening gives up at an ill-formed one.
+  const int32_t units = WidenValue(bytes, count, traits.form, scratch);
+  if (units <= 0 || scratch[units - 1] != 0) return;
   if (static_cast<int64_t>(units) * 2 + skip > count) return;
   char* place = const_cast<char*>(bytes) + skip;  // the loader's own writable store
   std::memcpy(place, scratch, static_cast<size_t>(units) * sizeof(WCHAR));

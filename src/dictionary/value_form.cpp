@@ -44,6 +44,27 @@ inline int SequenceLength(const unsigned char* p, const unsigned char* end) noex
   return 0;
 }
 
+inline uint32_t Load4(const unsigned char* p) noexcept {
+  uint32_t word;
+  std::memcpy(&word, p, 4);
+  return word;
+}
+
+// Widens the three-byte sequences from `p` on while they are well-formed,
+// each read as a little-endian word of four bytes (the fourth unused);
+// returns where it stopped, `out` moved past the units written.
+inline const unsigned char* WidenThreeByteRun(const unsigned char* p, const unsigned char* end, WCHAR*& out) noexcept {
+  while (end - p >= 4) {
+    const uint32_t word = Load4(p);
+    if ((word & 0x00C0C0F0u) != 0x008080E0u) break;  // a lead E0..EF and two continuation bytes
+    const uint32_t code = ((word & 0x0F) << 12) | ((word >> 2) & 0x0FC0) | ((word >> 16) & 0x3F);
+    if (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF)) break;  // overlong, or a surrogate
+    *out++ = static_cast<WCHAR>(code);
+    p += 3;
+  }
+  return p;
+}
+
 }  // namespace
 
 CValueTraits TraitsOf(const char* bytes, int32_t count) noexcept {
@@ -130,6 +151,14 @@ int32_t WidenValue(const char* bytes, int32_t count, ValueForm form, WCHAR* outp
         *out++ = b;
         ++p;
       } else {
+        // A run of well-formed three-byte sequences (most scripts of Asia,
+        // Georgian), each read as one word; anything else goes the general
+        // way below.
+        if (b >= 0xE0 && b <= 0xEF) {
+          WCHAR* const before = out;
+          p = WidenThreeByteRun(p, end, out);
+          if (out != before) continue;
+        }
         int length = SequenceLength(p, end);
         if (length == 0) return -1;
         if (length == 2) {

@@ -48,7 +48,16 @@ const Case kCases[] = {
     {"cut off before the zero \xE3\x81\0"s, ValueForm::kHighBytes, 0, false},
     {"cut off at the end \xE3\x81"s, ValueForm::kHighBytes, 0, false},
     {"byte FF \xFF\0"s, ValueForm::kHighBytes, 0, false},
-    // Runs of two-byte sequences, widened four at a time, and what stops them.
+    // Runs of three-byte sequences, each read as one word, and what stops them.
+    {"\xE1\x83\xA4\xE1\x83\x90\xE3\x81\x8F\xEF\xBF\xBD\xE0\xA0\x80\xED\x9F\xBF\0"s, ValueForm::kHighBytes, 0},
+    {"\xE1\x83\xA4\xE0\x9F\xBF\xE1\x83\x90\0"s, ValueForm::kHighBytes, 0, false},  // overlong
+    {"\xE1\x83\xA4\xED\xA0\x80\xE1\x83\x90\0"s, ValueForm::kHighBytes, 0, false},  // a surrogate
+    {"\xE1\x83\xA4\xED\xBF\xBF\xE1\x83\x90\0"s, ValueForm::kHighBytes, 0, false},
+    {"\xE1\x83\xA4\xE1\x83\x30\xE1\x83\x90\0"s, ValueForm::kHighBytes, 0, false},  // no continuation
+    {"\xE1\x83\xA4\xE1\xC3\x90\xE1\x83\x90\0"s, ValueForm::kHighBytes, 0, false},
+    {"\xE1\x83\xA4\xE1\x83\0"s, ValueForm::kHighBytes, 0, false},                        // cut off by the zero
+    {"\xE1\x83\xA4\xE1\x83\xA4"s, ValueForm::kHighBytes, 0},                               // no zero, last in the bytes
+    // Runs of two-byte sequences and what stops them.
     {"\xD0\x9E\xD1\x82\xD0\xBA\xD1\x80\xD1\x8B\xD1\x82\xD1\x8C \xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB %s\0"s,
      ValueForm::kHighBytes, 1},
     {"\xC2\x80\xDF\xBF\xCE\xB1\xCE\xB2\xE2\x82\xAC\xCE\xB3\xF0\x9F\x98\x80\0"s, ValueForm::kHighBytes, 0},
