@@ -15,12 +15,6 @@ constexpr int32_t kMaxConvertedBytes = 4096;
 
 const WCHAR* UnitsAt(const char* bytes) noexcept { return reinterpret_cast<const WCHAR*>(bytes); }
 
-inline uint32_t CountBits(uint32_t x) noexcept {
-  x = x - ((x >> 1) & 0x55555555u);
-  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
-  return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
-}
-
 // The UTF-16 units that `count` bytes of well-formed UTF-8 widen to: one
 // for each byte that is not a continuation byte, and one more for each
 // four-byte lead.
@@ -28,14 +22,22 @@ int64_t UnitsOfWellFormed(const unsigned char* p, int32_t count) noexcept {
   int64_t units = count;
   int32_t i = 0;
 #if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
   const __m128i continuationTop = _mm_set1_epi8(static_cast<char>(0xC0));  // below it, signed: 0x80..0xBF
   const __m128i fourByteLeads = _mm_set1_epi8(static_cast<char>(0xEF));   // above it, signed: 0xF0..0xFF
-  for (; count - i >= 16; i += 16) {
-    const __m128i run = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i negative = _mm_cmplt_epi8(run, _mm_setzero_si128());
-    units -= CountBits(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(run, continuationTop))));
-    units += CountBits(static_cast<uint32_t>(
-        _mm_movemask_epi8(_mm_and_si128(negative, _mm_cmpgt_epi8(run, fourByteLeads)))));
+  while (count - i >= 16) {
+    // Counted in byte lanes, which hold up to 255, and summed every 128 blocks.
+    __m128i continuations = zero;
+    __m128i leads = zero;
+    for (int block = 0; block < 128 && count - i >= 16; ++block, i += 16) {
+      const __m128i run = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      continuations = _mm_sub_epi8(continuations, _mm_cmplt_epi8(run, continuationTop));
+      leads = _mm_sub_epi8(leads, _mm_and_si128(_mm_cmplt_epi8(run, zero), _mm_cmpgt_epi8(run, fourByteLeads)));
+    }
+    const __m128i c = _mm_sad_epu8(continuations, zero);
+    const __m128i l = _mm_sad_epu8(leads, zero);
+    units -= _mm_cvtsi128_si32(c) + _mm_cvtsi128_si32(_mm_srli_si128(c, 8));
+    units += _mm_cvtsi128_si32(l) + _mm_cvtsi128_si32(_mm_srli_si128(l, 8));
   }
 #endif
   for (; i < count; ++i) {
