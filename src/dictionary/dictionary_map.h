@@ -113,8 +113,20 @@ class CDictionaryMap {
   }
   const CMapEntry* Find(const CByteString& key) const noexcept;
   const CMapEntry* Find(const char* keyBytes, int32_t keyCount) const noexcept;
-  // The entry Find gives, with its value's bytes.
-  CValueView FindValue(const char* keyBytes, int32_t keyCount) const noexcept;
+  // The entry Find gives, with its value's bytes. In line, so that a lookup
+  // keeps the view in registers.
+  CValueView FindValue(const char* keyBytes, int32_t keyCount) const noexcept {
+    CValueView found;
+    if (const CMapEntry* entry = Find(keyBytes, keyCount)) {
+      found.entry = entry;
+      found.bytes = entry->value.bytes();
+      found.count = entry->value.count();
+      const CValueTraits traits = entry->traits();
+      found.percentSigns = traits.percentSigns;
+      found.form = traits.form;
+    }
+    return found;
+  }
   void Clear() noexcept;
 
   // True when lookups are served by the index (the map holds entries and
