@@ -65,6 +65,50 @@ inline const unsigned char* WidenThreeByteRun(const unsigned char* p, const unsi
   return p;
 }
 
+#if defined(__SSE2__)
+// Widens blocks of sixteen bytes that hold ASCII and two-byte sequences
+// alone (Cyrillic, Greek, Latin with accents, ...) from `p` on, a sequence
+// beginning each block; returns where it stopped, `out` moved past the
+// units written. Every byte's unit is worked out at once (a lead's from it
+// and the byte after it), and the units of all bytes but the continuation
+// bytes are then written in order.
+inline const unsigned char* WidenTwoByteBlocks(const unsigned char* p, const unsigned char* end, WCHAR*& out) noexcept {
+  const __m128i zero = _mm_setzero_si128();
+  while (end - p >= 17) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    // Signed: continuation bytes 80..BF lie below -64, leads C2..DF from -62 to -33.
+    const unsigned continuations =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, _mm_set1_epi8(-64))));
+    const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-63)), _mm_cmplt_epi8(bytes, _mm_set1_epi8(-32)))));
+    const unsigned ascii = static_cast<unsigned>(_mm_movemask_epi8(bytes)) ^ 0xFFFFu;
+    // Nothing else (C0, C1, E0 and above), and each continuation byte right
+    // after a lead; a lead in the last place has its continuation next.
+    if ((continuations | leads | ascii) != 0xFFFFu || ((leads << 1) & 0xFFFFu) != continuations) break;
+    const unsigned nextIsContinuation =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(next, _mm_set1_epi8(-64))));
+    if ((leads & ~nextIsContinuation) != 0) break;
+    // A lead's unit: its five low bits and the next byte's six.
+    alignas(16) WCHAR units[16];
+    const __m128i leadMask = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-63)), _mm_cmplt_epi8(bytes, _mm_set1_epi8(-32)));
+    for (int half = 0; half < 2; ++half) {
+      const __m128i b = half == 0 ? _mm_unpacklo_epi8(bytes, zero) : _mm_unpackhi_epi8(bytes, zero);
+      const __m128i n = half == 0 ? _mm_unpacklo_epi8(next, zero) : _mm_unpackhi_epi8(next, zero);
+      const __m128i m = half == 0 ? _mm_unpacklo_epi8(leadMask, leadMask) : _mm_unpackhi_epi8(leadMask, leadMask);
+      const __m128i lead = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(b, _mm_set1_epi16(0x1F)), 6),
+                                        _mm_and_si128(n, _mm_set1_epi16(0x3F)));
+      _mm_store_si128(reinterpret_cast<__m128i*>(units + 8 * half),
+                      _mm_or_si128(_mm_and_si128(m, lead), _mm_andnot_si128(m, b)));
+    }
+    const int taken = (leads & 0x8000u) != 0 ? 17 : 16;
+    for (unsigned keep = ~continuations & 0xFFFFu; keep != 0; keep &= keep - 1) *out++ = units[__builtin_ctz(keep)];
+    p += taken;
+  }
+  return p;
+}
+#endif
+
 }  // namespace
 
 CValueTraits TraitsOf(const char* bytes, int32_t count) noexcept {
@@ -159,6 +203,13 @@ int32_t WidenValue(const char* bytes, int32_t count, ValueForm form, WCHAR* outp
           p = WidenThreeByteRun(p, end, out);
           if (out != before) continue;
         }
+#if defined(__SSE2__)
+        if (b >= 0xC2 && b <= 0xDF) {
+          const unsigned char* const before = p;
+          p = WidenTwoByteBlocks(p, end, out);
+          if (p != before) continue;
+        }
+#endif
         int length = SequenceLength(p, end);
         if (length == 0) return -1;
         if (length == 2) {
