@@ -236,6 +236,12 @@ CDictionaryRead CDictionaryTable::ReadDictionary(int index) noexcept {
   return CDictionaryRead(dictionary, &readers_, ticket);
 }
 
+bool CDictionaryTable::MayHold(int index) const noexcept {
+  uint32_t slot = static_cast<uint32_t>(index);
+  if (slot >= size_.load(std::memory_order_acquire)) return false;
+  return slots_.load(std::memory_order_acquire)->slots()[slot].load(std::memory_order_relaxed) != nullptr;
+}
+
 CDictionaryRead::~CDictionaryRead() {
   if (dictionary_ != nullptr) sections_->Leave(ticket_);
 }

@@ -109,6 +109,9 @@ class CDictionaryTable : public CLockable {
   // describes, or none. Takes no lock and writes no line that another
   // processor writes.
   CDictionaryRead ReadDictionary(int index) noexcept;
+  // Whether slot `index` held a dictionary a moment ago: a hint that lets a
+  // call skip its work for an index that holds none. Takes no lock.
+  bool MayHold(int index) const noexcept;
 
   uint64_t size() const noexcept { return size_.load(std::memory_order_acquire); }
   uint64_t capacity() const noexcept { return capacity_; }

@@ -37,9 +37,13 @@ int32_t TranslateExport(int index, WCHAR* output, int outputUnits, const char* s
 
 int32_t TranslateWideExport(int index, WCHAR* output, int outputUnits, const WCHAR* sourceText,
                             int sourceUnits) noexcept {
+  if (!WideArgumentsValid(output, outputUnits, sourceText, sourceUnits) || !Registry().MayHold(index)) return 0;
+  // The text is read before the language: the forms made of it are then
+  // settled in memory by the time the lookup reads them back.
+  CWideSource source(sourceText, sourceUnits);
   CDictionaryRead dictionary = Registry().ReadDictionary(index);
   if (!dictionary) return 0;
-  return TranslateWideString(*dictionary.get(), output, outputUnits, sourceText, sourceUnits);
+  return TranslateWideSource(*dictionary.get(), output, outputUnits, source);
 }
 
 }  // namespace

@@ -90,8 +90,14 @@ int32_t TranslateString(const CDictionary& dictionary, WCHAR* output, int32_t ou
 
 int32_t TranslateWideString(const CDictionary& dictionary, WCHAR* output, int32_t outputUnits,
                             const WCHAR* sourceText, int32_t sourceUnits) noexcept {
-  if (sourceText == nullptr || output == nullptr || outputUnits < 1 || sourceUnits < 0) return 0;
+  if (!WideArgumentsValid(output, outputUnits, sourceText, sourceUnits)) return 0;
   CWideSource source(sourceText, sourceUnits);
+  return TranslateWideSource(dictionary, output, outputUnits, source);
+}
+
+int32_t TranslateWideSource(const CDictionary& dictionary, WCHAR* output, int32_t outputUnits,
+                            const CWideSource& source) noexcept {
+  const WCHAR* const sourceText = source.text();
   const int32_t units = source.units();
   if (CValueView value = FindWideBuiltInText(dictionary, source)) {
     CConverted translation = ConvertTranslation(value, output, outputUnits);
