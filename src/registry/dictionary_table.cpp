@@ -61,8 +61,11 @@ CDictionaryTable::~CDictionaryTable() {
   CLockGuard guard(*this);
   CSlotArray* array = slots_.load(std::memory_order_relaxed);
   for (uint64_t slot = 0; slot < size_.load(std::memory_order_relaxed); ++slot) {
+    // No call is in progress when the library goes; at the exit of the
+    // process the threads that were inside one are gone and never return
+    // to it, so nobody is waited for.
     CDictionary* dictionary = array->slots()[slot].exchange(nullptr);
-    if (dictionary != nullptr) LetGo(dictionary);
+    if (dictionary != nullptr && dictionary->pins().Retire()) DeleteObject(dictionary);
   }
   while (array != nullptr) {
     CSlotArray* previous = array->previous;

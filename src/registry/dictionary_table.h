@@ -91,7 +91,8 @@ class CDictionaryRead {
 class CDictionaryTable : public CLockable {
  public:
   CDictionaryTable() noexcept = default;
-  // Destroys every dictionary still loaded, whatever its reference count.
+  // Destroys every dictionary still loaded, whatever its reference count,
+  // but for one a call still holds a pin to.
   ~CDictionaryTable();
   CDictionaryTable(const CDictionaryTable&) = delete;
   CDictionaryTable& operator=(const CDictionaryTable&) = delete;
