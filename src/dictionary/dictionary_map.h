@@ -59,18 +59,19 @@ struct CMapEntry {
   // The value's traits, kept with it in one word.
   CValueTraits traits() const noexcept {
     CValueTraits traits;
-    traits.percentSigns = packedTraits_ >> 2;
+    traits.percentSigns = packedTraits_ >> 3;
     traits.form = static_cast<ValueForm>(packedTraits_ & 3);
+    traits.narrowerAsUtf16 = (packedTraits_ & 4) != 0;
     return traits;
   }
   void SetTraits(const CValueTraits& traits) noexcept {
-    packedTraits_ = (traits.percentSigns << 2) | static_cast<uint32_t>(traits.form);
+    packedTraits_ = (traits.percentSigns << 3) | (traits.narrowerAsUtf16 ? 4u : 0u) | static_cast<uint32_t>(traits.form);
   }
 
  private:
-  // The % signs (below 2^30: a stored text holds at most 16 MiB, or its
-  // count otherwise is an int32_t of texts no file gives) above the form's
-  // two bits.
+  // The % signs (below 2^29: a stored text holds at most 16 MiB, or its
+  // count otherwise is an int32_t of texts no file gives) above a bit for
+  // narrowerAsUtf16 and the form's two bits.
   uint32_t packedTraits_ = 0;
 };
 static_assert(sizeof(CMapEntry) <= 32, "an entry takes half a cache line at most");

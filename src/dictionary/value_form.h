@@ -25,6 +25,9 @@ struct CValueTraits {
   uint32_t percentSigns = 0;  // % signs before the first zero byte
   ValueForm form = ValueForm::kAscii;
   bool lineFeed = false;  // an LF among all the bytes, a zero's followers included
+  // High bytes whose UTF-16 units, were they well-formed, take no more
+  // bytes than they do: a value the load may store as UTF-16 (hit_form.h).
+  bool narrowerAsUtf16 = false;
 };
 
 // The traits of `count` bytes (count 0: no bytes).

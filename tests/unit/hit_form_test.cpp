@@ -147,6 +147,9 @@ TEST(HitFormStore, UnitsWhereTheyFitAndTheVeryBytesBack) {
     ASSERT_NE(entry, nullptr);
     ASSERT_NE(original, nullptr);
     EXPECT_EQ(entry->traits().form == tk::ValueForm::kUtf16, c.utf16);
+    // Known from the parse already: only such values are visited after it.
+    if (c.utf16) EXPECT_TRUE(original->traits().narrowerAsUtf16);
+    if (c.key == "Russian" || c.key == "Latin") EXPECT_FALSE(original->traits().narrowerAsUtf16);
     EXPECT_EQ(entry->traits().percentSigns, original->traits().percentSigns);
     if (c.utf16) EXPECT_EQ(reinterpret_cast<uintptr_t>(entry->value.bytes()) % 2, 0u);
     tk::CByteString back = tk::StoredValueUtf8(*entry);
