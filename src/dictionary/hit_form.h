@@ -1,10 +1,11 @@
 // The form a hit hands out, decided once a load is complete: a value that
 // is well-formed UTF-8 and whose UTF-16 units take no more bytes than it
 // (most of all a value in a script of three bytes a character) is replaced,
-// in its own place, by the units MultiByteToWideChar(CP_UTF8, 0) gives for
-// it, so that a hit copies them. Well-formed UTF-8 and its UTF-16 form map
-// one to one, so WideCharToMultiByte(CP_UTF8, 0) gives the very bytes back
-// for the calls that hand out UTF-8.
+// in its own place, by the units a hit would widen it to, which are those
+// of MultiByteToWideChar(CP_UTF8, 0), so that a hit copies them.
+// Well-formed UTF-8 and its UTF-16 form map one to one, so
+// WideCharToMultiByte(CP_UTF8, 0) gives the very bytes back for the calls
+// that hand out UTF-8.
 #pragma once
 
 #include <cstdint>
