@@ -26,6 +26,7 @@
 
 #include "dictionary/dictionary.h"
 #include "dictionary/file_reader.h"
+#include "dictionary/hit_form.h"
 #include "dictionary/parser.h"
 #include "registry/dictionary_table.h"
 #include "translate/key_copy.h"
@@ -447,7 +448,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "a loaded language is not served by its index");
     for (const tk::CMapEntry* entry = expected.FirstEntry(); entry != nullptr; entry = expected.NextEntry(entry)) {
       const tk::CMapEntry* found = pinned->Find(entry->key);
-      Require(found != nullptr && SameText(found->value, entry->value), "file and memory loads differ");
+      // A value the load stored as UTF-16 gives its very bytes back.
+      Require(found != nullptr && SameText(tk::StoredValueUtf8(*found), entry->value), "file and memory loads differ");
       // The index leads to the entry and its own value bytes.
       tk::CValueView value = pinned->FindValue(entry->key.bytes(), entry->key.count());
       Require(value.entry == found && value.count == found->value.count() &&

@@ -58,19 +58,6 @@ const CMapEntry* CDictionaryMap::Find(const char* keyBytes, int32_t keyCount) co
   return index_.FindWith(keyBytes, keyCount, [this](uint32_t n) { return EntryAt(n); });
 }
 
-CValueView CDictionaryMap::FindValue(const char* keyBytes, int32_t keyCount) const noexcept {
-  CValueView found;
-  if (const CMapEntry* entry = Find(keyBytes, keyCount)) {
-    found.entry = entry;
-    found.bytes = entry->value.bytes();
-    found.count = entry->value.count();
-    const CValueTraits traits = entry->traits();
-    found.percentSigns = traits.percentSigns;
-    found.form = traits.form;
-  }
-  return found;
-}
-
 const CMapEntry* CDictionaryMap::Find(const CByteString& key) const noexcept {
   return Find(key.bytes(), key.count());
 }

@@ -59,16 +59,20 @@ struct CMapEntry {
   // The value's traits, kept with it in one word.
   CValueTraits traits() const noexcept {
     CValueTraits traits;
-    traits.percentSigns = packedTraits_ >> 1;
-    traits.form = (packedTraits_ & 1) != 0 ? ValueForm::kHighBytes : ValueForm::kAscii;
+    traits.percentSigns = packedTraits_ >> 3;
+    traits.form = static_cast<ValueForm>(packedTraits_ & 3);
+    traits.narrowerAsUtf16 = (packedTraits_ & 4) != 0;
     return traits;
   }
   void SetTraits(const CValueTraits& traits) noexcept {
-    packedTraits_ = (traits.percentSigns << 1) | (traits.form == ValueForm::kHighBytes ? 1u : 0u);
+    packedTraits_ = (traits.percentSigns << 3) | (traits.narrowerAsUtf16 ? 4u : 0u) | static_cast<uint32_t>(traits.form);
   }
 
  private:
-  uint32_t packedTraits_ = 0;  // the % signs (below 2^31: a count is an int32_t) above the form's bit
+  // The % signs (below 2^29: a stored text holds at most 16 MiB, or its
+  // count otherwise is an int32_t of texts no file gives) above a bit for
+  // narrowerAsUtf16 and the form's two bits.
+  uint32_t packedTraits_ = 0;
 };
 static_assert(sizeof(CMapEntry) <= 32, "an entry takes half a cache line at most");
 
@@ -110,8 +114,20 @@ class CDictionaryMap {
   }
   const CMapEntry* Find(const CByteString& key) const noexcept;
   const CMapEntry* Find(const char* keyBytes, int32_t keyCount) const noexcept;
-  // The entry Find gives, with its value's bytes.
-  CValueView FindValue(const char* keyBytes, int32_t keyCount) const noexcept;
+  // The entry Find gives, with its value's bytes. In line, so that a lookup
+  // keeps the view in registers.
+  CValueView FindValue(const char* keyBytes, int32_t keyCount) const noexcept {
+    CValueView found;
+    if (const CMapEntry* entry = Find(keyBytes, keyCount)) {
+      found.entry = entry;
+      found.bytes = entry->value.bytes();
+      found.count = entry->value.count();
+      const CValueTraits traits = entry->traits();
+      found.percentSigns = traits.percentSigns;
+      found.form = traits.form;
+    }
+    return found;
+  }
   void Clear() noexcept;
 
   // True when lookups are served by the index (the map holds entries and
@@ -123,6 +139,13 @@ class CDictionaryMap {
   // E_OUTOFMEMORY (the switch stays set) when that cannot be allocated.
   CStatus SetChainWalkOnly(bool chainWalkOnly) noexcept;
   bool chainWalkOnly() const noexcept { return chainWalkOnly_; }
+
+  // Calls `visit` on every entry, by number: for a loader that changes how
+  // the entries' values are stored once the load is complete.
+  template <class Visit>
+  void ForEachEntry(const Visit& visit) noexcept {
+    for (uint64_t n = 1; n <= entryCount_; ++n) visit(*EntryAt(static_cast<uint32_t>(n)));
+  }
 
   const CMapEntry* FirstEntry() const noexcept;
   const CMapEntry* NextEntry(const CMapEntry* entry) const noexcept;

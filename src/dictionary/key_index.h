@@ -28,6 +28,33 @@ struct CMapEntry;
 uint64_t SipHash13(uint64_t k0, uint64_t k1, const void* data, size_t size) noexcept;
 uint64_t SipHash24(uint64_t k0, uint64_t k1, const void* data, size_t size) noexcept;
 
+// Whether `n` bytes at `a` and at `b` are the same: short keys word by word
+// in line (the last word overlapping the one before), long ones by memcmp.
+inline bool SameKeyBytes(const char* a, const char* b, size_t n) noexcept {
+  auto load8 = [](const char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+  };
+  auto load4 = [](const char* p) {
+    uint32_t word;
+    std::memcpy(&word, p, 4);
+    return word;
+  };
+  if (n > 64) return std::memcmp(a, b, n) == 0;
+  if (n >= 8) {
+    for (size_t i = 0; n - i > 8; i += 8) {
+      if (load8(a + i) != load8(b + i)) return false;
+    }
+    return load8(a + n - 8) == load8(b + n - 8);
+  }
+  if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 class CKeyIndex {
  public:
   static constexpr uint64_t kInitialSlots = 64;
@@ -102,8 +129,7 @@ CMapEntry* CKeyIndex::FindWith(const char* bytes, int32_t count, uint64_t hash, 
     if (slot.number == 0) return nullptr;
     if (slot.hash != tag) continue;
     auto* entry = entryAt(slot.number);
-    if (entry->key.count() == count &&
-        (count == 0 || std::memcmp(entry->key.bytes(), bytes, static_cast<size_t>(count)) == 0))
+    if (entry->key.count() == count && SameKeyBytes(entry->key.bytes(), bytes, static_cast<size_t>(count)))
       return entry;
   }
 }

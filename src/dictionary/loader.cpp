@@ -5,6 +5,7 @@
 
 #include "dictionary.h"
 #include "file_reader.h"
+#include "hit_form.h"
 #include "parser.h"
 
 namespace tk {
@@ -66,6 +67,7 @@ CResult<bool> CDictionary::LoadFile(const WCHAR* path) noexcept {
   if (!parsed.ok()) return parsed;
   CStatus aliased = AddFirstLineAliases();
   if (!aliased.ok()) return aliased;
+  StoreHitForms(map_);
   return true;
 }
 

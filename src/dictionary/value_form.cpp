@@ -44,6 +44,71 @@ inline int SequenceLength(const unsigned char* p, const unsigned char* end) noex
   return 0;
 }
 
+inline uint32_t Load4(const unsigned char* p) noexcept {
+  uint32_t word;
+  std::memcpy(&word, p, 4);
+  return word;
+}
+
+// Widens the three-byte sequences from `p` on while they are well-formed,
+// each read as a little-endian word of four bytes (the fourth unused);
+// returns where it stopped, `out` moved past the units written.
+inline const unsigned char* WidenThreeByteRun(const unsigned char* p, const unsigned char* end, WCHAR*& out) noexcept {
+  while (end - p >= 4) {
+    const uint32_t word = Load4(p);
+    if ((word & 0x00C0C0F0u) != 0x008080E0u) break;  // a lead E0..EF and two continuation bytes
+    const uint32_t code = ((word & 0x0F) << 12) | ((word >> 2) & 0x0FC0) | ((word >> 16) & 0x3F);
+    if (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF)) break;  // overlong, or a surrogate
+    *out++ = static_cast<WCHAR>(code);
+    p += 3;
+  }
+  return p;
+}
+
+#if defined(__SSE2__)
+// Widens blocks of sixteen bytes that hold ASCII and two-byte sequences
+// alone (Cyrillic, Greek, Latin with accents, ...) from `p` on, a sequence
+// beginning each block; returns where it stopped, `out` moved past the
+// units written. Every byte's unit is worked out at once (a lead's from it
+// and the byte after it), and the units of all bytes but the continuation
+// bytes are then written in order.
+inline const unsigned char* WidenTwoByteBlocks(const unsigned char* p, const unsigned char* end, WCHAR*& out) noexcept {
+  const __m128i zero = _mm_setzero_si128();
+  while (end - p >= 17) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    // Signed: continuation bytes 80..BF lie below -64, leads C2..DF from -62 to -33.
+    const unsigned continuations =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, _mm_set1_epi8(-64))));
+    const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-63)), _mm_cmplt_epi8(bytes, _mm_set1_epi8(-32)))));
+    const unsigned ascii = static_cast<unsigned>(_mm_movemask_epi8(bytes)) ^ 0xFFFFu;
+    // Nothing else (C0, C1, E0 and above), and each continuation byte right
+    // after a lead; a lead in the last place has its continuation next.
+    if ((continuations | leads | ascii) != 0xFFFFu || ((leads << 1) & 0xFFFFu) != continuations) break;
+    const unsigned nextIsContinuation =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(next, _mm_set1_epi8(-64))));
+    if ((leads & ~nextIsContinuation) != 0) break;
+    // A lead's unit: its five low bits and the next byte's six.
+    alignas(16) WCHAR units[16];
+    const __m128i leadMask = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-63)), _mm_cmplt_epi8(bytes, _mm_set1_epi8(-32)));
+    for (int half = 0; half < 2; ++half) {
+      const __m128i b = half == 0 ? _mm_unpacklo_epi8(bytes, zero) : _mm_unpackhi_epi8(bytes, zero);
+      const __m128i n = half == 0 ? _mm_unpacklo_epi8(next, zero) : _mm_unpackhi_epi8(next, zero);
+      const __m128i m = half == 0 ? _mm_unpacklo_epi8(leadMask, leadMask) : _mm_unpackhi_epi8(leadMask, leadMask);
+      const __m128i lead = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(b, _mm_set1_epi16(0x1F)), 6),
+                                        _mm_and_si128(n, _mm_set1_epi16(0x3F)));
+      _mm_store_si128(reinterpret_cast<__m128i*>(units + 8 * half),
+                      _mm_or_si128(_mm_and_si128(m, lead), _mm_andnot_si128(m, b)));
+    }
+    const int taken = (leads & 0x8000u) != 0 ? 17 : 16;
+    for (unsigned keep = ~continuations & 0xFFFFu; keep != 0; keep &= keep - 1) *out++ = units[__builtin_ctz(keep)];
+    p += taken;
+  }
+  return p;
+}
+#endif
+
 }  // namespace
 
 CValueTraits TraitsOf(const char* bytes, int32_t count) noexcept {
@@ -53,25 +118,31 @@ CValueTraits TraitsOf(const char* bytes, int32_t count) noexcept {
     return traits;
   }
   // One pass for the % signs before the first zero, for a high byte and for
-  // a line feed.
+  // a line feed, and for the units the bytes would widen to: one for each
+  // byte that is not a continuation byte, and one more for each four-byte
+  // lead.
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
   const unsigned char* const end = p + count;
   const unsigned char* firstHigh = nullptr;  // only whether there is one matters
   bool zeroSeen = false;
   bool lineFeed = false;
+  int64_t units = count;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i percent = _mm_set1_epi8('%');
   const __m128i lf = _mm_set1_epi8(0x0A);
+  const __m128i continuationTop = _mm_set1_epi8(static_cast<char>(0xC0));  // below it, signed: 0x80..0xBF
+  const __m128i fourByteLeads = _mm_set1_epi8(static_cast<char>(0xEF));   // above it, signed: 0xF0..0xFF
   for (; end - p >= 16; p += 16) {
     __m128i run = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     unsigned high = static_cast<unsigned>(_mm_movemask_epi8(run));
-    if (high != 0 && firstHigh == nullptr) firstHigh = p + __builtin_ctz(high);
-    lineFeed = lineFeed || _mm_movemask_epi8(_mm_cmpeq_epi8(run, lf)) != 0;
-    if (zeroSeen) {
-      if (firstHigh != nullptr && lineFeed) break;
-      continue;
+    if (high != 0) {
+      if (firstHigh == nullptr) firstHigh = p + __builtin_ctz(high);
+      units -= CountBits(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(run, continuationTop))));
+      units += CountBits(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(run, fourByteLeads))) & high);
     }
+    lineFeed = lineFeed || _mm_movemask_epi8(_mm_cmpeq_epi8(run, lf)) != 0;
+    if (zeroSeen) continue;
     unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(run, percent)));
     unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(run, zero)));
     if (zeros != 0) {
@@ -82,17 +153,21 @@ CValueTraits TraitsOf(const char* bytes, int32_t count) noexcept {
   }
 #endif
   for (; p < end; ++p) {
-    if (*p >= 0x80 && firstHigh == nullptr) firstHigh = p;
-    lineFeed = lineFeed || *p == 0x0A;
-    if (zeroSeen) {
-      if (firstHigh != nullptr && lineFeed) break;
-      continue;
+    if (*p >= 0x80) {
+      if (firstHigh == nullptr) firstHigh = p;
+      units -= (*p & 0xC0) == 0x80;
+      units += *p >= 0xF0;
     }
+    lineFeed = lineFeed || *p == 0x0A;
+    if (zeroSeen) continue;
     if (*p == 0) zeroSeen = true;
     traits.percentSigns += *p == '%';
   }
   traits.form = firstHigh == nullptr ? ValueForm::kAscii : ValueForm::kHighBytes;
   traits.lineFeed = lineFeed;
+  // Known while the bytes are at hand, so that the load's pass over the
+  // stored values visits only those that may become UTF-16.
+  traits.narrowerAsUtf16 = firstHigh != nullptr && units * 2 <= count;
   return traits;
 }
 
@@ -130,6 +205,21 @@ int32_t WidenValue(const char* bytes, int32_t count, ValueForm form, WCHAR* outp
         *out++ = b;
         ++p;
       } else {
+        // A run of well-formed three-byte sequences (most scripts of Asia,
+        // Georgian), each read as one word; anything else goes the general
+        // way below.
+        if (b >= 0xE0 && b <= 0xEF) {
+          WCHAR* const before = out;
+          p = WidenThreeByteRun(p, end, out);
+          if (out != before) continue;
+        }
+#if defined(__SSE2__)
+        if (b >= 0xC2 && b <= 0xDF) {
+          const unsigned char* const before = p;
+          p = WidenTwoByteBlocks(p, end, out);
+          if (p != before) continue;
+        }
+#endif
         int length = SequenceLength(p, end);
         if (length == 0) return -1;
         if (length == 2) {

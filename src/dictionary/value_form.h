@@ -16,14 +16,18 @@
 namespace tk {
 
 enum class ValueForm : uint8_t {
-  kAscii,    // every byte below 0x80
+  kAscii,      // every byte below 0x80
   kHighBytes,  // a byte above 0x7F: UTF-8, well-formed or not
+  kUtf16,      // stored as its UTF-16 units once loaded (hit_form.h); the count is theirs
 };
 
 struct CValueTraits {
   uint32_t percentSigns = 0;  // % signs before the first zero byte
   ValueForm form = ValueForm::kAscii;
   bool lineFeed = false;  // an LF among all the bytes, a zero's followers included
+  // High bytes whose UTF-16 units, were they well-formed, take no more
+  // bytes than they do: a value the load may store as UTF-16 (hit_form.h).
+  bool narrowerAsUtf16 = false;
 };
 
 // The traits of `count` bytes (count 0: no bytes).

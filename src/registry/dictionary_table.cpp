@@ -61,8 +61,11 @@ CDictionaryTable::~CDictionaryTable() {
   CLockGuard guard(*this);
   CSlotArray* array = slots_.load(std::memory_order_relaxed);
   for (uint64_t slot = 0; slot < size_.load(std::memory_order_relaxed); ++slot) {
+    // No call is in progress when the library goes; at the exit of the
+    // process the threads that were inside one are gone and never return
+    // to it, so nobody is waited for.
     CDictionary* dictionary = array->slots()[slot].exchange(nullptr);
-    if (dictionary != nullptr) LetGo(dictionary);
+    if (dictionary != nullptr && dictionary->pins().Retire()) DeleteObject(dictionary);
   }
   while (array != nullptr) {
     CSlotArray* previous = array->previous;
@@ -126,11 +129,12 @@ CStatus CDictionaryTable::Append(CDictionary* dictionary) noexcept {
 }
 
 void CDictionaryTable::LetGo(CDictionary* dictionary) noexcept {
-  // A call that read the slot before it was emptied raised its shard first;
-  // once each shard has been seen at zero, every such call has pinned.
-  for (uint32_t shard = 0; shard < kShardCount; ++shard) {
-    for (uint32_t attempt = 0; readers_[shard].load(std::memory_order_seq_cst) != 0; ++attempt)
-      PauseBriefly(attempt);
+  // A call that read the slot before it was emptied entered a section
+  // first; once all such sections are left, every such call has pinned or
+  // is done with the dictionary.
+  {
+    CLockGuard turn(releases_);
+    readers_.Quiesce();
   }
   if (dictionary->pins().Retire()) DeleteObject(dictionary);
 }
@@ -214,12 +218,35 @@ CDictionaryPin CDictionaryTable::GetDictionary(int index) noexcept {
   uint32_t slot = static_cast<uint32_t>(index);
   // The size only grows; an array read after it holds at least that many.
   if (slot >= size_.load(std::memory_order_acquire)) return CDictionaryPin();
-  uint32_t shard = CurrentShard();
-  readers_[shard].fetch_add(1, std::memory_order_seq_cst);
+  const CReadSections::CTicket ticket = readers_.Enter();
   CDictionary* dictionary = slots_.load(std::memory_order_acquire)->slots()[slot].load(std::memory_order_seq_cst);
+  const uint32_t shard = CurrentShard();
   if (dictionary != nullptr) dictionary->pins().Pin(shard);
-  readers_[shard].fetch_sub(1, std::memory_order_release);
+  readers_.Leave(ticket);
   return CDictionaryPin(dictionary, shard);
+}
+
+CDictionaryRead CDictionaryTable::ReadDictionary(int index) noexcept {
+  uint32_t slot = static_cast<uint32_t>(index);
+  if (slot >= size_.load(std::memory_order_acquire)) return CDictionaryRead();
+  const CReadSections::CTicket ticket = readers_.Enter();
+  const CDictionary* dictionary =
+      slots_.load(std::memory_order_acquire)->slots()[slot].load(std::memory_order_seq_cst);
+  if (dictionary == nullptr) {
+    readers_.Leave(ticket);
+    return CDictionaryRead();
+  }
+  return CDictionaryRead(dictionary, &readers_, ticket);
+}
+
+bool CDictionaryTable::MayHold(int index) const noexcept {
+  uint32_t slot = static_cast<uint32_t>(index);
+  if (slot >= size_.load(std::memory_order_acquire)) return false;
+  return slots_.load(std::memory_order_acquire)->slots()[slot].load(std::memory_order_relaxed) != nullptr;
+}
+
+CDictionaryRead::~CDictionaryRead() {
+  if (dictionary_ != nullptr) sections_->Leave(ticket_);
 }
 
 }  // namespace tk

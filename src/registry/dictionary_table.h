@@ -1,12 +1,13 @@
 // CDictionaryTable: the process-wide registry of loaded languages. A language
 // index is a slot number; slots never move and the array never shrinks.
 //
-// Resolving an index takes no lock. A call raises its processor's shard of
-// the registry's reader count, reads the slot, pins the dictionary it holds
-// and lowers the count again. A slot that is emptied lets go of its
-// dictionary only once every shard has been seen at zero, so that nobody is
-// left who read the slot before it was emptied and has yet to pin; the last
-// of the slot and the pins then destroys the dictionary (CPinCount), outside
+// Resolving an index takes no lock. A call enters a read section
+// (CReadSections), reads the slot and either uses the dictionary within the
+// section (a string call: ReadDictionary) or pins it and leaves the section
+// at once (GetDictionary). A slot that is emptied lets go of its dictionary
+// only once every section that may have read the slot before has been left,
+// so that nobody is left who uses it unpinned or has yet to pin; the last of
+// the slot and the pins then destroys the dictionary (CPinCount), outside
 // every lock. A grown slot array is published in place of the old one, which
 // is kept until the registry goes, so that a reader still on it reads memory
 // that stays valid (and, until the slot lets go, the dictionary it held).
@@ -23,6 +24,7 @@
 
 #include "../dictionary/dictionary.h"
 #include "../core/lockable.h"
+#include "../core/read_sections.h"
 #include "../core/shards.h"
 #include "../core/status.h"
 
@@ -56,10 +58,41 @@ class CDictionaryPin {
   uint32_t shard_ = 0;
 };
 
+class CDictionaryTable;
+
+// A dictionary read for the length of one call that neither calls into the
+// host nor waits for a lock or for another thread: no pin is taken, and a
+// release of its language waits until the call is done with it instead.
+class CDictionaryRead {
+ public:
+  CDictionaryRead() noexcept = default;
+  ~CDictionaryRead();
+  CDictionaryRead(CDictionaryRead&& other) noexcept
+      : dictionary_(other.dictionary_), sections_(other.sections_), ticket_(other.ticket_) {
+    other.dictionary_ = nullptr;
+  }
+  CDictionaryRead(const CDictionaryRead&) = delete;
+  CDictionaryRead& operator=(const CDictionaryRead&) = delete;
+  CDictionaryRead& operator=(CDictionaryRead&&) = delete;
+
+  const CDictionary* get() const noexcept { return dictionary_; }
+  explicit operator bool() const noexcept { return dictionary_ != nullptr; }
+
+ private:
+  friend class CDictionaryTable;
+  CDictionaryRead(const CDictionary* dictionary, CReadSections* sections, CReadSections::CTicket ticket) noexcept
+      : dictionary_(dictionary), sections_(sections), ticket_(ticket) {}
+
+  const CDictionary* dictionary_ = nullptr;
+  CReadSections* sections_ = nullptr;
+  CReadSections::CTicket ticket_;
+};
+
 class CDictionaryTable : public CLockable {
  public:
   CDictionaryTable() noexcept = default;
-  // Destroys every dictionary still loaded, whatever its reference count.
+  // Destroys every dictionary still loaded, whatever its reference count,
+  // but for one a call still holds a pin to.
   ~CDictionaryTable();
   CDictionaryTable(const CDictionaryTable&) = delete;
   CDictionaryTable& operator=(const CDictionaryTable&) = delete;
@@ -73,6 +106,13 @@ class CDictionaryTable : public CLockable {
 
   // The dictionary in slot `index`, pinned, or none. Takes no lock.
   CDictionaryPin GetDictionary(int index) noexcept;
+  // The dictionary in slot `index` for a call of the kind CDictionaryRead
+  // describes, or none. Takes no lock and writes no line that another
+  // processor writes.
+  CDictionaryRead ReadDictionary(int index) noexcept;
+  // Whether slot `index` held a dictionary a moment ago: a hint that lets a
+  // call skip its work for an index that holds none. Takes no lock.
+  bool MayHold(int index) const noexcept;
 
   uint64_t size() const noexcept { return size_.load(std::memory_order_acquire); }
   uint64_t capacity() const noexcept { return capacity_; }
@@ -89,9 +129,10 @@ class CDictionaryTable : public CLockable {
   CResult<CSlot*> At(uint64_t position) noexcept;
   // Appends a slot; E_OUTOFMEMORY, table unchanged, when it cannot grow.
   CStatus Append(CDictionary* dictionary) noexcept;
-  // Lets go of a dictionary whose slot was emptied: waits until nobody can
-  // still pin it through the slot, then destroys it unless a call holds a
-  // pin (the last pin does it then). Takes no lock.
+  // Lets go of a dictionary whose slot was emptied: waits until no call
+  // still reads it unpinned or can still pin it through the slot, then
+  // destroys it unless a call holds a pin (the last pin does it then).
+  // Takes only the lock that lets releases take turns.
   void LetGo(CDictionary* dictionary) noexcept;
   static bool SamePath(const WCHAR* a, const WCHAR* b) noexcept;
 
@@ -100,8 +141,9 @@ class CDictionaryTable : public CLockable {
   std::atomic<uint32_t> size_{0};
   uint64_t capacity_ = 0;
   int32_t growthStep_ = 0;
-  // Calls between reading a slot and pinning what it held.
-  CShardedCounters readers_{0};
+  // Calls between reading a slot and pinning what it held, or done with it.
+  CReadSections readers_;
+  CLockable releases_;  // lets go of one dictionary at a time
 };
 
 // The one registry of the process.

@@ -17,7 +17,7 @@ Unit* TranslateCompat(int index, Unit** resultOut, Translate translate) noexcept
   if (resultOut == nullptr) return nullptr;
   Unit* slot = nullptr;
   int32_t count = 0;
-  if (CDictionaryPin dictionary = Registry().GetDictionary(index)) {
+  if (CDictionaryRead dictionary = Registry().ReadDictionary(index)) {
     count = translate(*dictionary.get(), slot);
   }
   if (count != 0) {
@@ -30,16 +30,20 @@ Unit* TranslateCompat(int index, Unit** resultOut, Translate translate) noexcept
 
 int32_t TranslateExport(int index, WCHAR* output, int outputUnits, const char* sourceText,
                         int sourceBytes) noexcept {
-  CDictionaryPin dictionary = Registry().GetDictionary(index);
+  CDictionaryRead dictionary = Registry().ReadDictionary(index);
   if (!dictionary) return 0;
   return TranslateString(*dictionary.get(), output, outputUnits, sourceText, sourceBytes);
 }
 
 int32_t TranslateWideExport(int index, WCHAR* output, int outputUnits, const WCHAR* sourceText,
                             int sourceUnits) noexcept {
-  CDictionaryPin dictionary = Registry().GetDictionary(index);
+  if (!WideArgumentsValid(output, outputUnits, sourceText, sourceUnits) || !Registry().MayHold(index)) return 0;
+  // The text is read before the language: the forms made of it are then
+  // settled in memory by the time the lookup reads them back.
+  CWideSource source(sourceText, sourceUnits);
+  CDictionaryRead dictionary = Registry().ReadDictionary(index);
   if (!dictionary) return 0;
-  return TranslateWideString(*dictionary.get(), output, outputUnits, sourceText, sourceUnits);
+  return TranslateWideSource(*dictionary.get(), output, outputUnits, source);
 }
 
 }  // namespace
@@ -72,14 +76,14 @@ TOLKA2_API int WINAPI tkTryTranslateWideStrW(int index, tkWideChar* output, int 
 }
 
 TOLKA2_API char* WINAPI tkTranslateStrCompat(int index, const char* sourceText, char** resultOut) {
-  return tk::TranslateCompat(index, resultOut, [&](tk::CDictionary& dictionary, char*& slot) noexcept {
+  return tk::TranslateCompat(index, resultOut, [&](const tk::CDictionary& dictionary, char*& slot) noexcept {
     return tk::TranslateToBuffer(dictionary, slot, sourceText, 0);
   });
 }
 
 TOLKA2_API tkWideChar* WINAPI tkTranslateStrCompatW(int index, const tkWideChar* sourceText,
                                                     tkWideChar** resultOut) {
-  return tk::TranslateCompat(index, resultOut, [&](tk::CDictionary& dictionary, WCHAR*& slot) noexcept {
+  return tk::TranslateCompat(index, resultOut, [&](const tk::CDictionary& dictionary, WCHAR*& slot) noexcept {
     return tk::TranslateToBufferW(dictionary, slot, sourceText, 0);
   });
 }

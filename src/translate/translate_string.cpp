@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "../dictionary/hit_form.h"
 #include "key_copy.h"
 #include "utf8_key.h"
 
@@ -16,7 +17,28 @@ struct CConverted {
   int32_t percentSigns;
 };
 
+// The units a value stored as UTF-16 gives when they do not all fit: those
+// the conversion of its UTF-8 bytes gives then, with whatever it writes.
+int ConvertStoredUnitsCut(const CValueView& value, WCHAR* output, int32_t outputUnits) noexcept {
+  CStoredUtf8 utf8(value);
+  if (utf8.bytes() == nullptr) {
+    // Out of memory: the units that fit, as the conversion writes them.
+    std::memcpy(output, value.bytes, static_cast<size_t>(outputUnits) * sizeof(WCHAR));
+    return 0;
+  }
+  return MultiByteToWideChar(CP_UTF8, 0, utf8.bytes(), utf8.count(), output, outputUnits);
+}
+
 CConverted ConvertTranslation(const CValueView& value, WCHAR* output, int32_t outputUnits) noexcept {
+  if (value.form == ValueForm::kUtf16) {
+    // Stored as the units the conversion gives, terminator included.
+    if (value.count <= outputUnits) {
+      std::memcpy(output, value.bytes, static_cast<size_t>(value.count) * sizeof(WCHAR));
+      return {value.count, static_cast<int32_t>(value.percentSigns)};
+    }
+    const int n = ConvertStoredUnitsCut(value, output, outputUnits);
+    return {n, CountPercentSigns(output, outputUnits)};
+  }
   // A value that surely fits is widened here, to the very units the
   // conversion gives; at an ill-formed sequence the conversion takes over.
   int n = value.count <= outputUnits ? WidenValue(value.bytes, value.count, value.form, output) : -1;
@@ -68,8 +90,14 @@ int32_t TranslateString(const CDictionary& dictionary, WCHAR* output, int32_t ou
 
 int32_t TranslateWideString(const CDictionary& dictionary, WCHAR* output, int32_t outputUnits,
                             const WCHAR* sourceText, int32_t sourceUnits) noexcept {
-  if (sourceText == nullptr || output == nullptr || outputUnits < 1 || sourceUnits < 0) return 0;
+  if (!WideArgumentsValid(output, outputUnits, sourceText, sourceUnits)) return 0;
   CWideSource source(sourceText, sourceUnits);
+  return TranslateWideSource(dictionary, output, outputUnits, source);
+}
+
+int32_t TranslateWideSource(const CDictionary& dictionary, WCHAR* output, int32_t outputUnits,
+                            const CWideSource& source) noexcept {
+  const WCHAR* const sourceText = source.text();
   const int32_t units = source.units();
   if (CValueView value = FindWideBuiltInText(dictionary, source)) {
     CConverted translation = ConvertTranslation(value, output, outputUnits);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "../dictionary/dictionary.h"
+#include "utf8_key.h"
 
 namespace tk {
 
@@ -21,5 +22,15 @@ int32_t TranslateString(const CDictionary& dictionary, WCHAR* output, int32_t ou
 // more than `outputUnits`.
 int32_t TranslateWideString(const CDictionary& dictionary, WCHAR* output, int32_t outputUnits,
                             const WCHAR* sourceText, int32_t sourceUnits) noexcept;
+
+// Whether TranslateWideString produces anything from these arguments.
+inline bool WideArgumentsValid(const WCHAR* output, int32_t outputUnits, const WCHAR* sourceText,
+                               int32_t sourceUnits) noexcept {
+  return sourceText != nullptr && output != nullptr && outputUnits >= 1 && sourceUnits >= 0;
+}
+
+// TranslateWideString of a text already read (valid arguments).
+int32_t TranslateWideSource(const CDictionary& dictionary, WCHAR* output, int32_t outputUnits,
+                            const CWideSource& source) noexcept;
 
 }  // namespace tk

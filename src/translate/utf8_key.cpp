@@ -106,68 +106,69 @@ CValueView FindAsUtf8(const CDictionary& dictionary, const char* bytes, int32_t 
 
 namespace {
 
+// Over the units of `text` before its first zero unit, read once: their
+// count, the OR of all, their % signs, and the low byte of each of the
+// first `localUnits` in `local`.
 #if defined(__SSE2__)
-// The units before the first zero unit, looked for sixteen aligned bytes at
-// a time. An aligned block never crosses a page, so the bytes of the last
-// block beyond the zero can be read, though they are not the text's: the
-// sanitizers are told not to check these loads.
-__attribute__((no_sanitize("address", "thread"))) uint64_t UnitsBeforeZero(const WCHAR* text) noexcept {
-  const uintptr_t at = reinterpret_cast<uintptr_t>(text);
-  if ((at & 1) != 0) {
-    uint64_t n = 0;
-    while (text[n] != 0) ++n;
-    return n;
-  }
+// Eight units at a time wherever the sixteen bytes lie within one page, so
+// that the bytes of the last block beyond the zero can be read, though
+// they are not the text's: the sanitizers are told not to check these
+// loads. Units past the zero are masked off.
+__attribute__((no_sanitize("address", "thread"))) uint64_t ScanToZero(const WCHAR* text, char* local,
+                                                                      uint64_t localUnits, WCHAR& any,
+                                                                      int32_t& percentSigns) noexcept {
   const __m128i zero = _mm_setzero_si128();
-  const char* block = reinterpret_cast<const char*>(at & ~static_cast<uintptr_t>(15));
-  unsigned zeros = static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero)));
-  zeros &= ~0u << (at & 15);  // the bytes before the text
-  while (zeros == 0) {
-    block += 16;
-    zeros = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero)));
-  }
-  return static_cast<uint64_t>(block + __builtin_ctz(zeros) - reinterpret_cast<const char*>(text)) / 2;
-}
-#else
-uint64_t UnitsBeforeZero(const WCHAR* text) noexcept {
-  uint64_t n = 0;
-  while (text[n] != 0) ++n;
-  return n;
-}
-#endif
-
-// Over `n` units without a zero among them: the OR of all, their % signs,
-// and the low byte of each of the first `localUnits` in `local`.
-void ScanUnits(const WCHAR* text, uint64_t n, char* local, uint64_t localUnits, WCHAR& any,
-               int32_t& percentSigns) noexcept {
-  uint64_t i = 0;
-#if defined(__SSE2__)
   const __m128i percent = _mm_set1_epi16(0x0025);
-  __m128i anyUnits = _mm_setzero_si128();
-  for (; n - i >= 8; i += 8) {
+  const __m128i laneNumbers = _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0);
+  __m128i anyUnits = zero;
+  uint64_t i = 0;
+  for (;;) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(text + i);
+    if ((at & 4095) > 4096 - 16) {  // the block would reach into the next page
+      const WCHAR unit = text[i];
+      if (unit == 0) break;
+      any |= unit;
+      percentSigns += unit == 0x0025;
+      if (i < localUnits) local[i] = static_cast<char>(unit);
+      ++i;
+      continue;
+    }
     __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, zero)));
+    const int taken = zeros == 0 ? 8 : __builtin_ctz(zeros) / 2;
+    if (zeros != 0) units = _mm_and_si128(units, _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(taken)), laneNumbers));
     anyUnits = _mm_or_si128(anyUnits, units);
-    percentSigns += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, percent)))) / 2;
+    // One mask bit a % sign, counted one by one: most texts have none, and
+    // no popcount instruction is assumed.
+    unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, percent))) & 0x5555u;
+    for (; signs != 0; signs &= signs - 1) ++percentSigns;
     if (i + 8 <= localUnits) {
       // Units above 0xFF saturate; their bytes are used only when all are ASCII.
       _mm_storel_epi64(reinterpret_cast<__m128i*>(local + i), _mm_packus_epi16(units, units));
     } else {
-      for (uint64_t k = i; k < localUnits; ++k) local[k] = static_cast<char>(text[k]);
+      for (uint64_t k = i; k < localUnits && k < i + static_cast<uint64_t>(taken); ++k)
+        local[k] = static_cast<char>(text[k]);
     }
+    i += static_cast<uint64_t>(taken);
+    if (zeros != 0) break;
   }
   alignas(16) WCHAR lanes[8];
   _mm_store_si128(reinterpret_cast<__m128i*>(lanes), anyUnits);
-  for (WCHAR lane : lanes) any |= lane;
-#endif
-  for (; i < n; ++i) {
-    WCHAR unit = text[i];
+  any |= static_cast<WCHAR>(lanes[0] | lanes[1] | lanes[2] | lanes[3] | lanes[4] | lanes[5] | lanes[6] | lanes[7]);
+  return i;
+}
+#else
+uint64_t ScanToZero(const WCHAR* text, char* local, uint64_t localUnits, WCHAR& any, int32_t& percentSigns) noexcept {
+  uint64_t i = 0;
+  for (; text[i] != 0; ++i) {
+    const WCHAR unit = text[i];
     any |= unit;
     percentSigns += unit == 0x0025;
     if (i < localUnits) local[i] = static_cast<char>(unit);
   }
+  return i;
 }
+#endif
 
 }  // namespace
 
@@ -175,8 +176,7 @@ CWideSource::CWideSource(const WCHAR* text, int32_t units) noexcept : text_(text
   WCHAR any = 0;
   int32_t percentSigns = 0;
   if (units == 0) {
-    const uint64_t n = UnitsBeforeZero(text);
-    ScanUnits(text, n, local_, n < kLocalUnits ? n : kLocalUnits, any, percentSigns);
+    const uint64_t n = ScanToZero(text, local_, kLocalUnits, any, percentSigns);
     if (n < kLocalUnits) local_[n] = 0;
     units_ = n + 1 > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(n + 1);
   } else {

@@ -9,6 +9,7 @@
 
 #include "dictionary/dictionary.h"
 #include "dictionary/dictionary_map.h"
+#include "dictionary/hit_form.h"
 
 namespace tktest {
 
@@ -46,7 +47,7 @@ inline Contents ReadContents(const tk::CDictionary& dictionary) {
   for (const tk::CMapEntry* entry = dictionary.FirstEntry(); entry != nullptr;
        entry = dictionary.NextEntry(entry)) {
     ++visited;
-    contents[StoredText(entry->key)] = StoredText(entry->value);
+    contents[StoredText(entry->key)] = StoredText(tk::StoredValueUtf8(*entry));
   }
   EXPECT_EQ(visited, dictionary.map().entryCount());
   EXPECT_EQ(contents.size(), visited) << "two entries with one key";

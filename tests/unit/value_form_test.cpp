@@ -48,6 +48,25 @@ const Case kCases[] = {
     {"cut off before the zero \xE3\x81\0"s, ValueForm::kHighBytes, 0, false},
     {"cut off at the end \xE3\x81"s, ValueForm::kHighBytes, 0, false},
     {"byte FF \xFF\0"s, ValueForm::kHighBytes, 0, false},
+    // Runs of three-byte sequences, each read as one word, and what stops them.
+    {"\xE1\x83\xA4\xE1\x83\x90\xE3\x81\x8F\xEF\xBF\xBD\xE0\xA0\x80\xED\x9F\xBF\0"s, ValueForm::kHighBytes, 0},
+    {"\xE1\x83\xA4\xE0\x9F\xBF\xE1\x83\x90\0"s, ValueForm::kHighBytes, 0, false},  // overlong
+    {"\xE1\x83\xA4\xED\xA0\x80\xE1\x83\x90\0"s, ValueForm::kHighBytes, 0, false},  // a surrogate
+    {"\xE1\x83\xA4\xED\xBF\xBF\xE1\x83\x90\0"s, ValueForm::kHighBytes, 0, false},
+    {"\xE1\x83\xA4\xE1\x83\x30\xE1\x83\x90\0"s, ValueForm::kHighBytes, 0, false},  // no continuation
+    {"\xE1\x83\xA4\xE1\xC3\x90\xE1\x83\x90\0"s, ValueForm::kHighBytes, 0, false},
+    {"\xE1\x83\xA4\xE1\x83\0"s, ValueForm::kHighBytes, 0, false},                        // cut off by the zero
+    {"\xE1\x83\xA4\xE1\x83\xA4"s, ValueForm::kHighBytes, 0},                               // no zero, last in the bytes
+    // Runs of two-byte sequences and what stops them.
+    {"\xD0\x9E\xD1\x82\xD0\xBA\xD1\x80\xD1\x8B\xD1\x82\xD1\x8C \xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB %s\0"s,
+     ValueForm::kHighBytes, 1},
+    {"\xC2\x80\xDF\xBF\xCE\xB1\xCE\xB2\xE2\x82\xAC\xCE\xB3\xF0\x9F\x98\x80\0"s, ValueForm::kHighBytes, 0},
+    {"\xD0\x9E\xD1\x82\xC1\x80\xD0\xBA\xD1\x80\0"s, ValueForm::kHighBytes, 0, false},  // lead C1: overlong
+    {"\xD0\x9E\xD1\x82\xC0\x80\xD0\xBA\xD1\x80\0"s, ValueForm::kHighBytes, 0, false},
+    {"\xD0\x9E\xD1\x82\xD0\xBA\xD1\x20\xD1\x80\0"s, ValueForm::kHighBytes, 0, false},  // no continuation
+    {"\xD0\x9E\xD1\x82\xD0\xBA\xD1\xC0\xD1\x80\0"s, ValueForm::kHighBytes, 0, false},
+    {"\xD0\x9E\xD1\x82\xD0\xBA\x80\x80\xD1\x80\0"s, ValueForm::kHighBytes, 0, false},  // a lone continuation
+    {"\xD0\x9E\xD1\x82\xD0\xBA\xD1\0"s, ValueForm::kHighBytes, 0, false},  // cut off by the zero
     {"1252 \xE9t\xE9\0"s, ValueForm::kHighBytes, 0, false},
     // Line feeds wherever the other traits are already known.
     {"\xC3\xA9 %d\0 and past the zero, sixteen bytes on and more, a line\nfeed\0"s, ValueForm::kHighBytes, 1},
@@ -91,3 +110,56 @@ TEST(ValueForm, NoBytesAreAscii) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether `bytes` are well-formed UTF-8: they come back from their UTF-16
+// form as they were.
+bool WellFormed(const std::string& bytes) {
+  const int count = static_cast<int>(bytes.size());
+  std::vector<WCHAR> wide(bytes.size());
+  const int units = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), count, wide.data(), count);
+  std::string back(bytes.size() * 3, '\0');
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, back.data(), static_cast<int>(back.size()),
+                                    nullptr, nullptr);
+  return units > 0 && back.substr(0, static_cast<size_t>(n)) == bytes;
+}
+
+}  // namespace
+
+TEST(ValueForm, EveryByteOfLongMixedTextsChangedWidensAsTheConversionDoes) {
+  // Blocks of ASCII and two-byte sequences, and runs of three-byte ones,
+  // each byte in turn replaced by bytes of every kind.
+  const std::string texts[] = {
+      "\xD0\x9D\xD0\xB5 \xD1\x83\xD0\xB4\xD0\xB0\xD0\xBB\xD0\xBE\xD1\x81\xD1\x8C \xD0\xBE\xD1\x82\xD0\xBA\xD1\x80\xD1\x8B"
+      "\xD1\x82\xD1\x8C \xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB \"%s\": %m"s,
+      "\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4\xCE\xB5\xCE\xB6\xCE\xB7\xCE\xB8\xCE\xB9\xCE\xBA\xCE\xBB\xCE\xBC\xCE\xBD"s,
+      "\xE1\x83\xA4\xE1\x83\x90\xE1\x83\x98\xE1\x83\x9A\xE1\x83\x98 \xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB"s,
+  };
+  const char replacements[] = {'\x00', 'A', '\x80', '\xBF', '\xC0', '\xC1', '\xC2', '\xDF', '\xE0', '\xED', '\xF0', '\xFF'};
+  for (const std::string& text : texts) {
+    for (size_t at = 0; at <= text.size(); ++at) {
+      for (char replacement : replacements) {
+        std::string bytes = text;
+        if (at < text.size()) bytes[at] = replacement;
+        bytes += '\0';
+        SCOPED_TRACE(testing::Message() << "byte " << at << " as " << static_cast<int>(static_cast<unsigned char>(replacement)));
+        const int32_t count = static_cast<int32_t>(bytes.size());
+        std::vector<WCHAR> expected(bytes.size() + 8, 0xBEEF);
+        const int units = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), count, expected.data(), count);
+        std::vector<WCHAR> widened(bytes.size() + 8, 0xBEEF);
+        const int32_t written = tk::WidenValue(bytes.data(), count, tk::TraitsOf(bytes.data(), count).form, widened.data());
+        if (WellFormed(bytes)) {
+          ASSERT_EQ(written, units);
+          EXPECT_EQ(expected, widened);
+        } else {
+          ASSERT_EQ(written, -1);
+          size_t i = 0;
+          while (i < widened.size() && widened[i] != 0xBEEF) ++i;
+          EXPECT_LE(i, static_cast<size_t>(units));
+          EXPECT_TRUE(std::equal(widened.begin(), widened.begin() + static_cast<std::ptrdiff_t>(i), expected.begin()));
+        }
+      }
+    }
+  }
+}
