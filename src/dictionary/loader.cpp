@@ -11,16 +11,24 @@ namespace tk {
 
 namespace {
 
+constexpr char kLineFeed = 0x0A;
+
+// Position of the first LF among all `count` bytes, or -1.
+int64_t FirstLineFeed(const char* bytes, int32_t count) noexcept {
+  if (count <= 0) return -1;
+  const void* lf = std::memchr(bytes, kLineFeed, static_cast<size_t>(count));
+  return lf == nullptr ? -1 : static_cast<const char*>(lf) - bytes;
+}
+
 // Stores each parsed pair in the dictionary and passes everything on to an
 // optional observer. A pair that cannot be stored stops the parse.
 class CLoadingConsumer final : public CParseConsumer {
  public:
-  CLoadingConsumer(CDictionaryMap& map, CParseConsumer* observer, bool inPlace) noexcept
-      : map_(map), observer_(observer), inPlace_(inPlace) {}
+  CLoadingConsumer(CDictionaryMap& map, CParseConsumer* observer) noexcept : map_(map), observer_(observer) {}
 
   void OnPair(const CParsedPair& pair) override {
     if (observer_ != nullptr) observer_->OnPair(pair);
-    status_ = (inPlace_ ? map_.SetEntryInPlace(pair.key, pair.value) : map_.SetEntry(pair.key, pair.value)).status();
+    status_ = map_.SetEntry(pair.key, pair.value).status();
   }
   void OnError(const CParseError& error) override {
     if (observer_ != nullptr) observer_->OnError(error);
@@ -33,23 +41,122 @@ class CLoadingConsumer final : public CParseConsumer {
  private:
   CDictionaryMap& map_;
   CParseConsumer* observer_;
-  bool inPlace_;
   CStatus status_;
 };
 
-// Position of the first LF among all `count` bytes, or -1.
-int64_t FirstLineFeed(const CByteString& text) noexcept {
-  if (text.count() <= 0) return -1;
-  const void* lf = std::memchr(text.bytes(), 0x0A, static_cast<size_t>(text.count()));
-  return lf == nullptr ? -1 : static_cast<const char*>(lf) - text.bytes();
-}
+// A pair whose key and value both span lines, noted while the parse has its
+// texts at hand: its first lines, copied for the alias it may give.
+struct CLineNote {
+  const char* value;   // the pair's value bytes, to tell whether it is still the entry's
+  CHeldText aliasKey;  // the key's first line; none when its copy found no room
+  CHeldText aliasValue;
+  bool keyKept;  // false: the alias key's copy found no room
+};
 
-// The first `n` bytes of `text` as a string of its own: the empty string
-// (count 0) when n is 0.
-CByteString Prefix(const CByteString& text, uint32_t n) noexcept {
-  CByteString prefix;
-  prefix.Append(text.bytes(), n);
-  return prefix;
+// Stages each parsed pair in the map, its texts left where the parse
+// gathered them, and notes the pairs that may give a first-line alias.
+class CStagingConsumer final : public CParseConsumer {
+ public:
+  explicit CStagingConsumer(CDictionaryMap& map) noexcept : map_(map) {}
+  ~CStagingConsumer() {
+    FreeGeneral(notes_);
+    DeleteArray(stages_);
+  }
+  CStagingConsumer(const CStagingConsumer&) = delete;
+  CStagingConsumer& operator=(const CStagingConsumer&) = delete;
+
+  void OnPair(const CParsedPair& pair) override {
+    const CValueTraits traits = TraitsOf(pair.value.bytes(), pair.value.count());
+    status_ = map_.StagePair(pair.key, pair.value, traits);
+    if (!status_.ok() || !traits.lineFeed) return;
+    int64_t keyLine = FirstLineFeed(pair.key.bytes(), pair.key.count());
+    if (keyLine < 0) return;
+    int64_t valueLine = FirstLineFeed(pair.value.bytes(), pair.value.count());
+    status_ = Note(map_.stagedCount() - 1, pair, static_cast<uint32_t>(keyLine), static_cast<uint32_t>(valueLine));
+  }
+  void OnError(const CParseError&) override {}
+  CStatus status() const noexcept override { return status_; }
+
+  size_t noteCount() const noexcept { return noteCount_; }
+  CLineNote* notes() noexcept { return notes_; }
+  // The stage of each note; FileStagedPairs turns them into entry numbers.
+  uint32_t* stages() noexcept { return stages_; }
+
+ private:
+  CStatus Note(uint32_t stage, const CParsedPair& pair, uint32_t keyLine, uint32_t valueLine) noexcept {
+    if (noteCount_ == noteCapacity_) {
+      size_t grown = noteCapacity_ == 0 ? 16 : noteCapacity_ * 2;
+      if (grown > SIZE_MAX / sizeof(CLineNote)) return CStatus(E_OUTOFMEMORY);
+      CLineNote* notes = static_cast<CLineNote*>(AllocateGeneral(grown * sizeof(CLineNote)));
+      uint32_t* stages = NewArray<uint32_t>(grown);
+      if (notes == nullptr || stages == nullptr) {
+        FreeGeneral(notes);
+        DeleteArray(stages);
+        return CStatus(E_OUTOFMEMORY);
+      }
+      if (noteCount_ != 0) {
+        std::memcpy(notes, notes_, noteCount_ * sizeof(CLineNote));
+        std::memcpy(stages, stages_, noteCount_ * sizeof(uint32_t));
+      }
+      FreeGeneral(notes_);
+      DeleteArray(stages_);
+      notes_ = notes;
+      stages_ = stages;
+      noteCapacity_ = grown;
+    }
+    // A copy that finds no room costs the alias (its key) or the alias's
+    // value (its value), as the load goes on.
+    CLineNote& note = *new (notes_ + noteCount_) CLineNote();
+    note.value = pair.value.bytes();
+    note.aliasKey = map_.KeepFirstBytes(pair.key.bytes(), keyLine);
+    note.keyKept = keyLine == 0 || note.aliasKey.count() != 0;
+    note.aliasValue = map_.KeepFirstBytes(pair.value.bytes(), valueLine);
+    stages_[noteCount_++] = stage;
+    return CStatus();
+  }
+
+  CDictionaryMap& map_;
+  CStatus status_;
+  CLineNote* notes_ = nullptr;
+  uint32_t* stages_ = nullptr;
+  size_t noteCount_ = 0;
+  size_t noteCapacity_ = 0;
+};
+
+// Adds the first-line alias of each noted pair whose value its entry still
+// holds, `numbers` giving the entries. The notes come in file order and the
+// aliases must follow the iteration order of the entries present when the
+// pass begins: each alias remembers the entry that gave it, and an entry
+// met later that comes first in that order gives it its value instead.
+CStatus AddNotedAliases(CDictionaryMap& map, const CLineNote* notes, const uint32_t* numbers, size_t count) noexcept {
+  if (count == 0) return CStatus();
+  const uint64_t present = map.entryCount();
+  uint32_t* givers = NewArray<uint32_t>(count);
+  if (givers == nullptr) return CStatus(E_OUTOFMEMORY);
+  struct ArrayOwner {
+    uint32_t* items;
+    ~ArrayOwner() { DeleteArray(items); }
+  } owner{givers};
+
+  for (size_t n = 0; n < count; ++n) {
+    const CLineNote& note = notes[n];
+    const CMapEntry& entry = *map.EntryNumbered(numbers[n]);
+    if (entry.value.bytes() != note.value || !note.keyKept) continue;  // replaced later, or no room
+    const CByteString aliasKey = note.aliasKey;
+    const CMapEntry* held = map.Find(aliasKey);
+    if (held == nullptr) {
+      CResult<CMapEntry*> stored = map.SetEntryInPlace(aliasKey, note.aliasValue);
+      if (!stored.ok()) return stored.status();
+      givers[stored.value()->number - present] = numbers[n];
+    } else if (held->number >= present) {
+      uint32_t& giver = givers[held->number - present];
+      if (!map.ComesFirst(entry, *map.EntryNumbered(giver), present)) continue;
+      CResult<CMapEntry*> stored = map.SetEntryInPlace(aliasKey, note.aliasValue);
+      if (!stored.ok()) return stored.status();
+      giver = numbers[n];
+    }
+  }
+  return CStatus();
 }
 
 }  // namespace
@@ -62,23 +169,34 @@ CResult<bool> CDictionary::LoadFile(const WCHAR* path) noexcept {
   // Every slot of the registry must have a path: a path that cannot be
   // stored fails the load.
   if (!SetSourcePath(path)) return false;
-  CStatus parsed = Parse(file_.data(), file_.size(), nullptr, true);
+  CStagingConsumer staging(map_);
+  CStatus parsed = ParseLanguageBytes(file_.data(), file_.size(), staging);
   if (!parsed.ok()) return parsed;
-  CStatus aliased = AddFirstLineAliases();
+  const size_t notes = staging.noteCount();
+  CStatus filed = map_.FileStagedPairs(staging.stages(), notes, notes);
+  if (!filed.ok()) return filed;
+  CStatus aliased = AddNotedAliases(map_, staging.notes(), staging.stages(), notes);
   if (!aliased.ok()) return aliased;
   return true;
 }
 
-CStatus CDictionary::Parse(char* data, uint32_t size, CParseConsumer* observer, bool inPlace) noexcept {
-  CLoadingConsumer consumer(map_, observer, inPlace);
+CStatus CDictionary::LoadBytes(char* data, uint32_t size, CParseConsumer* observer) noexcept {
+  CLoadingConsumer consumer(map_, observer);
   return ParseLanguageBytes(data, size, consumer);
 }
 
 CStatus CDictionary::AddFirstLineAliases() noexcept {
   // The aliases added below would be met by the iteration too, and a growth
   // of the map would reorder it, so the entries that qualify are gathered
-  // first, in iteration order. The map knows them without reading a text.
-  size_t qualifying = static_cast<size_t>(map_.multiLineCount());
+  // first, in iteration order.
+  CStatus prepared = map_.PrepareIteration();
+  if (!prepared.ok()) return prepared;
+  auto qualifies = [](const CMapEntry& entry) {
+    return FirstLineFeed(entry.key.bytes(), entry.key.count()) >= 0 &&
+           FirstLineFeed(entry.value.bytes(), entry.value.count()) >= 0;
+  };
+  size_t qualifying = 0;
+  for (const CMapEntry* e = map_.FirstEntry(); e != nullptr; e = map_.NextEntry(e)) qualifying += qualifies(*e);
   if (qualifying == 0) return CStatus();
   const CMapEntry** candidates = NewArray<const CMapEntry*>(qualifying);
   if (candidates == nullptr) return CStatus(E_OUTOFMEMORY);
@@ -86,16 +204,20 @@ CStatus CDictionary::AddFirstLineAliases() noexcept {
     const CMapEntry** items;
     ~ArrayOwner() { DeleteArray(items); }
   } owner{candidates};
-  size_t found = map_.MultiLineEntries(candidates, qualifying);
+  size_t found = 0;
+  for (const CMapEntry* e = map_.FirstEntry(); e != nullptr && found < qualifying; e = map_.NextEntry(e))
+    if (qualifies(*e)) candidates[found++] = e;
 
   for (size_t c = 0; c < found; ++c) {
     const CMapEntry& entry = *candidates[c];
-    uint32_t keyLine = static_cast<uint32_t>(FirstLineFeed(entry.key));
-    uint32_t valueLine = static_cast<uint32_t>(FirstLineFeed(entry.value));
-    CByteString aliasKey = Prefix(entry.key, keyLine);
+    uint32_t keyLine = static_cast<uint32_t>(FirstLineFeed(entry.key.bytes(), entry.key.count()));
+    uint32_t valueLine = static_cast<uint32_t>(FirstLineFeed(entry.value.bytes(), entry.value.count()));
+    CByteString aliasKey;
+    aliasKey.Append(entry.key.bytes(), keyLine);
     if (keyLine > 0 && aliasKey.count() == 0) continue;  // out of memory
     if (map_.Find(aliasKey) != nullptr) continue;
-    CByteString aliasValue = Prefix(entry.value, valueLine);
+    CByteString aliasValue;
+    aliasValue.Append(entry.value.bytes(), valueLine);
     CStatus stored = map_.SetEntry(aliasKey, aliasValue).status();
     if (!stored.ok()) return stored;
   }
