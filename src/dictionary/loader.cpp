@@ -44,6 +44,16 @@ class CLoadingConsumer final : public CParseConsumer {
   CStatus status_;
 };
 
+// The value's traits (value_form.h) from what the parse saw of its bytes:
+// the same as TraitsOf gives for them.
+CValueTraits TraitsOfScan(const CValueScan& scan) noexcept {
+  CValueTraits traits;
+  traits.percentSigns = scan.percentSigns;
+  traits.form = scan.highBytes ? ValueForm::kHighBytes : ValueForm::kAscii;
+  traits.lineFeed = scan.lineFeed;
+  return traits;
+}
+
 // A pair whose key and value both span lines, noted while the parse has its
 // texts at hand: its first lines, copied for the alias it may give.
 struct CLineNote {
@@ -66,7 +76,7 @@ class CStagingConsumer final : public CParseConsumer {
   CStagingConsumer& operator=(const CStagingConsumer&) = delete;
 
   void OnPair(const CParsedPair& pair) override {
-    const CValueTraits traits = TraitsOf(pair.value.bytes(), pair.value.count());
+    const CValueTraits traits = TraitsOfScan(pair.scan);
     status_ = map_.StagePair(pair.key, pair.value, traits);
     if (!status_.ok() || !traits.lineFeed) return;
     int64_t keyLine = FirstLineFeed(pair.key.bytes(), pair.key.count());

@@ -75,6 +75,42 @@ uint32_t SkipOrdinary(const unsigned char* data, uint32_t pos, uint32_t size) {
   return pos;
 }
 
+// Adds `n` bytes of a value at `p`, in their order, to what `scan` holds;
+// `zeroSeen` tells whether a zero byte came before them.
+void ScanValueBytes(const unsigned char* p, uint32_t n, CValueScan& scan, bool& zeroSeen) {
+  const unsigned char* const end = p + n;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i percent = _mm_set1_epi8('%');
+  const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
+  unsigned high = 0;
+  unsigned lineFeeds = 0;
+  for (; end - p >= 16; p += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    high |= static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    lineFeeds |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
+    if (zeroSeen) continue;
+    unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, percent)));
+    unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)));
+    if (zeros != 0) {
+      signs &= (zeros & (0u - zeros)) - 1;  // those before the first zero
+      zeroSeen = true;
+    }
+    scan.percentSigns += static_cast<uint32_t>(__builtin_popcount(signs));
+  }
+  if (high != 0) scan.highBytes = true;
+  if (lineFeeds != 0) scan.lineFeed = true;
+#endif
+  for (; p < end; ++p) {
+    unsigned char b = *p;
+    if (b >= 0x80) scan.highBytes = true;
+    if (b == kLf) scan.lineFeed = true;
+    if (zeroSeen) continue;
+    if (b == 0) zeroSeen = true;
+    scan.percentSigns += b == '%';
+  }
+}
+
 class CParser {
  public:
   CParser(char* data, uint32_t size, CParseConsumer& consumer) noexcept
@@ -161,7 +197,13 @@ class CParser {
   void Text() {
     bool inKey = state_ == State::kKey;
     // Ordinary bytes run on until one of the bytes that the state acts upon.
-    pos_ = inKey ? SkipOrdinary<true>(data_, pos_, size_) : SkipOrdinary<false>(data_, pos_, size_);
+    if (inKey) {
+      pos_ = SkipOrdinary<true>(data_, pos_, size_);
+    } else {
+      uint32_t from = pos_;
+      pos_ = SkipOrdinary<false>(data_, pos_, size_);
+      ScanValueBytes(data_ + from, pos_ - from, scan_, zeroSeen_);
+    }
     if (pos_ >= size_) return;
     unsigned char b = data_[pos_];
     if (b == kQuote) {
@@ -171,7 +213,7 @@ class CParser {
         state_ = State::kAfterKey;
       } else {
         value_ = EndText();
-        consumer_.OnPair({key_, value_, entryStart_, valueStart_, pos_});
+        consumer_.OnPair({key_, value_, scan_, entryStart_, valueStart_, pos_});
         state_ = State::kBetween;
         stopped_ = consumer_.status();
         if (!stopped_.ok()) {
@@ -209,6 +251,7 @@ class CParser {
       uint32_t q = p + 2;
       unsigned char partner = e == kLf ? kCr : kLf;
       if (q < size_ && data_[q] == partner) ++q;
+      if (q < size_ && state_ == State::kValue) ScanValueBytes(data_ + q, 1, scan_, zeroSeen_);
       runStart_ = q;
       pos_ = q + 1;
       if (pos_ > size_) pos_ = size_;
@@ -216,6 +259,7 @@ class CParser {
       return;
     }
     data_[p + 1] = DecodeEscapeLetter(e);
+    if (state_ == State::kValue) ScanValueBytes(data_ + p + 1, 1, scan_, zeroSeen_);
     runStart_ = p + 1;
     pos_ = p + 2;
   }
@@ -237,6 +281,8 @@ class CParser {
     if (b == kQuote) {
       valueStart_ = pos_;
       StartText(++pos_);
+      scan_ = CValueScan();
+      zeroSeen_ = false;
       state_ = State::kValue;
     } else if (IsWhitespace(b)) {
       ++pos_;
@@ -257,6 +303,8 @@ class CParser {
   uint32_t valueStart_ = kNoOffset;
   CByteString key_;
   CByteString value_;
+  CValueScan scan_;        // of the value being gathered
+  bool zeroSeen_ = false;  // a zero byte among the value's bytes so far
   CStatus stopped_;  // the consumer's error that ended the parse
 };
 
