@@ -75,40 +75,58 @@ uint32_t SkipOrdinary(const unsigned char* data, uint32_t pos, uint32_t size) {
   return pos;
 }
 
-// Adds `n` bytes of a value at `p`, in their order, to what `scan` holds;
-// `zeroSeen` tells whether a zero byte came before them.
-void ScanValueBytes(const unsigned char* p, uint32_t n, CValueScan& scan, bool& zeroSeen) {
-  const unsigned char* const end = p + n;
+inline uint32_t CountBits(uint32_t x) {
+  x = x - ((x >> 1) & 0x55555555u);
+  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+  return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+}
+
+// Adds one byte of a value, in its order, to what `scan` holds; `zeroSeen`
+// tells whether a zero byte came before it.
+inline void ScanValueByte(unsigned char b, CValueScan& scan, bool& zeroSeen) {
+  if (b >= 0x80) scan.highBytes = true;
+  if (b == kLf) scan.lineFeed = true;
+  if (zeroSeen) return;
+  if (b == 0) zeroSeen = true;
+  scan.percentSigns += b == '%';
+}
+
+// SkipOrdinary for a value, adding the bytes it passes over to `scan`.
+uint32_t SkipValueBytes(const unsigned char* data, uint32_t pos, uint32_t size, CValueScan& scan, bool& zeroSeen) {
 #if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8(static_cast<char>(kQuote));
+  const __m128i backslash = _mm_set1_epi8(static_cast<char>(kBackslash));
+  const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
   const __m128i zero = _mm_setzero_si128();
   const __m128i percent = _mm_set1_epi8('%');
-  const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
   unsigned high = 0;
-  unsigned lineFeeds = 0;
-  for (; end - p >= 16; p += 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    high |= static_cast<unsigned>(_mm_movemask_epi8(bytes));
-    lineFeeds |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
-    if (zeroSeen) continue;
-    unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, percent)));
-    unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)));
-    if (zeros != 0) {
-      signs &= (zeros & (0u - zeros)) - 1;  // those before the first zero
-      zeroSeen = true;
+  for (; size - pos >= 16; pos += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+    __m128i acting = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                                  _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+    unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(acting));
+    // The bytes before the first that acts are the value's (no LF among them).
+    unsigned passed = hits != 0 ? (hits & (0u - hits)) - 1 : 0xFFFFu;
+    high |= static_cast<unsigned>(_mm_movemask_epi8(bytes)) & passed;
+    if (!zeroSeen) {
+      unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, percent))) & passed;
+      unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero))) & passed;
+      if (zeros != 0) {
+        signs &= (zeros & (0u - zeros)) - 1;  // those before the first zero
+        zeroSeen = true;
+      }
+      if (signs != 0) scan.percentSigns += CountBits(signs);
     }
-    scan.percentSigns += static_cast<uint32_t>(__builtin_popcount(signs));
+    if (hits != 0) {
+      if (high != 0) scan.highBytes = true;
+      return pos + static_cast<uint32_t>(__builtin_ctz(hits));
+    }
   }
   if (high != 0) scan.highBytes = true;
-  if (lineFeeds != 0) scan.lineFeed = true;
 #endif
-  for (; p < end; ++p) {
-    unsigned char b = *p;
-    if (b >= 0x80) scan.highBytes = true;
-    if (b == kLf) scan.lineFeed = true;
-    if (zeroSeen) continue;
-    if (b == 0) zeroSeen = true;
-    scan.percentSigns += b == '%';
-  }
+  for (; pos < size && !ActsInText<false>(data[pos]); ++pos) ScanValueByte(data[pos], scan, zeroSeen);
+  return pos;
 }
 
 class CParser {
@@ -200,9 +218,7 @@ class CParser {
     if (inKey) {
       pos_ = SkipOrdinary<true>(data_, pos_, size_);
     } else {
-      uint32_t from = pos_;
-      pos_ = SkipOrdinary<false>(data_, pos_, size_);
-      ScanValueBytes(data_ + from, pos_ - from, scan_, zeroSeen_);
+      pos_ = SkipValueBytes(data_, pos_, size_, scan_, zeroSeen_);
     }
     if (pos_ >= size_) return;
     unsigned char b = data_[pos_];
@@ -251,7 +267,7 @@ class CParser {
       uint32_t q = p + 2;
       unsigned char partner = e == kLf ? kCr : kLf;
       if (q < size_ && data_[q] == partner) ++q;
-      if (q < size_ && state_ == State::kValue) ScanValueBytes(data_ + q, 1, scan_, zeroSeen_);
+      if (q < size_ && state_ == State::kValue) ScanValueByte(data_[q], scan_, zeroSeen_);
       runStart_ = q;
       pos_ = q + 1;
       if (pos_ > size_) pos_ = size_;
@@ -259,7 +275,7 @@ class CParser {
       return;
     }
     data_[p + 1] = DecodeEscapeLetter(e);
-    if (state_ == State::kValue) ScanValueBytes(data_ + p + 1, 1, scan_, zeroSeen_);
+    if (state_ == State::kValue) ScanValueByte(data_[p + 1], scan_, zeroSeen_);
     runStart_ = p + 1;
     pos_ = p + 2;
   }
