@@ -158,7 +158,10 @@ TEST_P(LoadWalk, IntoAnEmptySlot) {
   LoadTally tally;
   uint64_t points = Walk(mode, [&](uint64_t n) { return LoadAttempt(session, mode, n, tally, false); });
   EXPECT_EQ(points, AllocationsOfALoad(session));
-  EXPECT_GE(points, 10u);
+  // The dictionary, the file buffer, the path, the entries, the index, the
+  // notes of the multi-line pairs (two arrays), the arena with their first
+  // lines, and the list of the aliases' givers.
+  EXPECT_GE(points, 9u);
   EXPECT_GT(tally.failed, 0);
   ReportPoints("tkLoadLang into an empty slot (" + std::to_string(tally.failed) + " failed, " +
                    std::to_string(tally.degraded) + " loaded with up to " +
