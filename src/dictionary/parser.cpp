@@ -168,16 +168,21 @@ class CParser {
     pos_ = resume;
   }
 
+  // Whitespace passes, a run of it at once.
+  void SkipWhitespace() {
+    while (pos_ < size_ && IsWhitespace(data_[pos_])) ++pos_;
+  }
+
   void Between() {
+    SkipWhitespace();
+    if (pos_ >= size_) return;
     unsigned char b = data_[pos_];
     if (b == kQuote) {
-      key_.Empty();
-      value_.Empty();
+      keyBytes_ = nullptr;
+      keyCount_ = 0;
       entryStart_ = pos_;
       StartText(++pos_);
       state_ = State::kKey;
-    } else if (IsWhitespace(b)) {
-      ++pos_;
     } else if (b == '/' && pos_ + 1 < size_ && data_[pos_ + 1] == '/') {
       uint32_t start = pos_;
       uint32_t resume = SkipLine();
@@ -203,13 +208,16 @@ class CParser {
     out_ += end - runStart_;
   }
 
-  // The text gathered since StartText, ended with a zero byte; the empty
-  // string when it has no bytes.
-  CByteString EndText() {
+  // Ends the text gathered since StartText with a zero byte, and gives its
+  // count (0 when it has no bytes: the empty string).
+  int32_t EndText() {
     uint32_t length = out_ - textStart_;
-    if (length == 0) return CByteString();
+    if (length == 0) return 0;
     data_[out_] = 0;
-    return CByteString::Borrow(reinterpret_cast<char*>(data_ + textStart_), static_cast<int32_t>(length + 1));
+    return static_cast<int32_t>(length + 1);
+  }
+  const char* TextBytes(int32_t count) const {
+    return count == 0 ? nullptr : reinterpret_cast<const char*>(data_ + textStart_);
   }
 
   void Text() {
@@ -225,11 +233,14 @@ class CParser {
     if (b == kQuote) {
       AppendRun(pos_);
       if (inKey) {
-        key_ = EndText();
+        keyCount_ = EndText();
+        keyBytes_ = TextBytes(keyCount_);
         state_ = State::kAfterKey;
       } else {
-        value_ = EndText();
-        consumer_.OnPair({key_, value_, scan_, entryStart_, valueStart_, pos_});
+        int32_t valueCount = EndText();
+        const CByteString key = CByteString::Borrow(keyBytes_, keyCount_);
+        const CByteString value = CByteString::Borrow(TextBytes(valueCount), valueCount);
+        consumer_.OnPair({key, value, scan_, entryStart_, valueStart_, pos_});
         state_ = State::kBetween;
         stopped_ = consumer_.status();
         if (!stopped_.ok()) {
@@ -281,18 +292,21 @@ class CParser {
   }
 
   void AfterKey() {
+    SkipWhitespace();
+    if (pos_ >= size_) return;
     unsigned char b = data_[pos_];
     if (b == '=') {
       state_ = State::kAfterEquals;
       ++pos_;
-    } else if (IsWhitespace(b)) {
-      ++pos_;
+      AfterEquals();
     } else {
       Fail(ParseErrorKind::kExpectedEquals);
     }
   }
 
   void AfterEquals() {
+    SkipWhitespace();
+    if (pos_ >= size_) return;
     unsigned char b = data_[pos_];
     if (b == kQuote) {
       valueStart_ = pos_;
@@ -300,8 +314,6 @@ class CParser {
       scan_ = CValueScan();
       zeroSeen_ = false;
       state_ = State::kValue;
-    } else if (IsWhitespace(b)) {
-      ++pos_;
     } else {
       Fail(ParseErrorKind::kExpectedValue);
     }
@@ -317,8 +329,8 @@ class CParser {
   uint32_t out_ = 0;        // the end of what was gathered
   uint32_t entryStart_ = kNoOffset;
   uint32_t valueStart_ = kNoOffset;
-  CByteString key_;
-  CByteString value_;
+  const char* keyBytes_ = nullptr;  // the entry's key, once gathered
+  int32_t keyCount_ = 0;
   CValueScan scan_;        // of the value being gathered
   bool zeroSeen_ = false;  // a zero byte among the value's bytes so far
   CStatus stopped_;  // the consumer's error that ended the parse
