@@ -54,91 +54,59 @@ CValueTraits TraitsOfScan(const CValueScan& scan) noexcept {
   return traits;
 }
 
-// A pair whose key and value both span lines, noted while the parse has its
-// texts at hand: its first lines, copied for the alias it may give.
-struct CLineNote {
-  const char* value;   // the pair's value bytes, to tell whether it is still the entry's
-  CHeldText aliasKey;  // the key's first line; none when its copy found no room
-  CHeldText aliasValue;
-  bool keyKept;  // false: the alias key's copy found no room
-};
-
 // Stages each parsed pair in the map, its texts left where the parse
-// gathered them, and notes the pairs that may give a first-line alias.
+// gathered them, and notes the stages of the pairs whose key and value both
+// span lines: those may give a first-line alias.
 class CStagingConsumer final : public CParseConsumer {
  public:
   explicit CStagingConsumer(CDictionaryMap& map) noexcept : map_(map) {}
-  ~CStagingConsumer() {
-    FreeGeneral(notes_);
-    DeleteArray(stages_);
-  }
+  ~CStagingConsumer() { DeleteArray(stages_); }
   CStagingConsumer(const CStagingConsumer&) = delete;
   CStagingConsumer& operator=(const CStagingConsumer&) = delete;
 
   void OnPair(const CParsedPair& pair) override {
-    const CValueTraits traits = TraitsOfScan(pair.scan);
-    status_ = map_.StagePair(pair.key, pair.value, traits);
-    if (!status_.ok() || !traits.lineFeed) return;
-    int64_t keyLine = FirstLineFeed(pair.key.bytes(), pair.key.count());
-    if (keyLine < 0) return;
-    int64_t valueLine = FirstLineFeed(pair.value.bytes(), pair.value.count());
-    status_ = Note(map_.stagedCount() - 1, pair, static_cast<uint32_t>(keyLine), static_cast<uint32_t>(valueLine));
+    status_ = map_.StagePair(pair.key, pair.value, TraitsOfScan(pair.scan));
+    if (!status_.ok() || !pair.scan.lineFeed || FirstLineFeed(pair.key.bytes(), pair.key.count()) < 0) return;
+    status_ = Note(map_.stagedCount() - 1);
   }
   void OnError(const CParseError&) override {}
   CStatus status() const noexcept override { return status_; }
 
   size_t noteCount() const noexcept { return noteCount_; }
-  CLineNote* notes() noexcept { return notes_; }
-  // The stage of each note; FileStagedPairs turns them into entry numbers.
+  // The noted stages, ascending; FileStagedPairs turns them into the
+  // numbers of the entries that hold those pairs' keys.
   uint32_t* stages() noexcept { return stages_; }
 
  private:
-  CStatus Note(uint32_t stage, const CParsedPair& pair, uint32_t keyLine, uint32_t valueLine) noexcept {
+  CStatus Note(uint32_t stage) noexcept {
     if (noteCount_ == noteCapacity_) {
       size_t grown = noteCapacity_ == 0 ? 16 : noteCapacity_ * 2;
-      if (grown > SIZE_MAX / sizeof(CLineNote)) return CStatus(E_OUTOFMEMORY);
-      CLineNote* notes = static_cast<CLineNote*>(AllocateGeneral(grown * sizeof(CLineNote)));
       uint32_t* stages = NewArray<uint32_t>(grown);
-      if (notes == nullptr || stages == nullptr) {
-        FreeGeneral(notes);
-        DeleteArray(stages);
-        return CStatus(E_OUTOFMEMORY);
-      }
-      if (noteCount_ != 0) {
-        std::memcpy(notes, notes_, noteCount_ * sizeof(CLineNote));
-        std::memcpy(stages, stages_, noteCount_ * sizeof(uint32_t));
-      }
-      FreeGeneral(notes_);
+      if (stages == nullptr) return CStatus(E_OUTOFMEMORY);
+      if (noteCount_ != 0) std::memcpy(stages, stages_, noteCount_ * sizeof(uint32_t));
       DeleteArray(stages_);
-      notes_ = notes;
       stages_ = stages;
       noteCapacity_ = grown;
     }
-    // A copy that finds no room costs the alias (its key) or the alias's
-    // value (its value), as the load goes on.
-    CLineNote& note = *new (notes_ + noteCount_) CLineNote();
-    note.value = pair.value.bytes();
-    note.aliasKey = map_.KeepFirstBytes(pair.key.bytes(), keyLine);
-    note.keyKept = keyLine == 0 || note.aliasKey.count() != 0;
-    note.aliasValue = map_.KeepFirstBytes(pair.value.bytes(), valueLine);
     stages_[noteCount_++] = stage;
     return CStatus();
   }
 
   CDictionaryMap& map_;
   CStatus status_;
-  CLineNote* notes_ = nullptr;
   uint32_t* stages_ = nullptr;
   size_t noteCount_ = 0;
   size_t noteCapacity_ = 0;
 };
 
-// Adds the first-line alias of each noted pair whose value its entry still
-// holds, `numbers` giving the entries. The notes come in file order and the
-// aliases must follow the iteration order of the entries present when the
-// pass begins: each alias remembers the entry that gave it, and an entry
-// met later that comes first in that order gives it its value instead.
-CStatus AddNotedAliases(CDictionaryMap& map, const CLineNote* notes, const uint32_t* numbers, size_t count) noexcept {
+// Adds the first-line alias of each of the entries numbered in `numbers`
+// (in file order; an entry may come more than once) whose key and value
+// both span lines. The aliases must follow the iteration order of the
+// entries present when the pass begins: each alias remembers the entry that
+// gave it, and an entry met later that comes first in that order gives it
+// its value instead. A copy of a first line that finds no room costs the
+// alias (its key) or the alias's value (its value), as the load goes on.
+CStatus AddNotedAliases(CDictionaryMap& map, const uint32_t* numbers, size_t count) noexcept {
   if (count == 0) return CStatus();
   const uint64_t present = map.entryCount();
   uint32_t* givers = NewArray<uint32_t>(count);
@@ -149,22 +117,21 @@ CStatus AddNotedAliases(CDictionaryMap& map, const CLineNote* notes, const uint3
   } owner{givers};
 
   for (size_t n = 0; n < count; ++n) {
-    const CLineNote& note = notes[n];
     const CMapEntry& entry = *map.EntryNumbered(numbers[n]);
-    if (entry.value.bytes() != note.value || !note.keyKept) continue;  // replaced later, or no room
-    const CByteString aliasKey = note.aliasKey;
+    const int64_t keyLine = FirstLineFeed(entry.key.bytes(), entry.key.count());
+    const int64_t valueLine = FirstLineFeed(entry.value.bytes(), entry.value.count());
+    if (keyLine < 0 || valueLine < 0) continue;  // its value was replaced by one on one line
+    const CHeldText aliasKey = map.KeepFirstBytes(entry.key.bytes(), static_cast<uint32_t>(keyLine));
+    if (keyLine > 0 && aliasKey.count() == 0) continue;  // out of memory
     const CMapEntry* held = map.Find(aliasKey);
-    if (held == nullptr) {
-      CResult<CMapEntry*> stored = map.SetEntryInPlace(aliasKey, note.aliasValue);
-      if (!stored.ok()) return stored.status();
-      givers[stored.value()->number - present] = numbers[n];
-    } else if (held->number >= present) {
-      uint32_t& giver = givers[held->number - present];
-      if (!map.ComesFirst(entry, *map.EntryNumbered(giver), present)) continue;
-      CResult<CMapEntry*> stored = map.SetEntryInPlace(aliasKey, note.aliasValue);
-      if (!stored.ok()) return stored.status();
-      giver = numbers[n];
+    if (held != nullptr) {
+      if (held->number < present) continue;  // the file's own entry
+      if (!map.ComesFirst(entry, *map.EntryNumbered(givers[held->number - present]), present)) continue;
     }
+    const CHeldText aliasValue = map.KeepFirstBytes(entry.value.bytes(), static_cast<uint32_t>(valueLine));
+    CResult<CMapEntry*> stored = map.SetEntryInPlace(aliasKey, aliasValue);
+    if (!stored.ok()) return stored.status();
+    givers[stored.value()->number - present] = numbers[n];
   }
   return CStatus();
 }
@@ -185,7 +152,7 @@ CResult<bool> CDictionary::LoadFile(const WCHAR* path) noexcept {
   const size_t notes = staging.noteCount();
   CStatus filed = map_.FileStagedPairs(staging.stages(), notes, notes);
   if (!filed.ok()) return filed;
-  CStatus aliased = AddNotedAliases(map_, staging.notes(), staging.stages(), notes);
+  CStatus aliased = AddNotedAliases(map_, staging.stages(), notes);
   if (!aliased.ok()) return aliased;
   return true;
 }

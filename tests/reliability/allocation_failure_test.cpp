@@ -168,9 +168,9 @@ TEST(LoadWalk, EveryFailedAllocationLeavesAConsistentRegistry) {
   ASSERT_EQ(tkReset(referenceIndex), 1);
   ASSERT_EQ(Snapshot(), before);
   // The dictionary, the file buffer, the path, the entries, the index, the
-  // notes of the multi-line pairs (two arrays), the arena with their first
-  // lines, and the list of the aliases' givers.
-  ASSERT_GE(total, 9u);
+  // notes of the multi-line pairs, the arena with their first lines, and
+  // the list of the aliases' givers.
+  ASSERT_GE(total, 8u);
 
   int failedLoads = 0;
   int degradedLoads = 0;

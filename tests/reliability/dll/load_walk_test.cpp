@@ -159,9 +159,9 @@ TEST_P(LoadWalk, IntoAnEmptySlot) {
   uint64_t points = Walk(mode, [&](uint64_t n) { return LoadAttempt(session, mode, n, tally, false); });
   EXPECT_EQ(points, AllocationsOfALoad(session));
   // The dictionary, the file buffer, the path, the entries, the index, the
-  // notes of the multi-line pairs (two arrays), the arena with their first
-  // lines, and the list of the aliases' givers.
-  EXPECT_GE(points, 9u);
+  // notes of the multi-line pairs, the arena with their first lines, and
+  // the list of the aliases' givers.
+  EXPECT_GE(points, 8u);
   EXPECT_GT(tally.failed, 0);
   ReportPoints("tkLoadLang into an empty slot (" + std::to_string(tally.failed) + " failed, " +
                    std::to_string(tally.degraded) + " loaded with up to " +
