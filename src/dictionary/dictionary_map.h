@@ -130,6 +130,11 @@ class CDictionaryMap {
   // A copy in the arena of the first `n` bytes at `bytes`, followed by a
   // zero byte (count n + 1); none when n is 0 or the copy finds no room.
   CHeldText KeepFirstBytes(const char* bytes, uint32_t n) noexcept;
+  // Makes room in the arena for copies of `bytes` bytes in all at once,
+  // so that they take no more (CArena::Reserve).
+  bool ReserveTextBytes(uint64_t bytes) noexcept {
+    return bytes <= SIZE_MAX && arena_.Reserve(static_cast<size_t>(bytes));
+  }
 
   const CMapEntry* Find(const CByteString& key) const noexcept;
   const CMapEntry* Find(const char* keyBytes, int32_t keyCount) const noexcept;

@@ -116,6 +116,19 @@ CStatus AddNotedAliases(CDictionaryMap& map, const uint32_t* numbers, size_t cou
     ~ArrayOwner() { DeleteArray(items); }
   } owner{givers};
 
+  // The first lines' copies take one block of their size: an alias whose
+  // key the file holds or whose value is replaced later is rare, and what
+  // its copies leave unused costs less than a block grown in steps.
+  uint64_t copies = 0;
+  for (size_t n = 0; n < count; ++n) {
+    const CMapEntry& entry = *map.EntryNumbered(numbers[n]);
+    const int64_t keyLine = FirstLineFeed(entry.key.bytes(), entry.key.count());
+    const int64_t valueLine = FirstLineFeed(entry.value.bytes(), entry.value.count());
+    if (keyLine < 0 || valueLine < 0) continue;
+    copies += static_cast<uint64_t>(keyLine > 0 ? keyLine + 1 : 0) + static_cast<uint64_t>(valueLine > 0 ? valueLine + 1 : 0);
+  }
+  (void)map.ReserveTextBytes(copies);  // without it, the copies take blocks as usual
+
   for (size_t n = 0; n < count; ++n) {
     const CMapEntry& entry = *map.EntryNumbered(numbers[n]);
     const int64_t keyLine = FirstLineFeed(entry.key.bytes(), entry.key.count());
