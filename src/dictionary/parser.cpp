@@ -124,6 +124,29 @@ uint32_t SkipValueBytes(const unsigned char* data, uint32_t pos, uint32_t size, 
     }
   }
   if (high != 0) scan.highBytes = true;
+#else
+  // Eight bytes at a time in a word up to the first that acts, with exact
+  // masks of the bytes equal to one value.
+  constexpr uint64_t kLows = 0x7F7F7F7F7F7F7F7Full;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  auto equal = [](uint64_t word, unsigned char b) {
+    uint64_t x = word ^ (0x0101010101010101ull * b);
+    return ~(((x & kLows) + kLows) | x | kLows);  // the top bit of each byte equal to b
+  };
+  const uint32_t stop = SkipOrdinary<false>(data, pos, size);
+  uint64_t high = 0;
+  for (; stop - pos >= 8; pos += 8) {
+    uint64_t word;
+    std::memcpy(&word, data + pos, sizeof word);
+    high |= word & kHighs;
+    if (zeroSeen) continue;
+    if (equal(word, 0) != 0) break;  // the byte loop below takes it from the zero's word on
+    uint64_t signs = equal(word, '%');
+    if (signs != 0) scan.percentSigns += static_cast<uint32_t>(((signs >> 7) * 0x0101010101010101ull) >> 56);
+  }
+  if (high != 0) scan.highBytes = true;
+  for (; pos < stop; ++pos) ScanValueByte(data[pos], scan, zeroSeen);
+  return stop;
 #endif
   for (; pos < size && !ActsInText<false>(data[pos]); ++pos) ScanValueByte(data[pos], scan, zeroSeen);
   return pos;
