@@ -150,6 +150,34 @@ CHeldText CDictionaryMap::KeepFirstBytes(const char* bytes, uint32_t n) noexcept
   return CHeldText(copy, static_cast<int32_t>(n) + 1);
 }
 
+uint32_t CDictionaryMap::GatherTextsAtFront(char* buffer, uint32_t size) noexcept {
+  const char* const end = buffer + size;
+  auto inBuffer = [&](const CHeldText& text) { return text.bytes() >= buffer && text.bytes() < end; };
+  // Moved front to back, each text lands at or before where it was and
+  // past every text moved before it, if they lie in the entries' order.
+  const char* passed = buffer;
+  for (uint64_t n = 0; n < entryCount_; ++n) {
+    const CMapEntry& entry = *EntryAt(static_cast<uint32_t>(n) + 1);
+    for (const CHeldText* text : {&entry.key, &entry.value}) {
+      if (!inBuffer(*text)) continue;
+      if (text->bytes() < passed) return 0;
+      passed = text->bytes() + text->count();
+    }
+  }
+  char* out = buffer;
+  for (uint64_t n = 0; n < entryCount_; ++n) {
+    CMapEntry& entry = *EntryAt(static_cast<uint32_t>(n) + 1);
+    for (CHeldText* text : {&entry.key, &entry.value}) {
+      if (!inBuffer(*text)) continue;
+      const size_t count = static_cast<size_t>(text->count());
+      if (out != text->bytes()) std::memmove(out, text->bytes(), count);
+      *text = CHeldText(out, text->count());
+      out += count;
+    }
+  }
+  return static_cast<uint32_t>(out - buffer);
+}
+
 void CDictionaryMap::NoteTraits(CMapEntry& entry, const CValueTraits& traits, int32_t count) noexcept {
   // The traits of the value given, unless it found no room.
   entry.SetTraits(entry.value.count() == count ? traits : TraitsOf(entry.value.bytes(), entry.value.count()));

@@ -136,6 +136,12 @@ class CDictionaryMap {
     return bytes <= SIZE_MAX && arena_.Reserve(static_cast<size_t>(bytes));
   }
 
+  // Moves the texts that entries borrow from the `size` bytes at `buffer`
+  // to its front, one after another in the order of the entries, and gives
+  // the bytes they take now: 0, moving nothing, when they do not lie there
+  // in that order (a value replaced by a later pair's).
+  uint32_t GatherTextsAtFront(char* buffer, uint32_t size) noexcept;
+
   const CMapEntry* Find(const CByteString& key) const noexcept;
   const CMapEntry* Find(const char* keyBytes, int32_t keyCount) const noexcept;
   // The entry Find gives, with its value's bytes.

@@ -167,6 +167,10 @@ CResult<bool> CDictionary::LoadFile(const WCHAR* path) noexcept {
   if (!filed.ok()) return filed;
   CStatus aliased = AddNotedAliases(map_, staging.stages(), notes);
   if (!aliased.ok()) return aliased;
+  // What the parse left between the texts (quotation marks, escapes, the
+  // bytes between entries, comments) goes back to the heap.
+  const uint32_t used = map_.GatherTextsAtFront(file_.data(), file_.size());
+  if (used != 0) file_.KeepFirst(used);
   return true;
 }
 

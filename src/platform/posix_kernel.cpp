@@ -2,6 +2,7 @@
 #include "posix_kernel.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +65,12 @@ LPVOID HeapAlloc(HANDLE heap, DWORD /*flags*/, SIZE_T bytes) {
   if (tk::faults::ShouldFailAllocation()) return nullptr;
 #endif
   return std::malloc(bytes == 0 ? 1 : bytes);
+}
+
+LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID memory, SIZE_T bytes) {
+  if (heap != &g_processHeapToken || memory == nullptr || (flags & HEAP_REALLOC_IN_PLACE_ONLY) == 0) return nullptr;
+  if (bytes == 0 || bytes > malloc_usable_size(memory)) return nullptr;
+  return std::realloc(memory, bytes);
 }
 
 BOOL HeapFree(HANDLE heap, DWORD /*flags*/, LPVOID memory) {

@@ -193,3 +193,31 @@ TEST(DictionaryMap, ComesFirstAgreesWithTheIteration) {
     }
   }
 }
+
+// The texts a map borrows from a buffer move to its front in the entries'
+// order, and stay where they are when they do not lie in that order.
+TEST(DictionaryMap, GathersBorrowedTextsAtTheFrontOfTheirBuffer) {
+  std::string bytes = std::string("..key1\0..value1\0....k2\0v2\0..", 29);
+  auto borrow = [&](size_t at, size_t count) { return CByteString::Borrow(&bytes[at], static_cast<int32_t>(count)); };
+  CDictionaryMap map;
+  ASSERT_TRUE(map.SetEntryInPlace(borrow(2, 5), borrow(9, 7)).ok());
+  ASSERT_TRUE(map.SetEntryInPlace(borrow(20, 3), borrow(23, 3)).ok());
+  ASSERT_TRUE(map.SetEntry(Text("copied"), Text("elsewhere")).ok());
+  EXPECT_EQ(map.GatherTextsAtFront(&bytes[0], 28), 18u);
+  EXPECT_EQ(bytes.substr(0, 18), std::string("key1\0value1\0k2\0v2\0", 18));
+  EXPECT_EQ(ValueOf(map, "key1"), "value1");
+  EXPECT_EQ(ValueOf(map, "k2"), "v2");
+  EXPECT_EQ(ValueOf(map, "copied"), "elsewhere");
+  EXPECT_EQ(map.Find(Text("k2"))->key.bytes(), &bytes[12]);
+
+  // A later value for the first key lies after the second key: nothing moves.
+  std::string again = std::string("..a\0b\0..c\0d\0..e\0", 16);
+  CDictionaryMap replaced;
+  auto at = [&](size_t p, size_t count) { return CByteString::Borrow(&again[p], static_cast<int32_t>(count)); };
+  ASSERT_TRUE(replaced.SetEntryInPlace(at(2, 2), at(4, 2)).ok());
+  ASSERT_TRUE(replaced.SetEntryInPlace(at(8, 2), at(10, 2)).ok());
+  ASSERT_TRUE(replaced.SetEntryInPlace(at(2, 2), at(14, 2)).ok());
+  EXPECT_EQ(replaced.GatherTextsAtFront(&again[0], 16), 0u);
+  EXPECT_EQ(again, std::string("..a\0b\0..c\0d\0..e\0", 16));
+  EXPECT_EQ(ValueOf(replaced, "a"), "e");
+}
