@@ -99,6 +99,37 @@ class CStagingConsumer final : public CParseConsumer {
   size_t noteCapacity_ = 0;
 };
 
+// Room for copies of first lines: the free bytes of the file's buffer after
+// the texts gathered at its front, then the map's arena.
+class CCopyRoom {
+ public:
+  CCopyRoom(CDictionaryMap& map, char* free, size_t room) noexcept : map_(map), next_(free), end_(free + room) {}
+
+  // Makes room for `bytes` bytes of copies in all.
+  void Reserve(uint64_t bytes) noexcept {
+    const uint64_t free = static_cast<uint64_t>(end_ - next_);
+    if (bytes > free) (void)map_.ReserveTextBytes(bytes - free);  // without it, copies take blocks as usual
+  }
+  // A copy of the first `n` bytes at `bytes` and a zero byte; none when n is
+  // 0 or it finds no room.
+  CHeldText Copy(const char* bytes, uint32_t n) noexcept {
+    if (n == 0) return CHeldText();
+    if (static_cast<size_t>(end_ - next_) <= n) return map_.KeepFirstBytes(bytes, n);
+    char* copy = next_;
+    std::memcpy(copy, bytes, n);
+    copy[n] = 0;
+    next_ += static_cast<size_t>(n) + 1;
+    return CHeldText(copy, static_cast<int32_t>(n) + 1);
+  }
+  // Where the copies in the buffer end.
+  const char* next() const noexcept { return next_; }
+
+ private:
+  CDictionaryMap& map_;
+  char* next_;
+  char* end_;
+};
+
 // Adds the first-line alias of each of the entries numbered in `numbers`
 // (in file order; an entry may come more than once) whose key and value
 // both span lines. The aliases must follow the iteration order of the
@@ -106,7 +137,7 @@ class CStagingConsumer final : public CParseConsumer {
 // gave it, and an entry met later that comes first in that order gives it
 // its value instead. A copy of a first line that finds no room costs the
 // alias (its key) or the alias's value (its value), as the load goes on.
-CStatus AddNotedAliases(CDictionaryMap& map, const uint32_t* numbers, size_t count) noexcept {
+CStatus AddNotedAliases(CDictionaryMap& map, const uint32_t* numbers, size_t count, CCopyRoom& room) noexcept {
   if (count == 0) return CStatus();
   const uint64_t present = map.entryCount();
   uint32_t* givers = NewArray<uint32_t>(count);
@@ -116,9 +147,10 @@ CStatus AddNotedAliases(CDictionaryMap& map, const uint32_t* numbers, size_t cou
     ~ArrayOwner() { DeleteArray(items); }
   } owner{givers};
 
-  // The first lines' copies take one block of their size: an alias whose
-  // key the file holds or whose value is replaced later is rare, and what
-  // its copies leave unused costs less than a block grown in steps.
+  // Room for all the first lines' copies at once, what the buffer cannot
+  // take in one block of the arena: an alias whose key the file holds or
+  // whose value is replaced later is rare, and what its copies leave unused
+  // costs less than a block grown in steps.
   uint64_t copies = 0;
   for (size_t n = 0; n < count; ++n) {
     const CMapEntry& entry = *map.EntryNumbered(numbers[n]);
@@ -127,21 +159,21 @@ CStatus AddNotedAliases(CDictionaryMap& map, const uint32_t* numbers, size_t cou
     if (keyLine < 0 || valueLine < 0) continue;
     copies += static_cast<uint64_t>(keyLine > 0 ? keyLine + 1 : 0) + static_cast<uint64_t>(valueLine > 0 ? valueLine + 1 : 0);
   }
-  (void)map.ReserveTextBytes(copies);  // without it, the copies take blocks as usual
+  room.Reserve(copies);
 
   for (size_t n = 0; n < count; ++n) {
     const CMapEntry& entry = *map.EntryNumbered(numbers[n]);
     const int64_t keyLine = FirstLineFeed(entry.key.bytes(), entry.key.count());
     const int64_t valueLine = FirstLineFeed(entry.value.bytes(), entry.value.count());
     if (keyLine < 0 || valueLine < 0) continue;  // its value was replaced by one on one line
-    const CHeldText aliasKey = map.KeepFirstBytes(entry.key.bytes(), static_cast<uint32_t>(keyLine));
+    const CHeldText aliasKey = room.Copy(entry.key.bytes(), static_cast<uint32_t>(keyLine));
     if (keyLine > 0 && aliasKey.count() == 0) continue;  // out of memory
     const CMapEntry* held = map.Find(aliasKey);
     if (held != nullptr) {
       if (held->number < present) continue;  // the file's own entry
       if (!map.ComesFirst(entry, *map.EntryNumbered(givers[held->number - present]), present)) continue;
     }
-    const CHeldText aliasValue = map.KeepFirstBytes(entry.value.bytes(), static_cast<uint32_t>(valueLine));
+    const CHeldText aliasValue = room.Copy(entry.value.bytes(), static_cast<uint32_t>(valueLine));
     CResult<CMapEntry*> stored = map.SetEntryInPlace(aliasKey, aliasValue);
     if (!stored.ok()) return stored.status();
     givers[stored.value()->number - present] = numbers[n];
@@ -165,12 +197,14 @@ CResult<bool> CDictionary::LoadFile(const WCHAR* path) noexcept {
   const size_t notes = staging.noteCount();
   CStatus filed = map_.FileStagedPairs(staging.stages(), notes, notes);
   if (!filed.ok()) return filed;
-  CStatus aliased = AddNotedAliases(map_, staging.stages(), notes);
-  if (!aliased.ok()) return aliased;
   // What the parse left between the texts (quotation marks, escapes, the
-  // bytes between entries, comments) goes back to the heap.
+  // bytes between entries, comments) takes the aliases' first lines, and the
+  // rest goes back to the heap.
   const uint32_t used = map_.GatherTextsAtFront(file_.data(), file_.size());
-  if (used != 0) file_.KeepFirst(used);
+  CCopyRoom room(map_, file_.data() + used, used != 0 ? file_.size() - used : 0);
+  CStatus aliased = AddNotedAliases(map_, staging.stages(), notes, room);
+  if (!aliased.ok()) return aliased;
+  if (used != 0) file_.KeepFirst(static_cast<uint32_t>(room.next() - file_.data()));
   return true;
 }
 

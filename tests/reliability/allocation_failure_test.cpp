@@ -125,9 +125,9 @@ Contents ContentsOf(int index) {
 }
 
 // A file that makes the loader take every kind of allocation: more entries
-// than the map's first bins and index hold, and multi-line entries that
-// gain first-line aliases; texts with escapes and en dashes, which are
-// gathered in place, besides.
+// than the map's first index holds, and multi-line entries that gain
+// first-line aliases; texts with escapes and en dashes, which are gathered
+// in place, besides.
 std::string RichLanguageFile() {
   std::string file = "\xEF\xBB\xBF// every kind of allocation\n";
   for (int i = 0; i < 45; ++i)
@@ -135,6 +135,9 @@ std::string RichLanguageFile() {
   file += "\"tab\\there \xE2\x80\x93 dash\" = \"quote \\\" inside\"\n";
   file += "\"First\\nSecond\" = \"Erste\\nZweite\"\n";
   file += "\"Line\\r\\nTwo\" = \"Zeile\\r\\nZwei\"\n";
+  // First lines longer than all the bytes the parse leaves between the
+  // texts, so that their copies need the map's arena too.
+  file += "\"" + std::string(400, 'k') + "\\nmore\" = \"" + std::string(400, 'v') + "\\nmehr\"\n";
   return file;
 }
 
