@@ -86,8 +86,9 @@ HANDLE GetProcessHeap();
 LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
 BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID memory);
 // Only a block made smaller where it is (HEAP_REALLOC_IN_PLACE_ONLY, a size
-// not above the block's): the C library's realloc never moves a block it
-// shrinks. Anything else gives null and leaves the block as it was.
+// not above the block's), and only with glibc's own allocator, whose
+// realloc never moves a block it shrinks. Anything else gives null and
+// leaves the block as it was.
 LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID memory, SIZE_T bytes);
 
 // `path` is UTF-16; it is converted to UTF-8 to reach the file system. Only
