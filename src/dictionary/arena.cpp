@@ -39,6 +39,20 @@ void* CArena::Allocate(size_t bytes, size_t alignment) noexcept {
   return start;
 }
 
+bool CArena::Reserve(size_t bytes) noexcept {
+  if (bytes == 0 || (next_ != nullptr && bytes <= static_cast<size_t>(end_ - next_))) return true;
+  if (bytes > SIZE_MAX - sizeof(CBlock)) return false;
+  void* memory = AllocateGeneral(sizeof(CBlock) + bytes);
+  if (memory == nullptr) return false;
+  CBlock* block = static_cast<CBlock*>(memory);
+  block->previous = blocks_;
+  blocks_ = block;
+  blockBytes_ += bytes;
+  next_ = reinterpret_cast<char*>(block + 1);
+  end_ = next_ + bytes;
+  return true;
+}
+
 void CArena::Clear() noexcept {
   while (blocks_ != nullptr) {
     CBlock* previous = blocks_->previous;

@@ -19,6 +19,11 @@ class CArena {
   // `bytes` bytes at a multiple of `alignment` (a power of two, at most 8),
   // or none when no block can be had.
   void* Allocate(size_t bytes, size_t alignment) noexcept;
+  // Makes room for `bytes` more bytes of single-byte requests at once: a
+  // block of just that size when the newest one has not the room, so that
+  // a known amount of texts takes no more. False, changing nothing, when
+  // that block cannot be had; the requests then take blocks as usual.
+  bool Reserve(size_t bytes) noexcept;
   // Frees every block.
   void Clear() noexcept;
 

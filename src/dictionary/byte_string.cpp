@@ -22,15 +22,6 @@ CByteString CByteString::Adopt(char* bytes, int32_t count) noexcept {
   return text;
 }
 
-CByteString CByteString::Borrow(const char* bytes, int32_t count) noexcept {
-  CByteString text;
-  if (bytes != nullptr && count > 0) {
-    text.bytes_ = const_cast<char*>(bytes);  // never written: appends copy first
-    text.count_ = count;
-  }
-  return text;
-}
-
 CByteString& CByteString::operator=(CByteString&& other) noexcept {
   if (this != &other) {
     Empty();

@@ -18,13 +18,22 @@ class CByteString {
     Assign(other);
     return *this;
   }
-  ~CByteString() { Empty(); }
+  ~CByteString() {
+    if (owned()) Empty();
+  }
 
   // Takes ownership of `bytes` (process heap), `count` bytes long.
   static CByteString Adopt(char* bytes, int32_t count) noexcept;
   // Refers to `count` bytes at `bytes` that outlive the string; the empty
   // string when `count` is 0.
-  static CByteString Borrow(const char* bytes, int32_t count) noexcept;
+  static CByteString Borrow(const char* bytes, int32_t count) noexcept {
+    CByteString text;
+    if (bytes != nullptr && count > 0) {
+      text.bytes_ = const_cast<char*>(bytes);  // never written: appends copy first
+      text.count_ = count;
+    }
+    return text;
+  }
   CByteString(CByteString&& other) noexcept
       : bytes_(other.bytes_), count_(other.count_), capacity_(other.capacity_) {
     other.bytes_ = nullptr;

@@ -56,9 +56,7 @@ class CDictionary : public CLockable {
   // lock and runs AddFirstLineAliases after it. `observer`, if given, hears
   // everything the parse meets. The parse ends at the first entry that
   // cannot be stored, with its error.
-  CStatus LoadBytes(char* data, uint32_t size, CParseConsumer* observer) noexcept {
-    return Parse(data, size, observer, false);
-  }
+  CStatus LoadBytes(char* data, uint32_t size, CParseConsumer* observer) noexcept;
   // For each entry whose key and value both span lines, adds an entry from
   // the key's first line to the value's first line, unless that key exists.
   // Ends at the first alias that cannot be stored, with its error.
@@ -72,10 +70,6 @@ class CDictionary : public CLockable {
   CPinCount& pins() noexcept { return pins_; }
 
  private:
-  // The parse of LoadBytes; `inPlace`, the entries borrow the texts from
-  // `data`, which then stays as long as the dictionary.
-  CStatus Parse(char* data, uint32_t size, CParseConsumer* observer, bool inPlace) noexcept;
-
   WCHAR* sourcePath_ = nullptr;
   CFileBytes file_;  // the file a load read, which holds the texts
   CDictionaryMap map_;

@@ -11,6 +11,30 @@ namespace tk {
 namespace {
 constexpr float kOptimalLoad = 0.75f;
 constexpr float kHighLoad = 2.25f;
+
+uint64_t HighThresholdOf(uint32_t binCount) noexcept {
+  return static_cast<uint64_t>(kHighLoad * static_cast<float>(binCount));
+}
+
+// The bins and their threshold as they stand after a number of entries,
+// stepped through the growths one at a time.
+struct CGrowthSchedule {
+  uint32_t binCount = CDictionaryMap::kInitialBinCount;
+  uint64_t highThreshold = HighThresholdOf(CDictionaryMap::kInitialBinCount);
+
+  // The entry count whose filing grows the bins next; the map grows when
+  // its count passes the threshold, to the bin count picked for it (a
+  // count that picks the same bins grows nothing, and the next one tries).
+  uint64_t NextGrowth() const noexcept {
+    uint64_t at = highThreshold + 1;
+    while (CDictionaryMap::PickBinCount(at) == binCount && at < 0xFFFFFFFFu) ++at;
+    return at;
+  }
+  void GrowAt(uint64_t entries) noexcept {
+    binCount = CDictionaryMap::PickBinCount(entries);
+    highThreshold = HighThresholdOf(binCount);
+  }
+};
 }  // namespace
 
 // Element i is the smallest prime greater than 2^(4 + i/3); the last one
@@ -37,13 +61,14 @@ uint32_t CDictionaryMap::PickBinCount(uint64_t n) noexcept {
 
 void CDictionaryMap::SetBinCount(uint32_t binCount) noexcept {
   binCount_ = binCount;
-  highThreshold_ = static_cast<uint64_t>(kHighLoad * static_cast<float>(binCount));
+  highThreshold_ = HighThresholdOf(binCount);
 }
 
 CMapEntry* CDictionaryMap::FindInChain(const char* keyBytes, int32_t keyCount,
                                        uint32_t hash) const noexcept {
+  if (bins_ == nullptr) return nullptr;
   for (uint32_t n = bins_[hash % binCount_]; n != kNoEntry; n = links_[n - 1].next) {
-    if ((links_[n - 1].hash & ~kMultiLine) != hash) continue;
+    if (links_[n - 1].hash != hash) continue;
     CMapEntry* entry = EntryAt(n);
     if (entry->key.count() == keyCount &&
         (keyCount == 0 || std::memcmp(entry->key.bytes(), keyBytes, static_cast<size_t>(keyCount)) == 0))
@@ -53,7 +78,6 @@ CMapEntry* CDictionaryMap::FindInChain(const char* keyBytes, int32_t keyCount,
 }
 
 const CMapEntry* CDictionaryMap::Find(const char* keyBytes, int32_t keyCount) const noexcept {
-  if (bins_ == nullptr) return nullptr;
   if (chainWalkOnly_) return FindInChain(keyBytes, keyCount, static_cast<uint32_t>(keyCount));
   return index_.FindWith(keyBytes, keyCount, [this](uint32_t n) { return EntryAt(n); });
 }
@@ -104,37 +128,68 @@ CHeldText CDictionaryMap::CopyText(const CByteString& text) noexcept {
   return CHeldText(static_cast<const char*>(memory), text.count());
 }
 
-void CDictionaryMap::NoteLines(CMapEntry& entry, const CValueTraits& traits, int32_t count) noexcept {
-  // The traits of the value given, unless it found no room.
-  const CValueTraits held = entry.value.count() == count ? traits : TraitsOf(entry.value.bytes(), entry.value.count());
-  entry.SetTraits(held);
-  // The value's line feed is known from its traits; the key is searched
-  // only for a value that has one.
-  auto spansLines = [](const CHeldText& text) {
-    return text.count() > 0 && std::memchr(text.bytes(), 0x0A, static_cast<size_t>(text.count())) != nullptr;
-  };
-  uint32_t& hash = links_[entry.number].hash;
-  const bool before = (hash & kMultiLine) != 0;
-  const bool now = held.lineFeed && spansLines(entry.key);
-  if (before == now) return;
-  hash ^= kMultiLine;
-  if (now) {
-    ++multiLineCount_;
-  } else {
-    --multiLineCount_;
-  }
+CHeldText CDictionaryMap::KeepFirstBytes(const char* bytes, uint32_t n) noexcept {
+  if (n == 0 || n >= 0x7FFFFFFFu) return CHeldText();
+  char* copy = static_cast<char*>(arena_.Allocate(static_cast<size_t>(n) + 1, 1));
+  if (copy == nullptr) return CHeldText();
+  std::memcpy(copy, bytes, n);
+  copy[n] = 0;
+  return CHeldText(copy, static_cast<int32_t>(n) + 1);
 }
 
-CStatus CDictionaryMap::ReserveLink() noexcept {
-  if (entryCount_ >= 0xFFFFFFFEu) return CStatus(E_OUTOFMEMORY);  // numbers plus 1 fit 32 bits
-  const int chunk = ChunkOf(entryCount_);
-  if (chunks_[chunk] == nullptr) {
-    uint64_t size = kFirstChunk << chunk;
-    if (size > SIZE_MAX / sizeof(CMapEntry)) return CStatus(E_OUTOFMEMORY);
-    // Only the places of entries are ever read, so the rest stays as it comes.
-    void* memory = AllocateGeneral(static_cast<size_t>(size) * sizeof(CMapEntry));
-    if (memory == nullptr) return CStatus(E_OUTOFMEMORY);
-    chunks_[chunk] = static_cast<CMapEntry*>(memory);
+uint32_t CDictionaryMap::GatherTextsAtFront(char* buffer, uint32_t size) noexcept {
+  const char* const end = buffer + size;
+  auto inBuffer = [&](const CHeldText& text) { return text.bytes() >= buffer && text.bytes() < end; };
+  // Moved front to back, each text lands at or before where it was and
+  // past every text moved before it, if they lie in the entries' order.
+  const char* passed = buffer;
+  for (uint64_t n = 0; n < entryCount_; ++n) {
+    const CMapEntry& entry = *EntryAt(static_cast<uint32_t>(n) + 1);
+    for (const CHeldText* text : {&entry.key, &entry.value}) {
+      if (!inBuffer(*text)) continue;
+      if (text->bytes() < passed) return 0;
+      passed = text->bytes() + text->count();
+    }
+  }
+  char* out = buffer;
+  for (uint64_t n = 0; n < entryCount_; ++n) {
+    CMapEntry& entry = *EntryAt(static_cast<uint32_t>(n) + 1);
+    for (CHeldText* text : {&entry.key, &entry.value}) {
+      if (!inBuffer(*text)) continue;
+      const size_t count = static_cast<size_t>(text->count());
+      if (out != text->bytes()) std::memmove(out, text->bytes(), count);
+      *text = CHeldText(out, text->count());
+      out += count;
+    }
+  }
+  return static_cast<uint32_t>(out - buffer);
+}
+
+void CDictionaryMap::NoteTraits(CMapEntry& entry, const CValueTraits& traits, int32_t count) noexcept {
+  // The traits of the value given, unless it found no room.
+  entry.SetTraits(entry.value.count() == count ? traits : TraitsOf(entry.value.bytes(), entry.value.count()));
+}
+
+CStatus CDictionaryMap::ReserveEntry(uint64_t place) noexcept {
+  if (place >= 0xFFFFFFFEu) return CStatus(E_OUTOFMEMORY);  // numbers plus 1 fit 32 bits
+  const int chunk = ChunkOf(place);
+  if (chunks_[chunk] != nullptr) return CStatus();
+  uint64_t size = kFirstChunk << chunk;
+  if (size > SIZE_MAX / sizeof(CMapEntry)) return CStatus(E_OUTOFMEMORY);
+  // Only the places of entries are ever read, so the rest stays as it comes.
+  void* memory = AllocateGeneral(static_cast<size_t>(size) * sizeof(CMapEntry));
+  if (memory == nullptr) return CStatus(E_OUTOFMEMORY);
+  chunks_[chunk] = static_cast<CMapEntry*>(memory);
+  return CStatus();
+}
+
+CStatus CDictionaryMap::ReserveChainLink() noexcept {
+  if (!chainWalkOnly_ && bins_ == nullptr) return CStatus();  // no chains
+  if (entryCount_ >= 0xFFFFFFFEu) return CStatus(E_OUTOFMEMORY);
+  if (bins_ == nullptr) {
+    if (binCount_ > kMaxBinCount) return CStatus(E_FAIL);
+    bins_ = NewArray<uint32_t>(binCount_);
+    if (bins_ == nullptr) return CStatus(E_OUTOFMEMORY);
   }
   if (entryCount_ < linkCapacity_) return CStatus();
   uint64_t grown = linkCapacity_ == 0 ? 64 : linkCapacity_ * 2;
@@ -149,31 +204,41 @@ CStatus CDictionaryMap::ReserveLink() noexcept {
   return CStatus();
 }
 
+CStatus CDictionaryMap::FileNewEntry(CMapEntry& entry, uint64_t keyHash) noexcept {
+  const uint32_t number = entry.number;
+  if (bins_ != nullptr) {
+    const uint32_t hash = entry.hash();
+    uint32_t& head = bins_[hash % binCount_];
+    links_[number] = CLink{head, hash};
+    head = number + 1;
+  }
+  if (!chainWalkOnly_) index_.Insert(number + 1, keyHash);
+  ++entryCount_;
+  if (entryCount_ > highThreshold_) return Rehash(PickBinCount(entryCount_));
+  return CStatus();
+}
+
 CResult<CMapEntry*> CDictionaryMap::SetEntry(const CByteString& key, const CByteString& value, bool inPlace) noexcept {
+  if (staged_ != 0) return CStatus(E_FAIL);  // the staged pairs are filed first
   uint32_t hash = static_cast<uint32_t>(key.count());
   uint64_t keyHash = chainWalkOnly_ ? 0 : index_.HashOf(key.bytes(), key.count());
   // The slot comes in while the value's traits are worked out.
   if (!chainWalkOnly_) index_.Prefetch(keyHash);
   const CValueTraits traits = TraitsOf(value.bytes(), value.count());
-  if (bins_ != nullptr) {
-    CMapEntry* existing = chainWalkOnly_ ? FindInChain(key.bytes(), key.count(), hash)
-                                         : index_.FindWith(key.bytes(), key.count(), keyHash,
-                                                                   [this](uint32_t n) { return EntryAt(n); });
-    if (existing != nullptr) {
-      if (existing->value.bytes() != value.bytes()) {
-        existing->value = inPlace ? CHeldText(value.bytes(), value.count()) : CopyText(value);
-        NoteLines(*existing, traits, value.count());
-      }
-      return existing;
+  CMapEntry* existing = chainWalkOnly_ ? FindInChain(key.bytes(), key.count(), hash)
+                                       : index_.FindWith(key.bytes(), key.count(), keyHash,
+                                                         [this](uint32_t n) { return EntryAt(n); });
+  if (existing != nullptr) {
+    if (existing->value.bytes() != value.bytes()) {
+      existing->value = inPlace ? CHeldText(value.bytes(), value.count()) : CopyText(value);
+      NoteTraits(*existing, traits, value.count());
     }
-  } else {
-    if (binCount_ > kMaxBinCount) return CStatus(E_FAIL);
-    bins_ = NewArray<uint32_t>(binCount_);
-    if (bins_ == nullptr) return CStatus(E_OUTOFMEMORY);
-    SetBinCount(binCount_);
+    return existing;
   }
-  CStatus linked = ReserveLink();
+  CStatus linked = ReserveChainLink();
   if (!linked.ok()) return linked;
+  CStatus placed = ReserveEntry(entryCount_);
+  if (!placed.ok()) return placed;
   if (!chainWalkOnly_) {
     CStatus reserved = index_.Reserve(entryCount_ + 1);
     if (!reserved.ok()) return reserved;
@@ -182,23 +247,113 @@ CResult<CMapEntry*> CDictionaryMap::SetEntry(const CByteString& key, const CByte
   CMapEntry* entry = NewEntry(key, value, inPlace);
   if (entry == nullptr) return CStatus(E_OUTOFMEMORY);
   entry->number = static_cast<uint32_t>(entryCount_);
-  uint32_t& head = bins_[hash % binCount_];
-  links_[entry->number] = CLink{head, hash};
-  head = entry->number + 1;
-  ++entryCount_;
-  NoteLines(*entry, traits, value.count());
-  if (!chainWalkOnly_) index_.Insert(entry->number + 1, keyHash);
-
-  if (entryCount_ > highThreshold_) {
-    CStatus grown = Rehash(PickBinCount(entryCount_));
-    if (!grown.ok()) {
-      entry->value = CHeldText();
-      NoteLines(*entry, CValueTraits(), 0);
-      return grown;
-    }
+  NoteTraits(*entry, traits, value.count());
+  CStatus filed = FileNewEntry(*entry, keyHash);
+  if (!filed.ok()) {
+    entry->value = CHeldText();
+    NoteTraits(*entry, CValueTraits(), 0);
+    return filed;
   }
   return entry;
 }
+
+CStatus CDictionaryMap::StagePair(const CByteString& key, const CByteString& value,
+                                  const CValueTraits& traits) noexcept {
+  const uint64_t place = entryCount_ + staged_;
+  CStatus placed = ReserveEntry(place);
+  if (!placed.ok()) return placed;
+  CMapEntry* entry = new (EntryAt(static_cast<uint32_t>(place) + 1)) CMapEntry();
+  entry->key = CHeldText(key.bytes(), key.count());
+  entry->value = CHeldText(value.bytes(), value.count());
+  entry->SetTraits(traits);
+  ++staged_;
+  return CStatus();
+}
+
+CStatus CDictionaryMap::FileStagedPairs(uint32_t* stages, size_t stageCount, uint64_t moreEntries) noexcept {
+  const uint32_t count = staged_;
+  staged_ = 0;  // whatever happens below, no pair stays staged
+  if (count == 0) return CStatus();
+  const uint64_t first = entryCount_;
+  const bool indexed = !chainWalkOnly_;
+  if (indexed) {
+    // Sized once for all of them.
+    CStatus reserved = index_.Reserve(entryCount_ + count + moreEntries);
+    if (!reserved.ok()) return reserved;
+  }
+  auto entryAt = [this](uint32_t n) { return EntryAt(n); };
+  auto staged = [&](uint32_t s) { return EntryAt(static_cast<uint32_t>(first + s) + 1); };
+  // The slots of the pairs a few ahead are fetched while this one is filed.
+  constexpr uint32_t kAhead = 8;
+  uint64_t ahead[kAhead] = {};
+  auto hashOf = [&](uint32_t s) {
+    const CMapEntry* pair = staged(s);
+    uint64_t hash = index_.HashOf(pair->key.bytes(), pair->key.count());
+    index_.Prefetch(hash);
+    return hash;
+  };
+  if (indexed) {
+    for (uint32_t s = 0; s < count && s < kAhead; ++s) ahead[s] = hashOf(s);
+  }
+  size_t stage = 0;
+  for (uint32_t s = 0; s < count; ++s) {
+    CMapEntry* pair = staged(s);
+    uint64_t keyHash = 0;
+    CMapEntry* existing;
+    if (indexed) {
+      keyHash = ahead[s % kAhead];
+      if (s + kAhead < count) ahead[s % kAhead] = hashOf(s + kAhead);
+      existing = index_.FindWith(pair->key.bytes(), pair->key.count(), keyHash, entryAt);
+    } else {
+      existing = FindInChain(pair->key.bytes(), pair->key.count(), pair->hash());
+    }
+    uint32_t number;
+    if (existing != nullptr) {
+      if (existing->value.bytes() != pair->value.bytes()) {
+        existing->value = pair->value;
+        existing->SetTraits(pair->traits());
+      }
+      number = existing->number;
+    } else {
+      CStatus linked = ReserveChainLink();
+      if (!linked.ok()) return linked;
+      number = static_cast<uint32_t>(entryCount_);
+      CMapEntry* entry = EntryAt(number + 1);
+      if (entry != pair) *entry = *pair;  // moved down over the pairs that found their key
+      entry->number = number;
+      CStatus filed = FileNewEntry(*entry, keyHash);
+      if (!filed.ok()) {
+        entry->value = CHeldText();
+        NoteTraits(*entry, CValueTraits(), 0);
+        return filed;
+      }
+    }
+    for (; stage < stageCount && stages[stage] == s; ++stage) stages[stage] = number;
+  }
+  return CStatus();
+}
+
+namespace {
+
+// Moves every entry of the chains in `bins` (`binCount` of them) to the
+// heads of its chain in `fresh`, the old bins in ascending order and each
+// chain from its head.
+template <class Link>
+void Relink(const uint32_t* bins, uint32_t binCount, uint32_t* fresh, uint32_t freshCount, Link* links) noexcept {
+  for (uint32_t bin = 0; bin < binCount; ++bin) {
+    uint32_t n = bins[bin];
+    while (n != 0) {
+      Link& link = links[n - 1];
+      uint32_t next = link.next;
+      uint32_t& head = fresh[link.hash % freshCount];
+      link.next = head;
+      head = n;
+      n = next;
+    }
+  }
+}
+
+}  // namespace
 
 CStatus CDictionaryMap::Rehash(uint32_t newBinCount) noexcept {
   if (newBinCount == binCount_) return CStatus();
@@ -206,17 +361,7 @@ CStatus CDictionaryMap::Rehash(uint32_t newBinCount) noexcept {
     if (newBinCount > kMaxBinCount) return CStatus(E_FAIL);
     uint32_t* fresh = NewArray<uint32_t>(newBinCount);
     if (fresh == nullptr) return CStatus(E_OUTOFMEMORY);
-    for (uint32_t bin = 0; bin < binCount_; ++bin) {
-      uint32_t n = bins_[bin];
-      while (n != kNoEntry) {
-        CLink& link = links_[n - 1];
-        uint32_t next = link.next;
-        uint32_t& head = fresh[(link.hash & ~kMultiLine) % newBinCount];
-        link.next = head;
-        head = n;
-        n = next;
-      }
-    }
+    Relink(bins_, binCount_, fresh, newBinCount, links_);
     DeleteArray(bins_);
     bins_ = fresh;
   }
@@ -224,26 +369,107 @@ CStatus CDictionaryMap::Rehash(uint32_t newBinCount) noexcept {
   return CStatus();
 }
 
-void CDictionaryMap::Clear() noexcept {
-  // The entries' texts borrow from the arena, so they go with its blocks.
+CStatus CDictionaryMap::BuildChains() const noexcept {
+  if (bins_ != nullptr || entryCount_ == 0) return CStatus();
+  // Filed again one after another in the order of their numbers, growing
+  // at the same counts, they give the chains that filing them gave.
+  uint64_t capacity = 64;
+  while (capacity < entryCount_) capacity *= 2;
+  if (capacity > 0xFFFFFFFEu) capacity = 0xFFFFFFFEu;
+  if (capacity > SIZE_MAX / sizeof(CLink)) return CStatus(E_OUTOFMEMORY);
+  CLink* links = static_cast<CLink*>(AllocateGeneral(static_cast<size_t>(capacity) * sizeof(CLink)));
+  if (links == nullptr) return CStatus(E_OUTOFMEMORY);
+  CGrowthSchedule schedule;
+  uint32_t* bins = NewArray<uint32_t>(schedule.binCount);
+  if (bins == nullptr) {
+    FreeGeneral(links);
+    return CStatus(E_OUTOFMEMORY);
+  }
+  uint64_t growth = schedule.NextGrowth();
+  for (uint64_t n = 0; n < entryCount_; ++n) {
+    const uint32_t hash = EntryAt(static_cast<uint32_t>(n) + 1)->hash();
+    uint32_t& head = bins[hash % schedule.binCount];
+    links[n] = CLink{head, hash};
+    head = static_cast<uint32_t>(n) + 1;
+    if (n + 1 != growth) continue;
+    const uint32_t old = schedule.binCount;
+    schedule.GrowAt(n + 1);
+    uint32_t* fresh = schedule.binCount <= kMaxBinCount ? NewArray<uint32_t>(schedule.binCount) : nullptr;
+    if (fresh == nullptr) {
+      DeleteArray(bins);
+      FreeGeneral(links);
+      return CStatus(E_OUTOFMEMORY);
+    }
+    Relink(bins, old, fresh, schedule.binCount, links);
+    DeleteArray(bins);
+    bins = fresh;
+    growth = schedule.NextGrowth();
+  }
+  bins_ = bins;
+  links_ = links;
+  linkCapacity_ = capacity;
+  return CStatus();
+}
+
+void CDictionaryMap::DropChains() noexcept {
   DeleteArray(bins_);
   bins_ = nullptr;
+  FreeGeneral(links_);
+  links_ = nullptr;
+  linkCapacity_ = 0;
+}
+
+bool CDictionaryMap::ComesFirst(const CMapEntry& a, const CMapEntry& b, uint64_t entries) const noexcept {
+  if (&a == &b) return false;
+  // Which of the two the iteration meets first follows from their hashes,
+  // their numbers and the growths alone. Filed after the older one, the
+  // newer goes ahead of it when they share a bin. A growth moves the old
+  // bins in ascending order, each chain from its head, to the heads of the
+  // new chains: two entries that meet in a new bin come from the higher
+  // old bin first, and two that were in one chain turn their order over.
+  const CMapEntry& older = a.number < b.number ? a : b;
+  const CMapEntry& newer = a.number < b.number ? b : a;
+  const uint32_t olderHash = older.hash();
+  const uint32_t newerHash = newer.hash();
+  CGrowthSchedule schedule;
+  uint64_t growth = schedule.NextGrowth();
+  while (growth <= newer.number) {
+    schedule.GrowAt(growth);
+    growth = schedule.NextGrowth();
+  }
+  bool together = olderHash % schedule.binCount == newerHash % schedule.binCount;
+  bool newerFirst = true;
+  while (growth <= entries) {
+    const uint32_t old = schedule.binCount;
+    schedule.GrowAt(growth);
+    growth = schedule.NextGrowth();
+    const bool meet = olderHash % schedule.binCount == newerHash % schedule.binCount;
+    if (meet) newerFirst = together ? !newerFirst : newerHash % old > olderHash % old;
+    together = meet;
+  }
+  if (!together) return a.hash() % schedule.binCount < b.hash() % schedule.binCount;
+  return newerFirst == (&newer == &a);
+}
+
+void CDictionaryMap::Clear() noexcept {
+  // The entries' texts borrow from the arena, so they go with its blocks.
+  DropChains();
   for (CMapEntry*& chunk : chunks_) {
     FreeGeneral(chunk);
     chunk = nullptr;
   }
-  FreeGeneral(links_);
-  links_ = nullptr;
-  linkCapacity_ = 0;
   index_.Clear();
   arena_.Clear();
   entryCount_ = 0;
-  multiLineCount_ = 0;
+  staged_ = 0;
+  SetBinCount(kInitialBinCount);
 }
 
 CStatus CDictionaryMap::SetChainWalkOnly(bool chainWalkOnly) noexcept {
   if (chainWalkOnly == chainWalkOnly_) return CStatus();
   if (chainWalkOnly) {
+    CStatus built = BuildChains();
+    if (!built.ok()) return built;
     index_.Clear();
     chainWalkOnly_ = true;
     return CStatus();
@@ -251,6 +477,7 @@ CStatus CDictionaryMap::SetChainWalkOnly(bool chainWalkOnly) noexcept {
   CStatus indexed = IndexAllEntries();
   if (!indexed.ok()) return indexed;
   chainWalkOnly_ = false;
+  DropChains();
   return CStatus();
 }
 
@@ -272,55 +499,15 @@ const CMapEntry* CDictionaryMap::HeadAfter(uint32_t bin) const noexcept {
 }
 
 const CMapEntry* CDictionaryMap::FirstEntry() const noexcept {
-  if (entryCount_ == 0 || bins_ == nullptr) return nullptr;
+  if (entryCount_ == 0 || !BuildChains().ok()) return nullptr;
   return HeadAfter(0);
 }
 
 const CMapEntry* CDictionaryMap::NextEntry(const CMapEntry* entry) const noexcept {
-  if (entry == nullptr) return nullptr;
+  if (entry == nullptr || !BuildChains().ok()) return nullptr;
   uint32_t next = links_[entry->number].next;
   if (next != kNoEntry) return EntryAt(next);
   return HeadAfter(entry->hash() % binCount_ + 1);
-}
-
-size_t CDictionaryMap::MultiLineEntries(const CMapEntry** out, size_t room) const noexcept {
-  size_t found = 0;
-  if (multiLineCount_ == 0 || bins_ == nullptr) return 0;
-  if (room < multiLineCount_) {
-    for (uint32_t bin = 0; bin < binCount_ && found < room; ++bin) {
-      for (uint32_t n = bins_[bin]; n != kNoEntry && found < room; n = links_[n - 1].next) {
-        if ((links_[n - 1].hash & kMultiLine) != 0) out[found++] = EntryAt(n);
-      }
-    }
-    return found;
-  }
-  // Only the chains of the bins that hold such entries are walked. Those
-  // bins, distinct and in ascending order, wait at the end of `out`, kept
-  // as bytes in the places of entries: each bin holds one such entry at
-  // least, so the entries put before a bin never reach its place.
-  const size_t count = static_cast<size_t>(multiLineCount_);
-  static_assert(sizeof(uintptr_t) == sizeof(const CMapEntry*), "a bin fits the place of an entry");
-  unsigned char* places = reinterpret_cast<unsigned char*>(out + (room - count));
-  size_t noted = 0;
-  for (uint64_t n = 0; n < entryCount_ && noted < count; ++n) {
-    if ((links_[n].hash & kMultiLine) == 0) continue;
-    uintptr_t bin = (links_[n].hash & ~kMultiLine) % binCount_;
-    std::memcpy(places + noted++ * sizeof bin, &bin, sizeof bin);
-  }
-  uintptr_t* first = reinterpret_cast<uintptr_t*>(places);
-  std::sort(first, first + noted);
-  size_t distinct = static_cast<size_t>(std::unique(first, first + noted) - first);
-  // Moved to the very end, so that the last bin's place is the last one.
-  unsigned char* last = reinterpret_cast<unsigned char*>(out + (room - distinct));
-  std::memmove(last, places, distinct * sizeof(uintptr_t));
-  for (size_t b = 0; b < distinct; ++b) {
-    uintptr_t bin;
-    std::memcpy(&bin, last + b * sizeof bin, sizeof bin);
-    for (uint32_t n = bins_[bin]; n != kNoEntry; n = links_[n - 1].next) {
-      if ((links_[n - 1].hash & kMultiLine) != 0) out[found++] = EntryAt(n);
-    }
-  }
-  return found;
 }
 
 }  // namespace tk

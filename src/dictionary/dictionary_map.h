@@ -1,18 +1,24 @@
-// The dictionary map: a chained hash map from CByteString keys to
-// CByteString values whose hash is the key's count, so all keys of one
-// length share a chain. Bin counts come from a fixed prime table and the
-// map grows at fixed entry counts; new entries go to the head of a chain.
-// Together these fix the iteration order. Beside the chains an index on the
-// keys' bytes finds a key in expected constant time however many keys share
-// its length.
+// The dictionary map: a hash map from CByteString keys to CByteString
+// values, served by an index on the keys' bytes (key_index.h) that finds a
+// key in expected constant time.
+//
+// Its order is that of a chained map whose hash is the key's count, so all
+// keys of one length share a chain: bin counts come from a fixed prime
+// table, the map grows at fixed entry counts and new entries go to the head
+// of a chain. Together these fix the iteration order. The chains are
+// needed only to walk them (the measuring mode that searches them alone) or
+// to iterate, so they are built when first needed, by filing the entries
+// again in the order of their numbers, and kept from then on; a load builds
+// none. Which of two entries the iteration meets first can be told without
+// them (ComesFirst).
 //
 // Entries lie in chunks by number, found from the number alone. Their texts
 // lie in the map's arena, a key followed by its value, or, for entries
 // stored in place, where a loader keeps them (the file's own buffer). A
-// value replaced later lies elsewhere in the arena. The chains are
-// kept apart from the entries, in an array of links by entry number beside
-// an array of the entries themselves, so that a growth of the bins and an
-// iteration walk dense arrays and touch no entry they do not hand out.
+// value replaced later lies elsewhere in the arena. A loader may stage
+// pairs first, with no search, and file them all at once (StagePair,
+// FileStagedPairs), so that the index is sized once and its slots are
+// fetched ahead.
 #pragma once
 
 #include <cstddef>
@@ -100,10 +106,10 @@ class CDictionaryMap {
   CDictionaryMap& operator=(const CDictionaryMap&) = delete;
 
   // Inserts the pair, or replaces the value of the entry with an equal key;
-  // both texts are copied into the arena. E_OUTOFMEMORY when the bins, the
-  // index or the entry with its key cannot be allocated (nothing is added
-  // then) or the grown bins cannot (the entry stays, its value empty); a
-  // value that finds no room leaves the entry's value empty.
+  // both texts are copied into the arena. E_OUTOFMEMORY when the chains,
+  // the index or the entry with its key cannot be allocated (nothing is
+  // added then) or the grown chains cannot (the entry stays, its value
+  // empty); a value that finds no room leaves the entry's value empty.
   CResult<CMapEntry*> SetEntry(const CByteString& key, const CByteString& value) noexcept {
     return SetEntry(key, value, false);
   }
@@ -112,6 +118,34 @@ class CDictionaryMap {
   CResult<CMapEntry*> SetEntryInPlace(const CByteString& key, const CByteString& value) noexcept {
     return SetEntry(key, value, true);
   }
+
+  // Keeps the pair, borrowing its texts as SetEntryInPlace does, with the
+  // value's `traits`, to be filed by FileStagedPairs: until then no search
+  // finds it. E_OUTOFMEMORY, keeping nothing, when there is no room.
+  CStatus StagePair(const CByteString& key, const CByteString& value, const CValueTraits& traits) noexcept;
+  uint32_t stagedCount() const noexcept { return staged_; }
+  // Files the staged pairs in the order they were staged, as SetEntryInPlace
+  // would one after another, with room in the index for `moreEntries` more
+  // besides. Each of the ascending stage numbers (from 0) in `stages` is
+  // replaced by the number of the entry that holds that pair's key. On
+  // E_OUTOFMEMORY (no room in the index or the chains) nothing is filed.
+  CStatus FileStagedPairs(uint32_t* stages, size_t stageCount, uint64_t moreEntries) noexcept;
+
+  // A copy in the arena of the first `n` bytes at `bytes`, followed by a
+  // zero byte (count n + 1); none when n is 0 or the copy finds no room.
+  CHeldText KeepFirstBytes(const char* bytes, uint32_t n) noexcept;
+  // Makes room in the arena for copies of `bytes` bytes in all at once,
+  // so that they take no more (CArena::Reserve).
+  bool ReserveTextBytes(uint64_t bytes) noexcept {
+    return bytes <= SIZE_MAX && arena_.Reserve(static_cast<size_t>(bytes));
+  }
+
+  // Moves the texts that entries borrow from the `size` bytes at `buffer`
+  // to its front, one after another in the order of the entries, and gives
+  // the bytes they take now: 0, moving nothing, when they do not lie there
+  // in that order (a value replaced by a later pair's).
+  uint32_t GatherTextsAtFront(char* buffer, uint32_t size) noexcept;
+
   const CMapEntry* Find(const CByteString& key) const noexcept;
   const CMapEntry* Find(const char* keyBytes, int32_t keyCount) const noexcept;
   // The entry Find gives, with its value's bytes. In line, so that a lookup
@@ -128,6 +162,8 @@ class CDictionaryMap {
     }
     return found;
   }
+  // The entry numbered `number` (from 0), below entryCount().
+  const CMapEntry* EntryNumbered(uint32_t number) const noexcept { return EntryAt(number + 1); }
   void Clear() noexcept;
 
   // True when lookups are served by the index (the map holds entries and
@@ -135,8 +171,9 @@ class CDictionaryMap {
   bool indexed() const noexcept { return index_.slotCount() != 0 && !chainWalkOnly_; }
 
   // For measuring what the index saves: while set, searches walk the chains
-  // and the index is not kept. Clearing it again rebuilds the index, giving
-  // E_OUTOFMEMORY (the switch stays set) when that cannot be allocated.
+  // and the index is not kept. Setting it builds the chains and clearing it
+  // rebuilds the index, giving E_OUTOFMEMORY (the switch stays as it was)
+  // when they cannot be allocated.
   CStatus SetChainWalkOnly(bool chainWalkOnly) noexcept;
   bool chainWalkOnly() const noexcept { return chainWalkOnly_; }
 
@@ -147,15 +184,19 @@ class CDictionaryMap {
     for (uint64_t n = 1; n <= entryCount_; ++n) visit(*EntryAt(static_cast<uint32_t>(n)));
   }
 
+  // The iteration. Its first step builds the chains when there are none
+  // yet, and gives none when they cannot be allocated; it is for tests and
+  // tools, which iterate while nothing else uses the map.
   const CMapEntry* FirstEntry() const noexcept;
+  // Builds the chains the iteration walks when there are none yet:
+  // E_OUTOFMEMORY when they cannot be allocated.
+  CStatus PrepareIteration() const noexcept { return BuildChains(); }
   const CMapEntry* NextEntry(const CMapEntry* entry) const noexcept;
+  // True when the iteration over the first `entries` entries (as they stood
+  // when the map held that many) meets `a` before `b`; both are among them.
+  bool ComesFirst(const CMapEntry& a, const CMapEntry& b, uint64_t entries) const noexcept;
 
   uint64_t entryCount() const noexcept { return entryCount_; }
-  // Entries whose key and value both hold a line feed.
-  uint64_t multiLineCount() const noexcept { return multiLineCount_; }
-  // Puts up to `room` of those entries into `out` in iteration order;
-  // returns how many it put.
-  size_t MultiLineEntries(const CMapEntry** out, size_t room) const noexcept;
   // Bytes of the arena's blocks, which hold the texts of the entries that
   // were copied.
   size_t arenaBytes() const noexcept { return arena_.blockBytes(); }
@@ -169,9 +210,8 @@ class CDictionaryMap {
  private:
   struct CLink {
     uint32_t next;  // the number of the next entry in the chain, plus 1; 0 at its end
-    uint32_t hash;  // the entry's hash, with kMultiLine when its texts both span lines
+    uint32_t hash;  // the entry's hash
   };
-  static constexpr uint32_t kMultiLine = 0x80000000u;  // hashes are counts, below it
   static constexpr uint32_t kNoEntry = 0;  // bins and links hold entry numbers plus 1
 
   // Entries lie in chunks by number: chunk k holds kFirstChunk << k of them,
@@ -191,13 +231,22 @@ class CDictionaryMap {
   CResult<CMapEntry*> SetEntry(const CByteString& key, const CByteString& value, bool inPlace) noexcept;
   CMapEntry* FindInChain(const char* keyBytes, int32_t keyCount, uint32_t hash) const noexcept;
   const CMapEntry* HeadAfter(uint32_t bin) const noexcept;
-  // Makes room for one more entry in the chunks and the links.
-  // E_OUTOFMEMORY, changing no entry, when there is none.
-  CStatus ReserveLink() noexcept;
-  // Notes whether the entry's key and value both hold a line feed, and the
-  // value's traits: `traits`, those of the value of `count` bytes it was
-  // given, or its own when that found no room.
-  void NoteLines(CMapEntry& entry, const CValueTraits& traits, int32_t count) noexcept;
+  // Makes room for the entry at `place` (an entry number) in the chunks.
+  // E_OUTOFMEMORY, changing nothing, when there is none.
+  CStatus ReserveEntry(uint64_t place) noexcept;
+  // Makes room in the chains, when there are any, for one more entry: its
+  // link, and the bins before the first entry. E_OUTOFMEMORY or E_FAIL,
+  // changing no entry, when there is none.
+  CStatus ReserveChainLink() noexcept;
+  // Files the entry numbered entryCount() (its texts and traits set): in the
+  // chains when there are any and in the index unless the chains are walked
+  // alone (the index having room), and grows the bins at the fixed counts.
+  // E_OUTOFMEMORY when the grown chains cannot be allocated; the entry is
+  // filed then.
+  CStatus FileNewEntry(CMapEntry& entry, uint64_t keyHash) noexcept;
+  // Sets the value's traits: `traits`, those of the value of `count` bytes
+  // it was given, or its own when that found no room.
+  void NoteTraits(CMapEntry& entry, const CValueTraits& traits, int32_t count) noexcept;
   // A new entry holding copies of `key` and of `value` (of no value when
   // there is room for the key alone), or borrowing both `inPlace`, not yet
   // in a chain; none when not even the key finds room.
@@ -207,16 +256,23 @@ class CDictionaryMap {
   CHeldText CopyText(const CByteString& text) noexcept;
   CStatus Rehash(uint32_t newBinCount) noexcept;
   void SetBinCount(uint32_t binCount) noexcept;
+  // Builds the chains of the entries there are, as filing them one after
+  // another would have. E_OUTOFMEMORY, building none, when they cannot be
+  // allocated.
+  CStatus BuildChains() const noexcept;
+  void DropChains() noexcept;
   // Files every entry in the (empty) index. E_OUTOFMEMORY, leaving it
   // empty, when its table cannot be allocated.
   CStatus IndexAllEntries() noexcept;
 
-  uint32_t* bins_ = nullptr;
+  // The chains: none until they are needed (see above), which may be in an
+  // iteration.
+  mutable uint32_t* bins_ = nullptr;
+  mutable CLink* links_ = nullptr;  // by number
+  mutable uint64_t linkCapacity_ = 0;
   CMapEntry* chunks_[kChunkCount] = {};  // the entries by number
-  CLink* links_ = nullptr;         // by number
-  uint64_t linkCapacity_ = 0;
   uint64_t entryCount_ = 0;
-  uint64_t multiLineCount_ = 0;
+  uint32_t staged_ = 0;  // pairs staged after the entries
   uint32_t binCount_ = kInitialBinCount;
   uint64_t highThreshold_ = 38;  // 2.25 x 17, truncated
   CArena arena_;

@@ -29,6 +29,13 @@ void CFileBytes::Release() noexcept {
   size_ = 0;
 }
 
+void CFileBytes::KeepFirst(uint32_t bytes) noexcept {
+  if (data_ == nullptr || bytes >= size_) return;
+  if (HeapReAlloc(GetProcessHeap(), HEAP_REALLOC_IN_PLACE_ONLY, data_, static_cast<SIZE_T>(bytes) + 1) == nullptr) return;
+  size_ = bytes;
+  data_[bytes] = 0;
+}
+
 bool CFileBytes::Read(const WCHAR* path) noexcept {
   Release();
   fileSize_ = 0;

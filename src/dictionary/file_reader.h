@@ -26,6 +26,10 @@ class CFileBytes {
   // nothing could be read.
   bool Read(const WCHAR* path) noexcept;
   void Release() noexcept;
+  // Keeps the first `bytes` bytes (below size()) and a zero byte after
+  // them, giving the rest of the buffer back where the heap can shrink it
+  // in place; otherwise the buffer stays as it is.
+  void KeepFirst(uint32_t bytes) noexcept;
 
   char* data() noexcept { return data_; }
   uint32_t size() const noexcept { return size_; }

@@ -12,16 +12,24 @@ namespace tk {
 
 namespace {
 
+constexpr char kLineFeed = 0x0A;
+
+// Position of the first LF among all `count` bytes, or -1.
+int64_t FirstLineFeed(const char* bytes, int32_t count) noexcept {
+  if (count <= 0) return -1;
+  const void* lf = std::memchr(bytes, kLineFeed, static_cast<size_t>(count));
+  return lf == nullptr ? -1 : static_cast<const char*>(lf) - bytes;
+}
+
 // Stores each parsed pair in the dictionary and passes everything on to an
 // optional observer. A pair that cannot be stored stops the parse.
 class CLoadingConsumer final : public CParseConsumer {
  public:
-  CLoadingConsumer(CDictionaryMap& map, CParseConsumer* observer, bool inPlace) noexcept
-      : map_(map), observer_(observer), inPlace_(inPlace) {}
+  CLoadingConsumer(CDictionaryMap& map, CParseConsumer* observer) noexcept : map_(map), observer_(observer) {}
 
   void OnPair(const CParsedPair& pair) override {
     if (observer_ != nullptr) observer_->OnPair(pair);
-    status_ = (inPlace_ ? map_.SetEntryInPlace(pair.key, pair.value) : map_.SetEntry(pair.key, pair.value)).status();
+    status_ = map_.SetEntry(pair.key, pair.value).status();
   }
   void OnError(const CParseError& error) override {
     if (observer_ != nullptr) observer_->OnError(error);
@@ -34,23 +42,148 @@ class CLoadingConsumer final : public CParseConsumer {
  private:
   CDictionaryMap& map_;
   CParseConsumer* observer_;
-  bool inPlace_;
   CStatus status_;
 };
 
-// Position of the first LF among all `count` bytes, or -1.
-int64_t FirstLineFeed(const CByteString& text) noexcept {
-  if (text.count() <= 0) return -1;
-  const void* lf = std::memchr(text.bytes(), 0x0A, static_cast<size_t>(text.count()));
-  return lf == nullptr ? -1 : static_cast<const char*>(lf) - text.bytes();
+// The value's traits (value_form.h) from what the parse saw of its bytes:
+// the same as TraitsOf gives for them.
+CValueTraits TraitsOfScan(const CValueScan& scan) noexcept {
+  CValueTraits traits;
+  traits.percentSigns = scan.percentSigns;
+  traits.form = scan.highBytes ? ValueForm::kHighBytes : ValueForm::kAscii;
+  traits.lineFeed = scan.lineFeed;
+  return traits;
 }
 
-// The first `n` bytes of `text` as a string of its own: the empty string
-// (count 0) when n is 0.
-CByteString Prefix(const CByteString& text, uint32_t n) noexcept {
-  CByteString prefix;
-  prefix.Append(text.bytes(), n);
-  return prefix;
+// Stages each parsed pair in the map, its texts left where the parse
+// gathered them, and notes the stages of the pairs whose key and value both
+// span lines: those may give a first-line alias.
+class CStagingConsumer final : public CParseConsumer {
+ public:
+  explicit CStagingConsumer(CDictionaryMap& map) noexcept : map_(map) {}
+  ~CStagingConsumer() { DeleteArray(stages_); }
+  CStagingConsumer(const CStagingConsumer&) = delete;
+  CStagingConsumer& operator=(const CStagingConsumer&) = delete;
+
+  void OnPair(const CParsedPair& pair) override {
+    // A value above ASCII is read once more, for whether its UTF-16 form
+    // is narrower (hit_form.h).
+    const CValueTraits traits =
+        pair.scan.highBytes ? TraitsOf(pair.value.bytes(), pair.value.count()) : TraitsOfScan(pair.scan);
+    status_ = map_.StagePair(pair.key, pair.value, traits);
+    if (!status_.ok() || !pair.scan.lineFeed || FirstLineFeed(pair.key.bytes(), pair.key.count()) < 0) return;
+    status_ = Note(map_.stagedCount() - 1);
+  }
+  void OnError(const CParseError&) override {}
+  CStatus status() const noexcept override { return status_; }
+
+  size_t noteCount() const noexcept { return noteCount_; }
+  // The noted stages, ascending; FileStagedPairs turns them into the
+  // numbers of the entries that hold those pairs' keys.
+  uint32_t* stages() noexcept { return stages_; }
+
+ private:
+  CStatus Note(uint32_t stage) noexcept {
+    if (noteCount_ == noteCapacity_) {
+      size_t grown = noteCapacity_ == 0 ? 16 : noteCapacity_ * 2;
+      uint32_t* stages = NewArray<uint32_t>(grown);
+      if (stages == nullptr) return CStatus(E_OUTOFMEMORY);
+      if (noteCount_ != 0) std::memcpy(stages, stages_, noteCount_ * sizeof(uint32_t));
+      DeleteArray(stages_);
+      stages_ = stages;
+      noteCapacity_ = grown;
+    }
+    stages_[noteCount_++] = stage;
+    return CStatus();
+  }
+
+  CDictionaryMap& map_;
+  CStatus status_;
+  uint32_t* stages_ = nullptr;
+  size_t noteCount_ = 0;
+  size_t noteCapacity_ = 0;
+};
+
+// Room for copies of first lines: the free bytes of the file's buffer after
+// the texts gathered at its front, then the map's arena.
+class CCopyRoom {
+ public:
+  CCopyRoom(CDictionaryMap& map, char* free, size_t room) noexcept : map_(map), next_(free), end_(free + room) {}
+
+  // Makes room for `bytes` bytes of copies in all.
+  void Reserve(uint64_t bytes) noexcept {
+    const uint64_t free = static_cast<uint64_t>(end_ - next_);
+    if (bytes > free) (void)map_.ReserveTextBytes(bytes - free);  // without it, copies take blocks as usual
+  }
+  // A copy of the first `n` bytes at `bytes` and a zero byte; none when n is
+  // 0 or it finds no room.
+  CHeldText Copy(const char* bytes, uint32_t n) noexcept {
+    if (n == 0) return CHeldText();
+    if (static_cast<size_t>(end_ - next_) <= n) return map_.KeepFirstBytes(bytes, n);
+    char* copy = next_;
+    std::memcpy(copy, bytes, n);
+    copy[n] = 0;
+    next_ += static_cast<size_t>(n) + 1;
+    return CHeldText(copy, static_cast<int32_t>(n) + 1);
+  }
+  // Where the copies in the buffer end.
+  const char* next() const noexcept { return next_; }
+
+ private:
+  CDictionaryMap& map_;
+  char* next_;
+  char* end_;
+};
+
+// Adds the first-line alias of each of the entries numbered in `numbers`
+// (in file order; an entry may come more than once) whose key and value
+// both span lines. The aliases must follow the iteration order of the
+// entries present when the pass begins: each alias remembers the entry that
+// gave it, and an entry met later that comes first in that order gives it
+// its value instead. A copy of a first line that finds no room costs the
+// alias (its key) or the alias's value (its value), as the load goes on.
+CStatus AddNotedAliases(CDictionaryMap& map, const uint32_t* numbers, size_t count, CCopyRoom& room) noexcept {
+  if (count == 0) return CStatus();
+  const uint64_t present = map.entryCount();
+  uint32_t* givers = NewArray<uint32_t>(count);
+  if (givers == nullptr) return CStatus(E_OUTOFMEMORY);
+  struct ArrayOwner {
+    uint32_t* items;
+    ~ArrayOwner() { DeleteArray(items); }
+  } owner{givers};
+
+  // Room for all the first lines' copies at once, what the buffer cannot
+  // take in one block of the arena: an alias whose key the file holds or
+  // whose value is replaced later is rare, and what its copies leave unused
+  // costs less than a block grown in steps.
+  uint64_t copies = 0;
+  for (size_t n = 0; n < count; ++n) {
+    const CMapEntry& entry = *map.EntryNumbered(numbers[n]);
+    const int64_t keyLine = FirstLineFeed(entry.key.bytes(), entry.key.count());
+    const int64_t valueLine = FirstLineFeed(entry.value.bytes(), entry.value.count());
+    if (keyLine < 0 || valueLine < 0) continue;
+    copies += static_cast<uint64_t>(keyLine > 0 ? keyLine + 1 : 0) + static_cast<uint64_t>(valueLine > 0 ? valueLine + 1 : 0);
+  }
+  room.Reserve(copies);
+
+  for (size_t n = 0; n < count; ++n) {
+    const CMapEntry& entry = *map.EntryNumbered(numbers[n]);
+    const int64_t keyLine = FirstLineFeed(entry.key.bytes(), entry.key.count());
+    const int64_t valueLine = FirstLineFeed(entry.value.bytes(), entry.value.count());
+    if (keyLine < 0 || valueLine < 0) continue;  // its value was replaced by one on one line
+    const CHeldText aliasKey = room.Copy(entry.key.bytes(), static_cast<uint32_t>(keyLine));
+    if (keyLine > 0 && aliasKey.count() == 0) continue;  // out of memory
+    const CMapEntry* held = map.Find(aliasKey);
+    if (held != nullptr) {
+      if (held->number < present) continue;  // the file's own entry
+      if (!map.ComesFirst(entry, *map.EntryNumbered(givers[held->number - present]), present)) continue;
+    }
+    const CHeldText aliasValue = room.Copy(entry.value.bytes(), static_cast<uint32_t>(valueLine));
+    CResult<CMapEntry*> stored = map.SetEntryInPlace(aliasKey, aliasValue);
+    if (!stored.ok()) return stored.status();
+    givers[stored.value()->number - present] = numbers[n];
+  }
+  return CStatus();
 }
 
 }  // namespace
@@ -63,24 +196,42 @@ CResult<bool> CDictionary::LoadFile(const WCHAR* path) noexcept {
   // Every slot of the registry must have a path: a path that cannot be
   // stored fails the load.
   if (!SetSourcePath(path)) return false;
-  CStatus parsed = Parse(file_.data(), file_.size(), nullptr, true);
+  CStagingConsumer staging(map_);
+  CStatus parsed = ParseLanguageBytes(file_.data(), file_.size(), staging);
   if (!parsed.ok()) return parsed;
-  CStatus aliased = AddFirstLineAliases();
+  const size_t notes = staging.noteCount();
+  CStatus filed = map_.FileStagedPairs(staging.stages(), notes, notes);
+  if (!filed.ok()) return filed;
+  // What the parse left between the texts (quotation marks, escapes, the
+  // bytes between entries, comments) takes the aliases' first lines, and the
+  // rest goes back to the heap.
+  const uint32_t used = map_.GatherTextsAtFront(file_.data(), file_.size());
+  CCopyRoom room(map_, file_.data() + used, used != 0 ? file_.size() - used : 0);
+  CStatus aliased = AddNotedAliases(map_, staging.stages(), notes, room);
   if (!aliased.ok()) return aliased;
+  if (used != 0) file_.KeepFirst(static_cast<uint32_t>(room.next() - file_.data()));
+  // Last, once every text is where it stays.
   StoreHitForms(map_);
   return true;
 }
 
-CStatus CDictionary::Parse(char* data, uint32_t size, CParseConsumer* observer, bool inPlace) noexcept {
-  CLoadingConsumer consumer(map_, observer, inPlace);
+CStatus CDictionary::LoadBytes(char* data, uint32_t size, CParseConsumer* observer) noexcept {
+  CLoadingConsumer consumer(map_, observer);
   return ParseLanguageBytes(data, size, consumer);
 }
 
 CStatus CDictionary::AddFirstLineAliases() noexcept {
   // The aliases added below would be met by the iteration too, and a growth
   // of the map would reorder it, so the entries that qualify are gathered
-  // first, in iteration order. The map knows them without reading a text.
-  size_t qualifying = static_cast<size_t>(map_.multiLineCount());
+  // first, in iteration order.
+  CStatus prepared = map_.PrepareIteration();
+  if (!prepared.ok()) return prepared;
+  auto qualifies = [](const CMapEntry& entry) {
+    return FirstLineFeed(entry.key.bytes(), entry.key.count()) >= 0 &&
+           FirstLineFeed(entry.value.bytes(), entry.value.count()) >= 0;
+  };
+  size_t qualifying = 0;
+  for (const CMapEntry* e = map_.FirstEntry(); e != nullptr; e = map_.NextEntry(e)) qualifying += qualifies(*e);
   if (qualifying == 0) return CStatus();
   const CMapEntry** candidates = NewArray<const CMapEntry*>(qualifying);
   if (candidates == nullptr) return CStatus(E_OUTOFMEMORY);
@@ -88,16 +239,20 @@ CStatus CDictionary::AddFirstLineAliases() noexcept {
     const CMapEntry** items;
     ~ArrayOwner() { DeleteArray(items); }
   } owner{candidates};
-  size_t found = map_.MultiLineEntries(candidates, qualifying);
+  size_t found = 0;
+  for (const CMapEntry* e = map_.FirstEntry(); e != nullptr && found < qualifying; e = map_.NextEntry(e))
+    if (qualifies(*e)) candidates[found++] = e;
 
   for (size_t c = 0; c < found; ++c) {
     const CMapEntry& entry = *candidates[c];
-    uint32_t keyLine = static_cast<uint32_t>(FirstLineFeed(entry.key));
-    uint32_t valueLine = static_cast<uint32_t>(FirstLineFeed(entry.value));
-    CByteString aliasKey = Prefix(entry.key, keyLine);
+    uint32_t keyLine = static_cast<uint32_t>(FirstLineFeed(entry.key.bytes(), entry.key.count()));
+    uint32_t valueLine = static_cast<uint32_t>(FirstLineFeed(entry.value.bytes(), entry.value.count()));
+    CByteString aliasKey;
+    aliasKey.Append(entry.key.bytes(), keyLine);
     if (keyLine > 0 && aliasKey.count() == 0) continue;  // out of memory
     if (map_.Find(aliasKey) != nullptr) continue;
-    CByteString aliasValue = Prefix(entry.value, valueLine);
+    CByteString aliasValue;
+    aliasValue.Append(entry.value.bytes(), valueLine);
     CStatus stored = map_.SetEntry(aliasKey, aliasValue).status();
     if (!stored.ok()) return stored;
   }

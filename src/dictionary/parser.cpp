@@ -75,6 +75,83 @@ uint32_t SkipOrdinary(const unsigned char* data, uint32_t pos, uint32_t size) {
   return pos;
 }
 
+inline uint32_t CountBits(uint32_t x) {
+  x = x - ((x >> 1) & 0x55555555u);
+  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+  return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+}
+
+// Adds one byte of a value, in its order, to what `scan` holds; `zeroSeen`
+// tells whether a zero byte came before it.
+inline void ScanValueByte(unsigned char b, CValueScan& scan, bool& zeroSeen) {
+  if (b >= 0x80) scan.highBytes = true;
+  if (b == kLf) scan.lineFeed = true;
+  if (zeroSeen) return;
+  if (b == 0) zeroSeen = true;
+  scan.percentSigns += b == '%';
+}
+
+// SkipOrdinary for a value, adding the bytes it passes over to `scan`.
+uint32_t SkipValueBytes(const unsigned char* data, uint32_t pos, uint32_t size, CValueScan& scan, bool& zeroSeen) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8(static_cast<char>(kQuote));
+  const __m128i backslash = _mm_set1_epi8(static_cast<char>(kBackslash));
+  const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i percent = _mm_set1_epi8('%');
+  unsigned high = 0;
+  for (; size - pos >= 16; pos += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+    __m128i acting = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                                  _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+    unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(acting));
+    // The bytes before the first that acts are the value's (no LF among them).
+    unsigned passed = hits != 0 ? (hits & (0u - hits)) - 1 : 0xFFFFu;
+    high |= static_cast<unsigned>(_mm_movemask_epi8(bytes)) & passed;
+    if (!zeroSeen) {
+      unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, percent))) & passed;
+      unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero))) & passed;
+      if (zeros != 0) {
+        signs &= (zeros & (0u - zeros)) - 1;  // those before the first zero
+        zeroSeen = true;
+      }
+      if (signs != 0) scan.percentSigns += CountBits(signs);
+    }
+    if (hits != 0) {
+      if (high != 0) scan.highBytes = true;
+      return pos + static_cast<uint32_t>(__builtin_ctz(hits));
+    }
+  }
+  if (high != 0) scan.highBytes = true;
+#else
+  // Eight bytes at a time in a word up to the first that acts, with exact
+  // masks of the bytes equal to one value.
+  constexpr uint64_t kLows = 0x7F7F7F7F7F7F7F7Full;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  auto equal = [](uint64_t word, unsigned char b) {
+    uint64_t x = word ^ (0x0101010101010101ull * b);
+    return ~(((x & kLows) + kLows) | x | kLows);  // the top bit of each byte equal to b
+  };
+  const uint32_t stop = SkipOrdinary<false>(data, pos, size);
+  uint64_t high = 0;
+  for (; stop - pos >= 8; pos += 8) {
+    uint64_t word;
+    std::memcpy(&word, data + pos, sizeof word);
+    high |= word & kHighs;
+    if (zeroSeen) continue;
+    if (equal(word, 0) != 0) break;  // the byte loop below takes it from the zero's word on
+    uint64_t signs = equal(word, '%');
+    if (signs != 0) scan.percentSigns += static_cast<uint32_t>(((signs >> 7) * 0x0101010101010101ull) >> 56);
+  }
+  if (high != 0) scan.highBytes = true;
+  for (; pos < stop; ++pos) ScanValueByte(data[pos], scan, zeroSeen);
+  return stop;
+#endif
+  for (; pos < size && !ActsInText<false>(data[pos]); ++pos) ScanValueByte(data[pos], scan, zeroSeen);
+  return pos;
+}
+
 class CParser {
  public:
   CParser(char* data, uint32_t size, CParseConsumer& consumer) noexcept
@@ -114,16 +191,21 @@ class CParser {
     pos_ = resume;
   }
 
+  // Whitespace passes, a run of it at once.
+  void SkipWhitespace() {
+    while (pos_ < size_ && IsWhitespace(data_[pos_])) ++pos_;
+  }
+
   void Between() {
+    SkipWhitespace();
+    if (pos_ >= size_) return;
     unsigned char b = data_[pos_];
     if (b == kQuote) {
-      key_.Empty();
-      value_.Empty();
+      keyBytes_ = nullptr;
+      keyCount_ = 0;
       entryStart_ = pos_;
       StartText(++pos_);
       state_ = State::kKey;
-    } else if (IsWhitespace(b)) {
-      ++pos_;
     } else if (b == '/' && pos_ + 1 < size_ && data_[pos_ + 1] == '/') {
       uint32_t start = pos_;
       uint32_t resume = SkipLine();
@@ -149,29 +231,39 @@ class CParser {
     out_ += end - runStart_;
   }
 
-  // The text gathered since StartText, ended with a zero byte; the empty
-  // string when it has no bytes.
-  CByteString EndText() {
+  // Ends the text gathered since StartText with a zero byte, and gives its
+  // count (0 when it has no bytes: the empty string).
+  int32_t EndText() {
     uint32_t length = out_ - textStart_;
-    if (length == 0) return CByteString();
+    if (length == 0) return 0;
     data_[out_] = 0;
-    return CByteString::Borrow(reinterpret_cast<char*>(data_ + textStart_), static_cast<int32_t>(length + 1));
+    return static_cast<int32_t>(length + 1);
+  }
+  const char* TextBytes(int32_t count) const {
+    return count == 0 ? nullptr : reinterpret_cast<const char*>(data_ + textStart_);
   }
 
   void Text() {
     bool inKey = state_ == State::kKey;
     // Ordinary bytes run on until one of the bytes that the state acts upon.
-    pos_ = inKey ? SkipOrdinary<true>(data_, pos_, size_) : SkipOrdinary<false>(data_, pos_, size_);
+    if (inKey) {
+      pos_ = SkipOrdinary<true>(data_, pos_, size_);
+    } else {
+      pos_ = SkipValueBytes(data_, pos_, size_, scan_, zeroSeen_);
+    }
     if (pos_ >= size_) return;
     unsigned char b = data_[pos_];
     if (b == kQuote) {
       AppendRun(pos_);
       if (inKey) {
-        key_ = EndText();
+        keyCount_ = EndText();
+        keyBytes_ = TextBytes(keyCount_);
         state_ = State::kAfterKey;
       } else {
-        value_ = EndText();
-        consumer_.OnPair({key_, value_, entryStart_, valueStart_, pos_});
+        int32_t valueCount = EndText();
+        const CByteString key = CByteString::Borrow(keyBytes_, keyCount_);
+        const CByteString value = CByteString::Borrow(TextBytes(valueCount), valueCount);
+        consumer_.OnPair({key, value, scan_, entryStart_, valueStart_, pos_});
         state_ = State::kBetween;
         stopped_ = consumer_.status();
         if (!stopped_.ok()) {
@@ -209,6 +301,7 @@ class CParser {
       uint32_t q = p + 2;
       unsigned char partner = e == kLf ? kCr : kLf;
       if (q < size_ && data_[q] == partner) ++q;
+      if (q < size_ && state_ == State::kValue) ScanValueByte(data_[q], scan_, zeroSeen_);
       runStart_ = q;
       pos_ = q + 1;
       if (pos_ > size_) pos_ = size_;
@@ -216,30 +309,34 @@ class CParser {
       return;
     }
     data_[p + 1] = DecodeEscapeLetter(e);
+    if (state_ == State::kValue) ScanValueByte(data_[p + 1], scan_, zeroSeen_);
     runStart_ = p + 1;
     pos_ = p + 2;
   }
 
   void AfterKey() {
+    SkipWhitespace();
+    if (pos_ >= size_) return;
     unsigned char b = data_[pos_];
     if (b == '=') {
       state_ = State::kAfterEquals;
       ++pos_;
-    } else if (IsWhitespace(b)) {
-      ++pos_;
+      AfterEquals();
     } else {
       Fail(ParseErrorKind::kExpectedEquals);
     }
   }
 
   void AfterEquals() {
+    SkipWhitespace();
+    if (pos_ >= size_) return;
     unsigned char b = data_[pos_];
     if (b == kQuote) {
       valueStart_ = pos_;
       StartText(++pos_);
+      scan_ = CValueScan();
+      zeroSeen_ = false;
       state_ = State::kValue;
-    } else if (IsWhitespace(b)) {
-      ++pos_;
     } else {
       Fail(ParseErrorKind::kExpectedValue);
     }
@@ -255,8 +352,10 @@ class CParser {
   uint32_t out_ = 0;        // the end of what was gathered
   uint32_t entryStart_ = kNoOffset;
   uint32_t valueStart_ = kNoOffset;
-  CByteString key_;
-  CByteString value_;
+  const char* keyBytes_ = nullptr;  // the entry's key, once gathered
+  int32_t keyCount_ = 0;
+  CValueScan scan_;        // of the value being gathered
+  bool zeroSeen_ = false;  // a zero byte among the value's bytes so far
   CStatus stopped_;  // the consumer's error that ended the parse
 };
 

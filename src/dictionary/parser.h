@@ -28,9 +28,19 @@ struct CParseError {
   uint32_t resumeAt;    // where the parse goes on; the size of the data when it ends
 };
 
+// What the parse saw of a value's bytes as it gathered them: the % signs
+// before its first zero byte, whether a byte is above 0x7F, and whether an
+// LF is among them (the zero's followers included).
+struct CValueScan {
+  uint32_t percentSigns = 0;
+  bool highBytes = false;
+  bool lineFeed = false;
+};
+
 struct CParsedPair {
   const CByteString& key;
   const CByteString& value;
+  const CValueScan& scan;  // of the value
   uint32_t keyStart;    // opening quotation mark of the key
   uint32_t valueStart;  // opening quotation mark of the value
   uint32_t valueEnd;    // closing quotation mark of the value

@@ -2,6 +2,7 @@
 #include "posix_kernel.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +65,29 @@ LPVOID HeapAlloc(HANDLE heap, DWORD /*flags*/, SIZE_T bytes) {
   if (tk::faults::ShouldFailAllocation()) return nullptr;
 #endif
   return std::malloc(bytes == 0 ? 1 : bytes);
+}
+
+// Clang tells its sanitizers through __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define TOLKA2_CLANG_SANITIZER 1
+#endif
+#endif
+#ifndef TOLKA2_CLANG_SANITIZER
+#define TOLKA2_CLANG_SANITIZER 0
+#endif
+
+LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID memory, SIZE_T bytes) {
+  if (heap != &g_processHeapToken || memory == nullptr || (flags & HEAP_REALLOC_IN_PLACE_ONLY) == 0) return nullptr;
+  if (bytes == 0 || bytes > malloc_usable_size(memory)) return nullptr;
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !TOLKA2_CLANG_SANITIZER
+  // glibc shrinks a block where it is: a heap block is split, a mapped one
+  // is remapped smaller at its address.
+  return std::realloc(memory, bytes);
+#else
+  // Other allocators (the sanitizers' among them) may move the block.
+  return nullptr;
+#endif
 }
 
 BOOL HeapFree(HANDLE heap, DWORD /*flags*/, LPVOID memory) {

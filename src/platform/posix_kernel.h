@@ -37,6 +37,7 @@ union LARGE_INTEGER {
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
 #define GENERIC_READ 0x80000000u
 #define FILE_SHARE_READ 0x00000001u
+#define HEAP_REALLOC_IN_PLACE_ONLY 0x00000010u
 #define OPEN_EXISTING 3u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
 #define INVALID_FILE_SIZE 0xFFFFFFFFu
@@ -84,6 +85,11 @@ BOOL SwitchToThread();
 HANDLE GetProcessHeap();
 LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
 BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID memory);
+// Only a block made smaller where it is (HEAP_REALLOC_IN_PLACE_ONLY, a size
+// not above the block's), and only with glibc's own allocator, whose
+// realloc never moves a block it shrinks. Anything else gives null and
+// leaves the block as it was.
+LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID memory, SIZE_T bytes);
 
 // `path` is UTF-16; it is converted to UTF-8 to reach the file system. Only
 // regular files are opened, and opening never waits.

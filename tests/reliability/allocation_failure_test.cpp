@@ -124,10 +124,10 @@ Contents ContentsOf(int index) {
   return contents;
 }
 
-// A file that makes the loader take every kind of allocation: enough
-// entries for a growth of the map's bins and of its index, and multi-line
-// entries that gain first-line aliases; texts with escapes and en dashes,
-// which are gathered in place, besides.
+// A file that makes the loader take every kind of allocation: more entries
+// than the map's first index holds, and multi-line entries that gain
+// first-line aliases; texts with escapes and en dashes, which are gathered
+// in place, besides.
 std::string RichLanguageFile() {
   std::string file = "\xEF\xBB\xBF// every kind of allocation\n";
   for (int i = 0; i < 45; ++i)
@@ -135,6 +135,9 @@ std::string RichLanguageFile() {
   file += "\"tab\\there \xE2\x80\x93 dash\" = \"quote \\\" inside\"\n";
   file += "\"First\\nSecond\" = \"Erste\\nZweite\"\n";
   file += "\"Line\\r\\nTwo\" = \"Zeile\\r\\nZwei\"\n";
+  // First lines longer than all the bytes the parse leaves between the
+  // texts, so that their copies need the map's arena too.
+  file += "\"" + std::string(400, 'k') + "\\nmore\" = \"" + std::string(400, 'v') + "\\nmehr\"\n";
   return file;
 }
 
@@ -167,9 +170,10 @@ TEST(LoadWalk, EveryFailedAllocationLeavesAConsistentRegistry) {
   Contents reference = ContentsOf(referenceIndex);
   ASSERT_EQ(tkReset(referenceIndex), 1);
   ASSERT_EQ(Snapshot(), before);
-  // The dictionary, the file buffer, the path, the bins and their growth,
-  // the index and its growth, the arena, the aliases' list and texts.
-  ASSERT_GE(total, 10u);
+  // The dictionary, the file buffer, the path, the entries, the index, the
+  // notes of the multi-line pairs, the arena with their first lines, and
+  // the list of the aliases' givers.
+  ASSERT_GE(total, 8u);
 
   int failedLoads = 0;
   int degradedLoads = 0;

@@ -31,9 +31,11 @@ TEST(LoadLock, ReleasesAndLookupsGoThroughWhileALoadParses) {
   TempDir dir;
   LoadedLanguage stable("\"stable\" = \"fest\"\n", "stable.lang");
   WString released = dir.WriteWide("released.lang", "\"gone\" = \"weg\"\n");
-  // Enough entries that the parse grows the map and frees its old tables.
+  // Enough multi-line entries that the parse grows its notes of them and
+  // frees the old ones.
   std::string big;
-  for (int i = 0; i < 500; ++i) big += "\"key " + std::to_string(i) + "\" = \"value " + std::to_string(i) + "\"\n";
+  for (int i = 0; i < 500; ++i)
+    big += "\"key " + std::to_string(i) + "\\nmore\" = \"value " + std::to_string(i) + "\\nmehr\"\n";
   WString bigPath = dir.WriteWide("big.lang", big);
   ASSERT_EQ(tkLoadLang(released.c_str(), &g_released), 1);
   g_translated = stable.index();

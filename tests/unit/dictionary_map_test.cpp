@@ -162,35 +162,62 @@ TEST(DictionaryMap, IterationOrderAfterEachGrowthFollowsTheChainRules) {
   }
 }
 
-// The entries whose key and value both span lines come in iteration order,
-// however many bins and chains they share with other entries, and a room
-// too small for all of them takes the first ones.
-TEST(DictionaryMap, MultiLineEntriesComeInIterationOrder) {
-  CDictionaryMap map;
-  for (int i = 0; i < 3000; ++i) {
-    std::string n = std::to_string(i);
-    std::string key = std::string(static_cast<size_t>(i % 37), 'k') + n;
-    if (i % 3 == 0) key += "\nsecond line";
-    std::string value = i % 3 == 0 && i % 2 == 0 ? "first\nsecond " + n : "one line " + n;
-    Store(map, Text(key), Text(value));
-  }
-  // A value replaced later spans lines no more, or now does.
-  Store(map, Text(std::string(0, 'k') + "0\nsecond line"), Text("one line now"));
-  Store(map, Text(std::string(3, 'k') + "3\nsecond line"), Text("now\ntwo lines"));
-
-  std::vector<const tk::CMapEntry*> expected;
-  auto spans = [](const CByteString& text) {
-    return std::string(text.bytes(), text.length()).find('\n') != std::string::npos;
+// Which of two entries the iteration meets first, told without the chains,
+// for every pair of entries, at counts just before, at and after growths
+// and for a map that has grown further since.
+TEST(DictionaryMap, ComesFirstAgreesWithTheIteration) {
+  auto keyOf = [](int i) {
+    uint32_t seed = static_cast<uint32_t>(i) * 2654435761u;
+    return std::to_string(i) + std::string((seed >> 20) % 23, 'k');
   };
-  for (const tk::CMapEntry* e = map.FirstEntry(); e != nullptr; e = map.NextEntry(e))
-    if (spans(e->key) && spans(e->value)) expected.push_back(e);
-  ASSERT_EQ(map.multiLineCount(), expected.size());
-  ASSERT_GT(expected.size(), 400u);
+  CDictionaryMap grown;
+  for (int i = 0; i < 1300; ++i) Store(grown, Text(keyOf(i)), Text("v"));
+  for (int entries : {2, 30, 38, 39, 40, 119, 120, 121, 400, 1172, 1173, 1300}) {
+    CDictionaryMap map;
+    for (int i = 0; i < entries; ++i) {
+      Store(map, Text(keyOf(i)), Text("v"));
+      if (i % 7 == 0) Store(map, Text(keyOf(i / 2)), Text("again"));  // a replacement moves nothing
+    }
+    std::vector<const tk::CMapEntry*> order;
+    for (const tk::CMapEntry* e = map.FirstEntry(); e != nullptr; e = map.NextEntry(e)) order.push_back(e);
+    ASSERT_EQ(order.size(), static_cast<size_t>(entries));
+    for (size_t x = 0; x < order.size(); ++x) {
+      for (size_t y = 0; y < order.size(); ++y) {
+        ASSERT_EQ(map.ComesFirst(*order[x], *order[y], map.entryCount()), x < y)
+            << entries << " entries, places " << x << " and " << y;
+        const tk::CMapEntry* a = grown.EntryNumbered(order[x]->number);
+        const tk::CMapEntry* b = grown.EntryNumbered(order[y]->number);
+        ASSERT_EQ(grown.ComesFirst(*a, *b, static_cast<uint64_t>(entries)), x < y)
+            << "as the first " << entries << " entries stood";
+      }
+    }
+  }
+}
 
-  std::vector<const tk::CMapEntry*> all(expected.size() + 3, nullptr);
-  ASSERT_EQ(map.MultiLineEntries(all.data(), expected.size()), expected.size());
-  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), all.begin()));
-  std::vector<const tk::CMapEntry*> few(10, nullptr);
-  ASSERT_EQ(map.MultiLineEntries(few.data(), few.size()), few.size());
-  EXPECT_TRUE(std::equal(few.begin(), few.end(), expected.begin()));
+// The texts a map borrows from a buffer move to its front in the entries'
+// order, and stay where they are when they do not lie in that order.
+TEST(DictionaryMap, GathersBorrowedTextsAtTheFrontOfTheirBuffer) {
+  std::string bytes = std::string("..key1\0..value1\0....k2\0v2\0..", 29);
+  auto borrow = [&](size_t at, size_t count) { return CByteString::Borrow(&bytes[at], static_cast<int32_t>(count)); };
+  CDictionaryMap map;
+  ASSERT_TRUE(map.SetEntryInPlace(borrow(2, 5), borrow(9, 7)).ok());
+  ASSERT_TRUE(map.SetEntryInPlace(borrow(20, 3), borrow(23, 3)).ok());
+  ASSERT_TRUE(map.SetEntry(Text("copied"), Text("elsewhere")).ok());
+  EXPECT_EQ(map.GatherTextsAtFront(&bytes[0], 28), 18u);
+  EXPECT_EQ(bytes.substr(0, 18), std::string("key1\0value1\0k2\0v2\0", 18));
+  EXPECT_EQ(ValueOf(map, "key1"), "value1");
+  EXPECT_EQ(ValueOf(map, "k2"), "v2");
+  EXPECT_EQ(ValueOf(map, "copied"), "elsewhere");
+  EXPECT_EQ(map.Find(Text("k2"))->key.bytes(), &bytes[12]);
+
+  // A later value for the first key lies after the second key: nothing moves.
+  std::string again = std::string("..a\0b\0..c\0d\0..e\0", 16);
+  CDictionaryMap replaced;
+  auto at = [&](size_t p, size_t count) { return CByteString::Borrow(&again[p], static_cast<int32_t>(count)); };
+  ASSERT_TRUE(replaced.SetEntryInPlace(at(2, 2), at(4, 2)).ok());
+  ASSERT_TRUE(replaced.SetEntryInPlace(at(8, 2), at(10, 2)).ok());
+  ASSERT_TRUE(replaced.SetEntryInPlace(at(2, 2), at(14, 2)).ok());
+  EXPECT_EQ(replaced.GatherTextsAtFront(&again[0], 16), 0u);
+  EXPECT_EQ(again, std::string("..a\0b\0..c\0d\0..e\0", 16));
+  EXPECT_EQ(ValueOf(replaced, "a"), "e");
 }

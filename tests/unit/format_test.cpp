@@ -5,14 +5,19 @@
 #include <vector>
 
 #include "dictionary/dictionary.h"
+#include "dictionary/parser.h"
+#include "dictionary/value_form.h"
 #include "dictionary_contents.h"
 #include "map_order_model.h"
+#include "test_support.h"
 
 using tktest::Contents;
 
 namespace {
 
-Contents Parse(const std::string& bytes) {
+// The bytes parsed in memory, each pair stored as it comes, then the
+// aliases added by walking the iteration.
+Contents ParseInMemory(const std::string& bytes) {
   tk::CDictionary dictionary;
   std::vector<char> buffer(bytes.begin(), bytes.end());
   buffer.push_back('\0');
@@ -20,6 +25,26 @@ Contents Parse(const std::string& bytes) {
   EXPECT_TRUE(dictionary.LoadBytes(buffer.data(), static_cast<uint32_t>(bytes.size()), nullptr).ok());
   EXPECT_TRUE(dictionary.AddFirstLineAliases().ok());
   return tktest::ReadContents(dictionary);
+}
+
+// The bytes loaded from a file, as a host loads them: the pairs staged by
+// the parse and filed at once, the aliases from the parse's notes.
+Contents LoadThroughFile(const std::string& bytes) {
+  tktest::TempDir dir;
+  tktest::WString path = dir.WriteWide("format.lang", bytes);
+  tk::CDictionary dictionary;
+  tk::CResult<bool> loaded = dictionary.LoadFile(path.c_str());
+  EXPECT_TRUE(loaded.ok());
+  EXPECT_EQ(loaded.ValueOr(false), !bytes.empty());
+  tk::CLockGuard guard(dictionary);
+  return tktest::ReadContents(dictionary);
+}
+
+// Both ways, which must agree.
+Contents Parse(const std::string& bytes) {
+  Contents inMemory = ParseInMemory(bytes);
+  EXPECT_EQ(LoadThroughFile(bytes), inMemory) << "a load from the file differs from the parse in memory";
+  return inMemory;
 }
 
 // A string literal with embedded zero bytes, all of it.
@@ -182,3 +207,53 @@ INSTANTIATE_TEST_SUITE_P(Cases, AliasOrder, testing::ValuesIn(kAliasOrderCases),
                          [](const testing::TestParamInfo<AliasOrderCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Checks what the parse reports of each value's bytes against TraitsOf.
+class CScanChecker final : public tk::CParseConsumer {
+ public:
+  void OnPair(const tk::CParsedPair& pair) override {
+    const tk::CValueTraits traits = tk::TraitsOf(pair.value.bytes(), pair.value.count());
+    ++pairs;
+    if (pair.scan.percentSigns != traits.percentSigns || pair.scan.lineFeed != traits.lineFeed ||
+        pair.scan.highBytes != (traits.form == tk::ValueForm::kHighBytes))
+      ++mismatches;
+  }
+  void OnError(const tk::CParseError&) override {}
+  int pairs = 0;
+  int mismatches = 0;
+};
+
+}  // namespace
+
+// Files of the bytes that the parse acts upon, at random: escapes, line
+// continuations, raw zero bytes, high bytes and % signs in every order and
+// on both sides of the SIMD blocks.
+TEST(FileFormatScan, WhatTheParseSeesOfAValueIsWhatTraitsOfGives) {
+  const std::vector<std::string> pieces = {
+      "\\\\", "\\n", "\\0", "\\%", "\\\n", "\\\r\n", "\\\n\"", "\\\n\n", "%", "%%", std::string(1, '\0'), "\xC3\xA9",
+      "\xE2\x80\x93", "\xFF", "abcdefghijklmnop", "0123456789", "//", "a", "=", " ", "\"", "\n", "\r"};
+  uint32_t seed = 2024;
+  auto text = [&] {
+    std::string bytes;
+    seed = seed * 1103515245u + 12345u;
+    for (uint32_t n = (seed >> 16) % 24; n > 0; --n) {
+      seed = seed * 1103515245u + 12345u;
+      // The last three (a quote, a raw line break) end or break the entry.
+      uint32_t kinds = (seed >> 28) == 0 ? static_cast<uint32_t>(pieces.size()) : static_cast<uint32_t>(pieces.size()) - 3;
+      bytes += pieces[(seed >> 12) % kinds];
+    }
+    return bytes;
+  };
+  CScanChecker checker;
+  for (int file = 0; file < 500; ++file) {
+    std::string bytes;
+    for (int entry = 0; entry < 12; ++entry) bytes += "\"" + text() + "\" = \"" + text() + "\"\n";
+    std::vector<char> buffer(bytes.begin(), bytes.end());
+    buffer.push_back('\0');
+    ASSERT_TRUE(tk::ParseLanguageBytes(buffer.data(), static_cast<uint32_t>(bytes.size()), checker).ok());
+  }
+  EXPECT_GT(checker.pairs, 2000);
+  EXPECT_EQ(checker.mismatches, 0);
+}

@@ -46,6 +46,7 @@ void Release(void* block) {
 }
 
 using HeapAllocCall = LPVOID(WINAPI*)(HANDLE, DWORD, SIZE_T);
+using HeapReAllocCall = LPVOID(WINAPI*)(HANDLE, DWORD, LPVOID, SIZE_T);
 using HeapFreeCall = BOOL(WINAPI*)(HANDLE, DWORD, LPVOID);
 using FreeCall = void(__cdecl*)(void*);
 using MallocCall = void*(__cdecl*)(size_t);
@@ -56,6 +57,7 @@ using WcsdupCall = wchar_t*(__cdecl*)(const wchar_t*);
 
 // The functions the routed slots held, the same for every module.
 std::atomic<HeapAllocCall> g_heapAlloc{nullptr};
+std::atomic<HeapReAllocCall> g_heapReAlloc{nullptr};
 std::atomic<HeapFreeCall> g_heapFree{nullptr};
 std::atomic<FreeCall> g_free{nullptr};
 std::atomic<MallocCall> g_malloc{nullptr};
@@ -67,6 +69,17 @@ std::atomic<WcsdupCall> g_wcsdup{nullptr};
 LPVOID WINAPI FailingHeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) {
   if (ShouldFail()) return nullptr;
   return Hold(g_heapAlloc.load()(heap, flags, bytes));
+}
+
+// A block resized in place stays the block it was; one moved is a new one.
+LPVOID WINAPI FailingHeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T bytes) {
+  if (ShouldFail()) return nullptr;
+  LPVOID resized = g_heapReAlloc.load()(heap, flags, block, bytes);
+  if (resized != nullptr && resized != block) {
+    Release(block);
+    Hold(resized);
+  }
+  return resized;
 }
 
 BOOL WINAPI CountingHeapFree(HANDLE heap, DWORD flags, LPVOID block) {
@@ -122,6 +135,8 @@ void Keep(std::atomic<Call>& kept, void* original) {
 const Routed kRouted[] = {
     {"KERNEL32.dll", "HeapAlloc", reinterpret_cast<void*>(&FailingHeapAlloc),
      [](void* original) { Keep(g_heapAlloc, original); }},
+    {"KERNEL32.dll", "HeapReAlloc", reinterpret_cast<void*>(&FailingHeapReAlloc),
+     [](void* original) { Keep(g_heapReAlloc, original); }},
     {"KERNEL32.dll", "HeapFree", reinterpret_cast<void*>(&CountingHeapFree),
      [](void* original) { Keep(g_heapFree, original); }},
     {"msvcrt.dll", "free", reinterpret_cast<void*>(&CountingFree), [](void* original) { Keep(g_free, original); }},

@@ -1,8 +1,8 @@
 // Allocation failures injected into a DLL from outside: its imports of the
-// process heap's HeapAlloc and of the runtime's malloc, calloc, realloc,
-// _strdup and _wcsdup are routed through counters that fail the Nth call
-// once, or every call from the Nth on; its frees are routed too, to count
-// the blocks it holds. The DLL itself is not changed.
+// process heap's HeapAlloc and HeapReAlloc and of the runtime's malloc,
+// calloc, realloc, _strdup and _wcsdup are routed through counters that
+// fail the Nth call once, or every call from the Nth on; its frees are
+// routed too, to count the blocks it holds. The DLL itself is not changed.
 #pragma once
 
 #include <windows.h>

@@ -28,8 +28,8 @@ struct Entry {
 // The file's entries as a host looks them up: plain pairs enough for
 // several node blocks and a growth of the map, a key with escapes and an en
 // dash (matched as the byte 0x96), a UTF-8 key with high letters (matched by
-// the second look-up) and two multi-line pairs with their first-line
-// aliases.
+// the second look-up) and three multi-line pairs with their first-line
+// aliases (one of them with long first lines).
 std::vector<Entry> RichEntries() {
   std::vector<Entry> entries;
   for (int i = 0; i < 45; ++i)
@@ -40,6 +40,10 @@ std::vector<Entry> RichEntries() {
   entries.push_back({"First", L"Erste"});
   entries.push_back({"Line\r\nTwo", L"Zeile\r\nZwei"});
   entries.push_back({"Line\r", L"Zeile\r"});
+  // First lines longer than all the bytes the parse leaves between the
+  // texts, so that their copies need the map's arena too.
+  entries.push_back({std::string(400, 'k') + "\nmore", std::wstring(400, L'v') + L"\nmehr"});
+  entries.push_back({std::string(400, 'k'), std::wstring(400, L'v')});
   return entries;
 }
 
@@ -52,6 +56,7 @@ const std::wstring& RichPath() {
     file += "\"Caf\xC3\xA9 cr\xC3\xA8me\" = \"Kaffee mit Sahne\"\n";
     file += "\"First\\nSecond\" = \"Erste\\nZweite\"\n";
     file += "\"Line\\r\\nTwo\" = \"Zeile\\r\\nZwei\"\n";
+    file += "\"" + std::string(400, 'k') + "\\nmore\" = \"" + std::string(400, 'v') + "\\nmehr\"\n";
     return Files().dir.WriteWide("rich.lang", file);
   }();
   return path;
@@ -65,8 +70,8 @@ int LostEntries(const CLoadedDll& dll, int index) {
   static const std::vector<Entry> entries = RichEntries();
   int lost = 0;
   for (const Entry& entry : entries) {
-    wchar_t out[256];
-    int n = dll.tkTryTranslateStrW(index, out, 256, entry.builtIn.c_str(), 0);
+    wchar_t out[1024];
+    int n = dll.tkTryTranslateStrW(index, out, 1024, entry.builtIn.c_str(), 0);
     std::wstring got = n > 0 ? std::wstring(out, static_cast<size_t>(n) - 1) : std::wstring();
     if (got == entry.translation) continue;
     ++lost;
@@ -158,7 +163,10 @@ TEST_P(LoadWalk, IntoAnEmptySlot) {
   LoadTally tally;
   uint64_t points = Walk(mode, [&](uint64_t n) { return LoadAttempt(session, mode, n, tally, false); });
   EXPECT_EQ(points, AllocationsOfALoad(session));
-  EXPECT_GE(points, 10u);
+  // The dictionary, the file buffer, the path, the entries, the index, the
+  // notes of the multi-line pairs, the arena with their first lines, and
+  // the list of the aliases' givers.
+  EXPECT_GE(points, 8u);
   EXPECT_GT(tally.failed, 0);
   ReportPoints("tkLoadLang into an empty slot (" + std::to_string(tally.failed) + " failed, " +
                    std::to_string(tally.degraded) + " loaded with up to " +
