@@ -18,6 +18,7 @@
 #include "checker.h"
 #include "dictionary/dictionary.h"
 #include "dictionary/file_reader.h"
+#include "dictionary/hit_form.h"
 #include "file_check.h"
 #include "registry/dictionary_table.h"
 #include "report_output.h"
@@ -42,7 +43,7 @@ std::map<std::string, std::string> LibraryDictionary(const tkWideChar* path) {
     tk::CDictionaryPin pin = tk::Registry().GetDictionary(index);
     tk::CLockGuard guard(*pin.get());
     for (const tk::CMapEntry* e = pin->FirstEntry(); e != nullptr; e = pin->NextEntry(e))
-      contents[Stored(e->key)] = Stored(e->value);
+      contents[Stored(e->key)] = Stored(tk::StoredValueUtf8(*e));  // a value kept as UTF-16 as its bytes
   }
   Require(tkReset(index) == 1, "release refused");
   return contents;

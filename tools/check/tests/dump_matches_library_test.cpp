@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "checker.h"
+#include "dictionary/hit_form.h"
 #include "language_file.h"
 #include "platform/kernel.h"
 #include "registry/dictionary_table.h"
@@ -112,7 +113,8 @@ TEST_P(DumpMatchesLibrary, InEveryPairAndInTheWholeDictionary) {
     ASSERT_TRUE(dictionary);
     tk::CLockGuard guard(*dictionary.get());
     for (const tk::CMapEntry* e = dictionary->FirstEntry(); e != nullptr; e = dictionary->NextEntry(e)) {
-      held.emplace_back(std::string(e->key.bytes(), e->key.length()), std::string(e->value.bytes(), e->value.length()));
+      const tk::CByteString value = tk::StoredValueUtf8(*e);  // a value kept as UTF-16 as its bytes
+      held.emplace_back(std::string(e->key.bytes(), e->key.length()), std::string(value.bytes(), value.length()));
     }
   }
   std::sort(held.begin(), held.end());
@@ -121,7 +123,7 @@ TEST_P(DumpMatchesLibrary, InEveryPairAndInTheWholeDictionary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DumpMatchesLibrary,
-                         ::testing::Values("dump.lang", "clean.lang", "parse_errors.lang", "warnings.lang",
+                         ::testing::Values("dump.lang", "clean.lang", "parse_errors.lang", "warnings.lang", "wide_scripts.lang",
                                            "cp1252.lang"));
 
 }  // namespace
