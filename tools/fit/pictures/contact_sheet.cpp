@@ -241,6 +241,10 @@ std::string ContactSheetHtml(const std::vector<CFitRun>& runs) {
             Escaped(row.isMenu ? "menu" : "dialog") + "<br>";
     if (!row.scriptName.empty()) page += "<strong>" + Escaped(row.scriptName) + "</strong><br>";
     if (row.pageNumber > 0) page += "<span class=\"page-name\">" + Escaped(pageName) + "</span><br>";
+    const bool hasPages = std::any_of(rows.begin(), rows.end(), [&row](const CSheetRow& other) {
+      return other.pageNumber > 0 && other.isMenu == row.isMenu && other.resourceName == row.resourceName;
+    });
+    if (row.pageNumber == 0 && hasPages) page += "<span class=\"page-name\">every page at once</span><br>";
     page += "<code>" + Escaped(row.resourceName) + "</code></th>\n";
     for (const CSheetCell& cell : row.cells) page += Cell(cell, title);
     page += "</tr>\n";
