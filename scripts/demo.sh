@@ -7,8 +7,8 @@
 # after translation and saves PNG pictures of the dialog and of its open View
 # menu to build/demo/. tolka2-fit then measures the dialog in German, Hebrew
 # and the pseudo-translation, prints the texts that do not fit, and writes a
-# picture of every dialog and menu in every language with the contact sheet
-# build/demo/fit/index.html. The Unicode sample, whose texts are UTF-16 and
+# picture of every dialog and menu in every language (and of each page of
+# the dialog's tab control) with the contact sheet build/demo/fit/index.html. The Unicode sample, whose texts are UTF-16 and
 # partly outside the ANSI code page, is shown with its built-in texts and in
 # German.
 set -euo pipefail
