@@ -83,7 +83,7 @@ string(REPLACE "[" "<open>" body "${body}")
 string(REPLACE "]" "<close>" body "${body}")
 string(REPLACE "</tr>\n<tr" "</tr>;<tr" rows "${body}")
 list(LENGTH rows row_count)
-set(titles "<strong>IDD_SETTINGS</strong><br><code>"
+set(titles "<strong>IDD_SETTINGS</strong><br><span class=.page-name.>every page at once<"
            "page 1: General" "page 2: Folders" "page 3: About" "menu<br><code>#100")
 if(NOT row_count EQUAL 5)
   message(FATAL_ERROR "the contact sheet has ${row_count} rows, not 5:\n${page}")
