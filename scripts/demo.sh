@@ -7,8 +7,8 @@
 # after translation and saves PNG pictures of the dialog and of its open View
 # menu to build/demo/. tolka2-fit then measures the dialog in German, Hebrew
 # and the pseudo-translation, prints the texts that do not fit, and writes a
-# picture of every dialog and menu in every language with the contact sheet
-# build/demo/fit/index.html. The Unicode sample, whose texts are UTF-16 and
+# picture of every dialog and menu in every language (and of each page of
+# the dialog's tab control) with the contact sheet build/demo/fit/index.html. The Unicode sample, whose texts are UTF-16 and
 # partly outside the ANSI code page, is shown with its built-in texts and in
 # German.
 set -euo pipefail
@@ -105,8 +105,13 @@ echo "==== tolka2-fit: the dialog in German, Hebrew (mirrored) and the pseudo-tr
 rel_bin=$(realpath --relative-to="$root" "$bin")
 rel_out=$(realpath --relative-to="$root" "$out")
 fit_status=0
+# The tab pages' controls as samples/settings_dialog.cpp shows them.
+general=IDC_SCHEDULE_GROUP,IDC_DAILY,IDC_WEEKLY,IDC_MONTHLY,IDC_COMPRESS,IDC_VERIFY,IDC_HIDDEN
+general=$general,IDC_NAME_LABEL,IDC_NAME,IDC_CHECK_LABEL,IDC_CHECK_RESULT,IDC_RECENT_LABEL,IDC_RECENT
+general=$general,IDC_COLD_NOTE,IDC_SUMMARY,IDC_GUIDE,IDC_APPLY_HINT
 (cd "$root" && run "$bin/tolka2-fit.exe" --script samples/sample.rc --tab "IDC_TABS=General|Folders|About" \
-  --pictures "$rel_out/fit" \
+  --page "IDC_TABS:1=$general" --page IDC_TABS:2=IDC_FOLDERS_LABEL,IDC_FOLDERS,IDC_ADD,IDC_REMOVE \
+  --page IDC_TABS:3=IDC_VERSION,IDC_ABOUT_TEXT --pictures "$rel_out/fit" \
   "$rel_bin/tolka2-sample.exe" "$rel_bin/lang/de.lang" "$rel_bin/lang/he.lang" "$rel_out/pseudo.lang") || fit_status=$?
 echo "(tolka2-fit exit status $fit_status: 1 when a translated text does not fit)"
 WINEPREFIX=$prefix wineserver -k 2>/dev/null || true

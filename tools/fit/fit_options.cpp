@@ -37,6 +37,13 @@ const char kFitHelp[] =
     "                          the items the program puts into the tab control\n"
     "                          CONTROL (its id, or its name in a script) at run\n"
     "                          time, in its built-in texts\n"
+    "  --page CONTROL:N=ID[,ID]...\n"
+    "                          the controls (ids, or names in a script) that\n"
+    "                          the program shows on the Nth page (from 1) of\n"
+    "                          the tab control CONTROL, the other pages'\n"
+    "                          hidden; with --pictures the dialog is pictured\n"
+    "                          once for each page too, its tab selected and\n"
+    "                          only its controls shown; once for each page\n"
     "  --format FORMAT         text (the default) or json\n"
     "  --pictures DIR          write a picture of every dialog in every\n"
     "                          language and a contact sheet, index.html\n"
@@ -79,6 +86,28 @@ bool ParseTab(const std::string& written, CTabOption& tab) {
   return true;
 }
 
+bool ParsePage(const std::string& written, CPageOption& page) {
+  page.written = written;
+  size_t equals = written.find('=');
+  if (equals == std::string::npos) return false;
+  size_t colon = written.rfind(':', equals);
+  if (colon == std::string::npos || colon == 0) return false;
+  page.control = written.substr(0, colon);
+  const std::string number = written.substr(colon + 1, equals - colon - 1);
+  if (number.empty() || number.size() > 4 || number.find_first_not_of("0123456789") != std::string::npos) return false;
+  page.number = std::stoi(number);
+  if (page.number < 1) return false;
+  for (size_t from = equals + 1;;) {
+    size_t comma = written.find(',', from);
+    std::string id = written.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+    if (id.empty()) return false;
+    page.controls.push_back(id);
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ParseFitOptions(const std::vector<std::string>& args, CFitOptions& options, std::string& problem) {
@@ -105,6 +134,11 @@ bool ParseFitOptions(const std::vector<std::string>& args, CFitOptions& options,
       CTabOption tab;
       if (problem.empty() && !ParseTab(value, tab)) problem = "--tab " + value + " is not CONTROL=TEXT[|TEXT]...";
       options.tabs.push_back(tab);
+    } else if (cursor.TakeValue("--page", value, problem)) {
+      CPageOption page;
+      if (problem.empty() && !ParsePage(value, page))
+        problem = "--page " + value + " is not CONTROL:N=ID[,ID]... with N from 1";
+      options.pages.push_back(page);
     } else if (cursor.TakeValue("--format", value, problem)) {
       if (value == "text") {
         options.format = FitFormat::kText;

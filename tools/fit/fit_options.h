@@ -16,6 +16,15 @@ struct CTabOption {
   std::vector<std::string> texts;
 };
 
+// --page CONTROL:N=ID[,ID]...: the controls the program shows on the Nth
+// page (from 1) of a tab control, the others' hidden.
+struct CPageOption {
+  std::string written;  // as given, for the warnings
+  std::string control;  // the tab control's id: a number or the script's name
+  int number = 0;
+  std::vector<std::string> controls;
+};
+
 struct CFitOptions {
   tklang::CCommonOptions common;
   std::string module;
@@ -24,6 +33,7 @@ struct CFitOptions {
   std::vector<std::string> scripts;
   tkextract::CRcPreprocessSettings preprocess;
   std::vector<CTabOption> tabs;
+  std::vector<CPageOption> pages;
   std::string pictures;
   FitFormat format = FitFormat::kText;
 };

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,16 @@ struct CFitFinding {
   std::string languagePlace;  // "de.lang:57:1": the entry of the translation, empty for a built-in text
   std::string scriptPlace;    // "app.rc:57" when a script was given and names the control
   std::string message;        // the finding in words, as the text report prints it
+  int page = -1;              // its control's page in CFitRun::pages, else -1 (the plain picture)
+};
+
+// A page of a tab control (--page), pictured with its tab selected and
+// only its controls shown.
+struct CPagePicture {
+  int64_t tabControlId = 0;
+  int number = 0;             // its tab item, from 1
+  std::wstring title;         // the tab item's text as the dialog shows it
+  std::wstring picture;       // relative to the pictures folder; empty when none
 };
 
 // One dialog (or menu) in one language.
@@ -45,6 +56,7 @@ struct CFitRun {
   SIZE clientSize = {};       // the dialog's client area in pixels
   std::vector<CFitFinding> findings;
   std::wstring picture;       // the PNG written for it, relative to the pictures folder; empty when none
+  std::vector<CPagePicture> pages;  // its tab pages' pictures, in the order of the tab items
 };
 
 }  // namespace tkfit

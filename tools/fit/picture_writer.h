@@ -11,6 +11,7 @@
 
 #include "fit_language.h"
 #include "fit_results.h"
+#include "tab_pages.h"
 #include "tolka2_binding.h"
 
 namespace tkfit {
@@ -20,6 +21,7 @@ struct CPictureContext {
   const CTolka2Binding* tolka2 = nullptr;        // for the menus' translation
   const std::vector<CFitLanguage>* languages = nullptr;
   std::string folder;                            // --pictures DIR, UTF-8
+  const std::vector<CTabPage>* pages = nullptr;  // --page: each pictured of its own
 };
 
 class CPictureWriter {

@@ -17,7 +17,8 @@ class CFolderPictures : public CPictureWriter {
 
   void OnDialog(HWND dialog, CFitRun& run) override {
     std::string error;
-    if (!WriteDialogPicture(dialog, run, folder_, error)) {
+    static const std::vector<CTabPage> kNoPages;
+    if (!WriteDialogPictures(dialog, run, context_.pages != nullptr ? *context_.pages : kNoPages, folder_, error)) {
       problems_.push_back("the dialog " + Utf8(run.resourceName) + " in " + run.language + " is not pictured: " + error);
     }
   }

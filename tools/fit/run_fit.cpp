@@ -12,6 +12,7 @@
 #include "fit_options.h"
 #include "fit_report.h"
 #include "picture_writer.h"
+#include "tab_pages.h"
 #include "wide_text.h"
 
 namespace tkfit {
@@ -66,6 +67,18 @@ class CLoadedLanguages {
   const CTolka2Binding& tolka2_;
 };
 
+// A control's id as the command line gives it: a number, or a name that
+// a script defines.
+bool ControlIdOf(const std::string& written, const CScriptPlaces& places, int64_t& id) {
+  char* end = nullptr;
+  long long number = std::strtoll(written.c_str(), &end, 0);
+  if (!written.empty() && end != nullptr && *end == '\0') {
+    id = number;
+    return true;
+  }
+  return places.IdOf(written, id);
+}
+
 int CannotRun(std::ostream& err, const std::string& message) {
   err << kProgram << ": " << message << '\n';
   return tklang::kExitCannotRun;
@@ -116,16 +129,28 @@ int RunFit(const std::vector<std::string>& args, std::ostream& out, std::ostream
   std::vector<CTabItems> tabs;
   for (const CTabOption& option : options.tabs) {
     CTabItems items;
-    char* end = nullptr;
-    long long number = std::strtoll(option.control.c_str(), &end, 0);
-    if (end != nullptr && *end == '\0') {
-      items.controlId = number;
-    } else if (!places.IdOf(option.control, items.controlId)) {
+    if (!ControlIdOf(option.control, places, items.controlId)) {
       return CannotRun(err, "--tab: no script names a control " + option.control);
     }
     for (const std::string& text : option.texts) items.texts.push_back(Wide(text));
     tabs.push_back(std::move(items));
   }
+
+  std::vector<CTabPage> pages;
+  for (const CPageOption& option : options.pages) {
+    CTabPage page;
+    page.number = option.number;
+    if (!ControlIdOf(option.control, places, page.tabControlId))
+      return CannotRun(err, "--page " + option.written + ": no script names a control " + option.control);
+    for (const std::string& control : option.controls) {
+      int64_t id = 0;
+      if (!ControlIdOf(control, places, id))
+        return CannotRun(err, "--page " + option.written + ": no script names a control " + control);
+      page.controlIds.push_back(id);
+    }
+    pages.push_back(std::move(page));
+  }
+  CTabPageUse pageUse(pages);
 
   std::unique_ptr<CPictureWriter> pictures;
   if (!options.pictures.empty()) {
@@ -134,11 +159,14 @@ int RunFit(const std::vector<std::string>& args, std::ostream& out, std::ostream
     context.tolka2 = &tolka2;
     context.languages = &loaded.languages;
     context.folder = options.pictures;
+    context.pages = &pages;
     pictures = MakePictureWriter(context, problem);
     if (pictures == nullptr) return CannotRun(err, problem);
   }
-  DialogHook hook;
-  if (pictures != nullptr) hook = [&](HWND dialog, CFitRun& run) { pictures->OnDialog(dialog, run); };
+  DialogHook hook = [&](HWND dialog, CFitRun& run) {
+    pageUse.Note(dialog);
+    if (pictures != nullptr) pictures->OnDialog(dialog, run);
+  };
 
   // A dialog that cannot be created is named, and the others are still
   // measured; the run then ends with status 2.
@@ -162,6 +190,25 @@ int RunFit(const std::vector<std::string>& args, std::ostream& out, std::ostream
       if (!engine.TabItemsUsed(t)) {
         err << kProgram << ": warning: --tab " << options.tabs[t].control
             << ": no dialog has a tab control of that id; its items are not measured\n";
+      }
+    }
+    for (size_t p = 0; p < options.pages.size(); ++p) {
+      const CPageOption& option = options.pages[p];
+      if (!pageUse.TabFound(p)) {
+        err << kProgram << ": warning: --page " << option.written << ": no dialog has a tab control "
+            << option.control << "; the page is not pictured\n";
+        continue;
+      }
+      if (!pageUse.ItemFound(p)) {
+        err << kProgram << ": warning: --page " << option.written << ": the tab control " << option.control
+            << " has " << pageUse.MostItems(p) << (pageUse.MostItems(p) == 1 ? " item" : " items") << ", not "
+            << option.number << "; the page is not pictured\n";
+      }
+      for (size_t c = 0; c < option.controls.size(); ++c) {
+        if (!pageUse.ControlFound(p, c)) {
+          err << kProgram << ": warning: --page " << option.written << ": the dialog of the tab control "
+              << option.control << " has no control " << option.controls[c] << "\n";
+        }
       }
     }
   }

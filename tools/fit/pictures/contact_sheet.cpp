@@ -1,5 +1,8 @@
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fit_pictures.h"
@@ -46,12 +49,22 @@ std::string RelativeUrl(const std::wstring& file) {
   return out;
 }
 
-// One row: a dialog or a menu, by its resource name.
+// One cell: a run's plain picture (page -1) or one of its pages'.
+struct CSheetCell {
+  const CFitRun* run = nullptr;
+  int page = -1;
+};
+
+// One row: a dialog or a menu, by its resource name, or a tab page of a
+// dialog.
 struct CSheetRow {
   bool isMenu = false;
   std::wstring resourceName;
   std::string scriptName;
-  std::vector<const CFitRun*> cells;  // one per language, null where there is no run
+  int64_t tabControlId = 0;
+  int pageNumber = 0;      // from 1 for a page's row, else 0
+  std::wstring pageTitle;  // as the first run to have the page shows it
+  std::vector<CSheetCell> cells;  // one per language, no run where there is none
 };
 
 template <typename T>
@@ -99,17 +112,21 @@ std::string FindingItem(const CFitFinding& finding) {
   return item;
 }
 
-std::string Cell(const CFitRun* run, const std::string& rowTitle) {
+std::string Cell(const CSheetCell& sheetCell, const std::string& rowTitle) {
+  const CFitRun* run = sheetCell.run;
   if (run == nullptr) return "<td class=\"absent\">not run</td>\n";
   size_t fitting = 0;
   std::vector<const CFitFinding*> listed;
   for (const CFitFinding& finding : run->findings) {
+    if (finding.page != sheetCell.page) continue;
     if (finding.measured && finding.fits) ++fitting;
     else listed.push_back(&finding);
   }
+  const std::wstring& picture =
+      sheetCell.page < 0 ? run->picture : run->pages[static_cast<size_t>(sheetCell.page)].picture;
   std::string cell = "<td" + std::string(run->rightToLeft ? " class=\"rtl\"" : "") + "><figure>\n";
-  if (!run->picture.empty()) {
-    cell += "<a href=\"" + RelativeUrl(run->picture) + "\"><img src=\"" + RelativeUrl(run->picture) + "\" alt=\"" +
+  if (!picture.empty()) {
+    cell += "<a href=\"" + RelativeUrl(picture) + "\"><img src=\"" + RelativeUrl(picture) + "\" alt=\"" +
             Escaped(rowTitle + " in " + run->language) + "\"></a>\n";
   } else {
     cell += "<p class=\"no-picture\">no picture</p>\n";
@@ -150,6 +167,7 @@ const char kStyle[] =
     "li.warning{color:#b00}li.note{color:#a60}li.unmeasured{color:#555}"
     "li{margin-bottom:.3em}"
     "td.absent,.no-picture{color:#888;font-style:italic}"
+    ".page-name{font-style:italic}"
     ".legend .warning{border:2px solid #f00;padding:0 .3em}.legend .note{border:2px solid #ff8c00;padding:0 .3em}";
 
 }  // namespace
@@ -157,23 +175,41 @@ const char kStyle[] =
 std::string ContactSheetHtml(const std::vector<CFitRun>& runs) {
   std::vector<std::string> languages;
   std::vector<CSheetRow> rows;
-  std::vector<std::pair<bool, std::wstring>> rowKeys;
-  for (const CFitRun& run : runs) {
-    size_t column = PlaceOf(languages, run.language);
-    size_t row = PlaceOf(rowKeys, std::make_pair(run.isMenu, run.resourceName));
+  std::vector<std::tuple<bool, std::wstring, int64_t, int>> rowKeys;
+  const auto place = [&](const CFitRun& run, size_t column, int page) {
+    int64_t tab = page < 0 ? 0 : run.pages[static_cast<size_t>(page)].tabControlId;
+    int number = page < 0 ? 0 : run.pages[static_cast<size_t>(page)].number;
+    size_t row = PlaceOf(rowKeys, std::make_tuple(run.isMenu, run.resourceName, tab, number));
     if (row == rows.size()) {
       CSheetRow added;
       added.isMenu = run.isMenu;
       added.resourceName = run.resourceName;
+      added.tabControlId = tab;
+      added.pageNumber = number;
+      if (page >= 0) added.pageTitle = run.pages[static_cast<size_t>(page)].title;
       rows.push_back(added);
     }
     if (rows[row].scriptName.empty()) rows[row].scriptName = run.scriptName;
-    if (rows[row].cells.size() <= column) rows[row].cells.resize(column + 1, nullptr);
-    if (rows[row].cells[column] == nullptr) rows[row].cells[column] = &run;
+    if (rows[row].cells.size() <= column) rows[row].cells.resize(column + 1);
+    if (rows[row].cells[column].run == nullptr) rows[row].cells[column] = {&run, page};
+  };
+  for (const CFitRun& run : runs) {
+    size_t column = PlaceOf(languages, run.language);
+    place(run, column, -1);
+    for (size_t p = 0; p < run.pages.size(); ++p) place(run, column, static_cast<int>(p));
   }
+  // A dialog's pages right after the dialog, in the order they came.
+  std::stable_sort(rows.begin(), rows.end(), [&rowKeys](const CSheetRow& a, const CSheetRow& b) {
+    const auto first = [&rowKeys](const CSheetRow& row) {
+      for (size_t i = 0; i < rowKeys.size(); ++i)
+        if (std::get<0>(rowKeys[i]) == row.isMenu && std::get<1>(rowKeys[i]) == row.resourceName) return i;
+      return rowKeys.size();
+    };
+    return first(a) < first(b);
+  });
   size_t dialogs = 0;
   size_t problems = 0;
-  for (const CSheetRow& row : rows) dialogs += !row.isMenu;
+  for (const CSheetRow& row : rows) dialogs += !row.isMenu && row.pageNumber == 0;
   for (const CFitRun& run : runs)
     for (const CFitFinding& finding : run.findings) problems += finding.measured && !finding.fits;
 
@@ -183,7 +219,8 @@ std::string ContactSheetHtml(const std::vector<CFitRun>& runs) {
       "<title>tolka2-fit: " + Plural(dialogs, "dialog", "dialogs") + " in " +
       Plural(languages.size(), "language", "languages") + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
   page += "<h1>tolka2-fit</h1>\n<p class=\"legend\">" + Plural(dialogs, "dialog", "dialogs") + " and " +
-          Plural(rows.size() - dialogs, "menu", "menus") + " in " + Plural(languages.size(), "language", "languages") +
+          Plural(static_cast<size_t>(std::count_if(rows.begin(), rows.end(), [](const CSheetRow& r) { return r.isMenu; })),
+                 "menu", "menus") + " in " + Plural(languages.size(), "language", "languages") +
           ": " + (problems == 0 ? std::string("every text fits") : Plural(problems, "text does not fit", "texts do not fit")) +
           ". Outlined in the pictures: <span class=\"warning\">a translation that does not fit</span> "
           "<span class=\"note\">a built-in text that does not fit</span>.</p>\n";
@@ -191,13 +228,25 @@ std::string ContactSheetHtml(const std::vector<CFitRun>& runs) {
   for (const std::string& language : languages) page += "<th scope=\"col\">" + Escaped(language) + "</th>";
   page += "</tr>\n</thead>\n<tbody>\n";
   for (CSheetRow& row : rows) {
-    row.cells.resize(languages.size(), nullptr);
+    row.cells.resize(languages.size());
     std::string title = std::string(row.isMenu ? "menu " : "dialog ") +
                         (row.scriptName.empty() ? Utf8(row.resourceName) : row.scriptName);
-    page += "<tr>\n<th scope=\"row\">" + Escaped(row.isMenu ? "menu" : "dialog") + "<br>";
+    std::string pageName;
+    if (row.pageNumber > 0) {
+      pageName = "page " + std::to_string(row.pageNumber);
+      if (!row.pageTitle.empty()) pageName += ": " + Utf8(row.pageTitle);
+      title += ", " + pageName;
+    }
+    page += std::string("<tr") + (row.pageNumber > 0 ? " class=\"page\"" : "") + ">\n<th scope=\"row\">" +
+            Escaped(row.isMenu ? "menu" : "dialog") + "<br>";
     if (!row.scriptName.empty()) page += "<strong>" + Escaped(row.scriptName) + "</strong><br>";
+    if (row.pageNumber > 0) page += "<span class=\"page-name\">" + Escaped(pageName) + "</span><br>";
+    const bool hasPages = std::any_of(rows.begin(), rows.end(), [&row](const CSheetRow& other) {
+      return other.pageNumber > 0 && other.isMenu == row.isMenu && other.resourceName == row.resourceName;
+    });
+    if (row.pageNumber == 0 && hasPages) page += "<span class=\"page-name\">every page at once</span><br>";
     page += "<code>" + Escaped(row.resourceName) + "</code></th>\n";
-    for (const CFitRun* run : row.cells) page += Cell(run, title);
+    for (const CSheetCell& cell : row.cells) page += Cell(cell, title);
     page += "</tr>\n";
   }
   page += "</tbody>\n</table>\n</body>\n</html>\n";

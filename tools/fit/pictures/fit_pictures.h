@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fit_results.h"
+#include "tab_pages.h"
 
 namespace tkfit {
 
@@ -31,6 +32,17 @@ namespace tkfit {
 // False with the reason in `error` (run.picture then left empty).
 bool WriteDialogPicture(HWND dialog, CFitRun& run, const std::wstring& folder, std::string& error);
 
+// As WriteDialogPicture, and for each of `pages` whose tab control the
+// dialog has, with a tab item of its number, one more picture while the
+// dialog is shown: that tab selected, the page's controls shown and the
+// other pages' of that tab control hidden (the controls no page names
+// stay as they are), all put back after. run.pages lists them, in the
+// order of the tab items; each finding whose control is on a page is
+// outlined on that page's picture alone (finding.page), the others on
+// the plain picture.
+bool WriteDialogPictures(HWND dialog, CFitRun& run, const std::vector<CTabPage>& pages, const std::wstring& folder,
+                         std::string& error);
+
 // One language for the menus: what the runs are labelled with, and how a
 // menu is translated (empty: the built-in texts are pictured).
 struct CMenuLanguage {
@@ -50,8 +62,10 @@ std::vector<CFitRun> WriteMenuPictures(HMODULE module, const CMenuLanguage& lang
                                        std::vector<std::string>& problems);
 
 // Writes `folder`\index.html: one table, a row per dialog or menu (in the
-// order the runs first name them), a column per language (likewise), each
-// cell the run's picture with its findings listed under it.
+// order the runs first name them; a dialog's tab pages each in a row of
+// its own after the dialog's), a column per language (likewise), each
+// cell the run's picture with its findings listed under it (a page's
+// under the page's picture, the others under the plain one).
 bool WriteContactSheet(const std::wstring& folder, const std::vector<CFitRun>& runs, std::string& error);
 
 // The page itself, as WriteContactSheet writes it.

@@ -84,7 +84,7 @@ bool WriteWholeFile(const std::wstring& path, const std::string& bytes, std::str
   return true;
 }
 
-std::wstring PictureFileName(const std::wstring& resourceName, bool isMenu, const std::string& language) {
+std::wstring PictureFileName(const std::wstring& resourceName, bool isMenu, const std::string& language, int page) {
   std::wstring languageName;
   int size = MultiByteToWideChar(CP_UTF8, 0, language.data(), static_cast<int>(language.size()), nullptr, 0);
   if (size > 0) {
@@ -113,6 +113,7 @@ std::wstring PictureFileName(const std::wstring& resourceName, bool isMenu, cons
     swprintf(check, 16, L"-%08x", static_cast<unsigned>(NameCheck(Utf8(resourceName) + '\n' + language)));
     name += check;
   }
+  if (page > 0) name += L"~page" + std::to_wstring(page);
   return name + L".png";
 }
 

@@ -22,7 +22,8 @@ bool WriteWholeFile(const std::wstring& path, const std::string& bytes, std::str
 // resource's and the language's names with every character that is not a
 // letter, digit, '.' or '-' made '_', and, when that changed something, a
 // check of the exact names in hex so that two different pairs never share
-// a file.
-std::wstring PictureFileName(const std::wstring& resourceName, bool isMenu, const std::string& language);
+// a file. A tab page's picture (`page` from 1) ends in "~pageN", which no
+// other name holds.
+std::wstring PictureFileName(const std::wstring& resourceName, bool isMenu, const std::string& language, int page = 0);
 
 }  // namespace tkfit

@@ -1,6 +1,7 @@
 #include "window_capture.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tkfit {
 namespace {
@@ -113,6 +114,15 @@ class CShownForPicture {
 }  // namespace
 
 bool CaptureWindow(HWND window, CRgbImage& image, std::string& error) {
+  std::vector<CRgbImage> images;
+  if (!CaptureWindowStates(window, 1, [](size_t) {}, images, error)) return false;
+  image = std::move(images[0]);
+  return true;
+}
+
+bool CaptureWindowStates(HWND window, size_t states, const std::function<void(size_t)>& prepare,
+                         std::vector<CRgbImage>& images, std::string& error) {
+  images.clear();
   if (!IsWindow(window)) {
     error = "not a window";
     return false;
@@ -144,8 +154,9 @@ bool CaptureWindow(HWND window, CRgbImage& image, std::string& error) {
   // The window's offset within its top-level window.
   const int insideX = windowRect.left - rootRect.left;
   const int insideY = windowRect.top - rootRect.top;
-  {
-    CShownForPicture shown(window, root);
+  CShownForPicture shown(window, root);
+  for (size_t state = 0; state < states; ++state) {
+    prepare(state);
     for (int top = 0; top < height; top += screenHeight) {
       for (int left = 0; left < width; left += screenWidth) {
         // This part of the window at the screen's corner.
@@ -165,8 +176,9 @@ bool CaptureWindow(HWND window, CRgbImage& image, std::string& error) {
         }
       }
     }
+    images.emplace_back();
+    canvas.CopyTo(images.back());
   }
-  canvas.CopyTo(image);
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,13 @@ namespace tkfit {
 // device context and hidden again where it was; a window larger than the
 // screen is read in parts. Left-to-right pixels whatever the window's layout.
 bool CaptureWindow(HWND window, CRgbImage& image, std::string& error);
+
+// As CaptureWindow, `states` pictures while the window is shown once:
+// before picture i, `prepare(i)` changes what the window shows (its
+// children shown or hidden, a tab selected), and the window is painted
+// again.
+bool CaptureWindowStates(HWND window, size_t states, const std::function<void(size_t)>& prepare,
+                         std::vector<CRgbImage>& images, std::string& error);
 
 // Windows that are shown already (a window and its open pop-up menu), each
 // read through its own device context, the later ones over the earlier,

@@ -116,6 +116,31 @@ run(${FIT} --tab 999=Nowhere Z:${FIXTURE})
 if(NOT status EQUAL 0 OR NOT errors MATCHES "tolka2-fit: warning: --tab 999: no dialog has a tab control of that id; its items are not measured")
   message(FATAL_ERROR "--tab for no control: ${status} ${errors}")
 endif()
+# --page: what names nothing is a warning, what cannot be read an error.
+# Each case: its arguments joined with |, @, the exit status, @, what
+# stderr says (a regular expression).
+set(page_cases
+  "--page|999:1=300@0@warning: --page 999:1=300: no dialog has a tab control 999. the page is not pictured"
+  "--tab|IDC_TABS_FIT=Only|--script|fit_fixture.rc|--page|IDC_TABS_FIT:2=IDC_LEFT_FITS@0@warning: --page IDC_TABS_FIT:2=IDC_LEFT_FITS: the tab control IDC_TABS_FIT has 1 item, not 2. the page is not pictured"
+  "--tab|318=One|--page|318:1=300,4242@0@warning: --page 318:1=300,4242: the dialog of the tab control 318 has no control 4242\n"
+  "--script|fit_fixture.rc|--page|IDC_TABS_FIT:1=IDC_NOWHERE@2@--page IDC_TABS_FIT:1=IDC_NOWHERE: no script names a control IDC_NOWHERE"
+  "--page|318:0=300@2@--page 318:0=300 is not CONTROL:N=ID.,ID.... with N from 1"
+  "--page|318=300@2@--page 318=300 is not CONTROL:N=ID"
+  "--page|318:1=300,,301@2@--page 318:1=300,,301 is not CONTROL:N=ID")
+foreach(case IN LISTS page_cases)
+  string(REGEX MATCH "^([^@]*)@([0-9])@(.*)$" parsed "${case}")
+  string(REPLACE "|" ";" arguments "${CMAKE_MATCH_1}")
+  set(wanted_status ${CMAKE_MATCH_2})
+  set(wanted "${CMAKE_MATCH_3}")
+  run(${FIT} ${arguments} Z:${FIXTURE})
+  if(NOT status EQUAL wanted_status OR NOT errors MATCHES "${wanted}")
+    message(FATAL_ERROR "${arguments}: ${status} (expected ${wanted_status}), stderr lacks \"${wanted}\":\n${errors}")
+  endif()
+  # A page's parts that do name something are no warning.
+  if(wanted_status EQUAL 0 AND errors MATCHES "warning: --page.*warning: --page")
+    message(FATAL_ERROR "${arguments}: more than one warning:\n${errors}")
+  endif()
+endforeach()
 run(${FIT} --format xml Z:${FIXTURE})
 if(NOT status EQUAL 2 OR NOT errors MATCHES "--format xml is not text or json \\(see --help\\)")
   message(FATAL_ERROR "a wrong format: ${status} ${errors}")

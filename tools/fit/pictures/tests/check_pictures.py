@@ -9,6 +9,9 @@
   showed while the dialog was shown normally (left to right, right to left,
   a font that is not the system's);
 - a dialog larger than the screen is pictured whole;
+- a dialog with tab pages has a picture of each page that matches the
+  screen while the page is shown (its tab selected, only its controls
+  shown), each finding outlined on its own page's picture alone;
 - each menu's PNG holds one frame for every pop-up menu of its bar;
 - tidy reads index.html as HTML5 without a warning;
 - Chromium, headless, opens index.html from the folder: every image loads,
@@ -275,6 +278,7 @@ def main():
         fail("the driver wrote no check.txt")
         return 1
     outlines, frames, shown, wholes, menus, findings, table = {}, {}, [], [], [], [], None
+    differing = []
     with open(check_path, encoding="utf-8") as f:
         for line in f:
             words = line.rstrip("\n").split(" ")
@@ -284,6 +288,8 @@ def main():
                 frames[words[1]] = tuple(int(w) for w in words[2:8])
             elif words[0] == "shown":
                 shown.append((words[1], words[2]))
+            elif words[0] == "differ":
+                differing.append(words[1:])
             elif words[0] == "whole":
                 wholes.append(words[1])
             elif words[0] == "menu":
@@ -335,6 +341,13 @@ def main():
             check_whole(name, images[name])
     if not wholes:
         fail("no picture of a window larger than the screen was made")
+    for names in differing:
+        for i, first in enumerate(names):
+            for second in names[i + 1:]:
+                if first in images and second in images and images[first] == images[second]:
+                    fail("%s and %s, pictures of different tab pages, are the same" % (first, second))
+    if not differing:
+        fail("no pictures of tab pages were made")
     for name, popups in menus:
         if name in images:
             check_menu(name, images[name], popups)

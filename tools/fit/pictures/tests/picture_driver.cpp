@@ -230,6 +230,114 @@ void PictureDialog(int dialogId, const char* scriptName, const CLanguage& langua
   DestroyWindow(dialog);
 }
 
+// The frame line of a picture: where the client area is in the window.
+void NoteFrame(FILE* check, HWND dialog, const std::wstring& picture) {
+  RECT place, clientArea;
+  GetWindowRect(dialog, &place);
+  GetClientRect(dialog, &clientArea);
+  MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&clientArea), 2);
+  std::fprintf(check, "frame %s %ld %ld %ld %ld %ld %ld\n", Narrow(picture).c_str(),
+               std::min(clientArea.left, clientArea.right) - place.left, clientArea.top - place.top,
+               std::max(clientArea.left, clientArea.right) - place.left, clientArea.bottom - place.top,
+               place.right - place.left, place.bottom - place.top);
+}
+
+void NoteOutlineIn(FILE* check, HWND dialog, int id, const std::wstring& picture, const char* colour) {
+  tkfit::CFitRun named;
+  named.picture = picture;
+  NoteOutline(check, dialog, id, named, colour);
+}
+
+// The dialog as a program shows its tab's page (0: as it was made), on
+// the screen, for the picture the page's PNG must match.
+bool SaveShownPage(HWND dialog, int page, const std::wstring& path) {
+  const int pages[2][2] = {{IDC_FIRST_LABEL, IDC_FIRST_BOX}, {IDC_SECOND_LABEL, IDC_SECOND_LIST}};
+  HWND tabs = GetDlgItem(dialog, IDC_TABS);
+  if (page > 0) {
+    SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(page - 1), 0);
+    for (int p = 0; p < 2; ++p)
+      for (int id : pages[p]) ShowWindow(GetDlgItem(dialog, id), p == page - 1 ? SW_SHOWNA : SW_HIDE);
+  }
+  bool saved = SaveShownDialog(dialog, path);
+  SendMessageW(tabs, TCM_SETCURSEL, 0, 0);
+  for (const auto& ids : pages)
+    for (int id : ids) ShowWindow(GetDlgItem(dialog, id), SW_SHOWNA);
+  return saved;
+}
+
+// A dialog with a tab control of two pages: a picture of it as made and
+// one of each page, its tab selected and only its controls shown, each
+// finding outlined on its page's picture.
+void PictureTabPages(const CLanguage& language, const std::wstring& out, FILE* check,
+                     std::vector<tkfit::CFitRun>& runs) {
+  HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_TABS), nullptr, PlainDialogProc, 0);
+  if (dialog == nullptr) {
+    Fail("cannot create the dialog with tab pages");
+    return;
+  }
+  HWND tabs = GetDlgItem(dialog, IDC_TABS);
+  const wchar_t* titles[] = {L"One", L"Two"};
+  for (int i = 0; i < 2; ++i) {
+    TCITEMW item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<wchar_t*>(titles[i]);
+    SendMessageW(tabs, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+  }
+  if (language.index >= 0 && tkTranslateDialogW(language.index, dialog) != 1) Fail("tkTranslateDialogW failed");
+  if (language.rightToLeft && tkSetDialogLayout(dialog, 1) != 1) Fail("tkSetDialogLayout failed");
+
+  tkfit::CFitRun run;
+  run.resourceName = L"#" + std::to_wstring(IDD_TABS);
+  run.scriptName = "IDD_TABS";
+  run.language = language.name;
+  run.rightToLeft = language.rightToLeft;
+  const auto warning = tkfit::FitSeverity::kWarning;
+  run.findings.push_back(Finding(dialog, IDC_FIRST_LABEL, "static", "IDC_FIRST_LABEL", false, warning, language, 20));
+  run.findings.push_back(Finding(dialog, IDC_FIRST_BOX, "check box", "IDC_FIRST_BOX", true, warning, language, 21));
+  run.findings.push_back(Finding(dialog, IDC_SECOND_LABEL, "static", "IDC_SECOND_LABEL", false, warning, language, 22));
+  run.findings.push_back(Finding(dialog, IDC_NO_PAGE, "push button", "IDC_NO_PAGE", false, warning, language, 24));
+  // The second page first: the pictures go by the tab items' order.
+  std::vector<tkfit::CTabPage> pages = {{IDC_TABS, 2, {IDC_SECOND_LABEL, IDC_SECOND_LIST}},
+                                        {IDC_TABS, 1, {IDC_FIRST_LABEL, IDC_FIRST_BOX}},
+                                        {IDC_TABS, 3, {IDC_NO_PAGE}}};  // no third tab item: not pictured
+  std::string error;
+  if (!tkfit::WriteDialogPictures(dialog, run, pages, out, error)) {
+    Fail("WriteDialogPictures(IDD_TABS, " + std::string(language.name) + "): " + error);
+  } else if (run.pages.size() != 2 || run.pages[0].number != 1 || run.pages[1].number != 2 ||
+             run.pages[0].title != L"One" || run.pages[1].title != L"Two" || run.pages[0].picture.empty() ||
+             run.pages[1].picture.empty() || run.pages[0].picture == run.pages[1].picture ||
+             run.pages[0].picture == run.picture) {
+    Fail("the tab pages' pictures are not the two pages, in order, each a file of its own");
+  } else {
+    const int wantedPages[] = {0, 0, 1, -1};
+    for (size_t i = 0; i < run.findings.size(); ++i)
+      if (run.findings[i].page != wantedPages[i]) Fail("the finding " + Narrow(run.findings[i].shown) + " is on the wrong page");
+    if (SendMessageW(tabs, TCM_GETCURSEL, 0, 0) != 0) Fail("the tab control's selection is not put back");
+    for (int id : {IDC_FIRST_LABEL, IDC_FIRST_BOX, IDC_SECOND_LABEL, IDC_SECOND_LIST, IDC_NO_PAGE})
+      if ((GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & WS_VISIBLE) == 0) Fail("a page's control is left hidden");
+    if (IsWindowVisible(dialog)) Fail("the dialog with tab pages is left shown");
+
+    // Each finding outlined on its own page's picture and no other.
+    const std::wstring pictures[] = {run.picture, run.pages[0].picture, run.pages[1].picture};
+    const int outlined[] = {IDC_NO_PAGE, IDC_FIRST_LABEL, IDC_SECOND_LABEL};
+    for (int p = 0; p < 3; ++p) {
+      NoteFrame(check, dialog, pictures[p]);
+      for (int id : outlined) NoteOutlineIn(check, dialog, id, pictures[p], id == outlined[p] ? "red" : "none");
+      NoteOutlineIn(check, dialog, IDC_FIRST_BOX, pictures[p], "none");
+      std::wstring truth = pictures[p] + L".shown.ppm";
+      if (!SaveShownPage(dialog, p, out + L"\\" + truth)) Fail("cannot picture the shown page");
+      std::fprintf(check, "shown %s %s\n", Narrow(pictures[p]).c_str(), Narrow(truth).c_str());
+    }
+    // The pages look different: their pictures test the pages shown.
+    std::fprintf(check, "differ %s %s %s\n", Narrow(pictures[0]).c_str(), Narrow(pictures[1]).c_str(),
+                 Narrow(pictures[2]).c_str());
+    for (const auto& finding : run.findings)
+      if (!finding.fits) std::fprintf(check, "finding %s\n", Narrow(finding.shown).c_str());
+  }
+  runs.push_back(run);
+  DestroyWindow(dialog);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -268,6 +376,8 @@ int wmain(int argc, wchar_t** argv) {
     PictureDialog(IDD_SERIF, "IDD_SERIF", language, pictures, check, runs);
   }
   PictureDialog(IDD_LARGE, "IDD_LARGE", languages[0], pictures, check, runs);
+  PictureTabPages(languages[0], pictures, check, runs);
+  PictureTabPages(languages[2], pictures, check, runs);
   // A page inside a hidden window of its own.
   HWND pageHost = CreateWindowExW(0, L"Static", L"Pages", WS_OVERLAPPEDWINDOW, 200, 150, 500, 250, nullptr, nullptr,
                                   nullptr, nullptr);
@@ -307,8 +417,9 @@ int wmain(int argc, wchar_t** argv) {
   if (module != nullptr) FreeLibrary(module);
 
   if (!tkfit::WriteContactSheet(pictures, runs, error)) Fail("WriteContactSheet: " + error);
-  // Four dialogs and two menus, in three languages.
-  std::fprintf(check, "table 6 %zu\n", languages.size());
+  // Five dialogs (one with two tab pages, a row each) and two menus, in
+  // three languages.
+  std::fprintf(check, "table 9 %zu\n", languages.size());
   std::fclose(check);
   for (const CLanguage& language : languages)
     if (language.index >= 0) tkReset(language.index);
