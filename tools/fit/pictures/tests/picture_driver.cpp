@@ -55,8 +55,9 @@ std::wstring WindowText(HWND window) {
 
 INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
-// The pixels of the screen over `area`, as a binary PPM.
-bool SaveScreenPpm(const RECT& area, const std::wstring& path) {
+// The pixels of the screen over `area`, as a binary PPM; empty when they
+// cannot be read.
+std::string ScreenPpm(const RECT& area) {
   const int width = area.right - area.left, height = area.bottom - area.top;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
@@ -78,8 +79,27 @@ bool SaveScreenPpm(const RECT& area, const std::wstring& path) {
   DeleteObject(bitmap);
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
+  return copied ? file : std::string();
+}
+
+void PumpMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+}
+
+// The screen over `area` once what it shows has settled: two reads 50 ms
+// apart that agree (a busy machine may paint a window late), within 5 s.
+bool SaveSettledScreenPpm(const RECT& area, const std::wstring& path) {
+  std::string file = ScreenPpm(area);
+  for (int round = 0; round < 100; ++round) {
+    PumpMessages();
+    Sleep(50);
+    std::string again = ScreenPpm(area);
+    if (!again.empty() && again == file) break;
+    file = std::move(again);
+  }
   FILE* out = _wfopen(path.c_str(), L"wb");
-  if (!copied || out == nullptr) return false;
+  if (file.empty() || out == nullptr) return false;
   bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
   return std::fclose(out) == 0 && written;
 }
@@ -91,13 +111,13 @@ bool SaveShownDialog(HWND dialog, const std::wstring& path) {
   GetWindowRect(dialog, &before);
   SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
   for (int round = 0; round < 10; ++round) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    PumpMessages();
     Sleep(50);
   }
+  RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   RECT area;
   GetWindowRect(dialog, &area);
-  bool saved = SaveScreenPpm(area, path);
+  bool saved = SaveSettledScreenPpm(area, path);
   SetWindowPos(dialog, HWND_NOTOPMOST, before.left, before.top, 0, 0, SWP_NOSIZE | SWP_HIDEWINDOW | SWP_NOACTIVATE);
   return saved;
 }
