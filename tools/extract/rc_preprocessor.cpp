@@ -691,4 +691,17 @@ void CRcPreprocessor::Paste(CRcToken& left, const CRcToken& right) {
   left.noExpand = false;
 }
 
+bool ParseDefine(const std::string& written, CRcDefine& define) {
+  size_t equals = written.find('=');
+  define.name = written.substr(0, equals);
+  define.value = equals == std::string::npos ? "1" : written.substr(equals + 1);
+  if (define.name.empty()) return false;
+  for (size_t i = 0; i < define.name.size(); ++i) {
+    char c = define.name[i];
+    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
+  }
+  return true;
+}
+
 }  // namespace tkextract

@@ -31,6 +31,9 @@ struct CRcDefine {
   bool undefine = false;  // -U NAME
 };
 
+// NAME or NAME=VALUE, as -D takes it; false when NAME is not a name.
+bool ParseDefine(const std::string& written, CRcDefine& define);
+
 struct CRcPreprocessSettings {
   bool preprocess = true;  // false: only #pragma code_page is read; no macros, includes or conditions
   bool includes = true;    // false: every #include is passed over

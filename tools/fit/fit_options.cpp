@@ -60,19 +60,6 @@ const char kFitHelp[] =
 
 namespace {
 
-bool ParseDefine(const std::string& written, tkextract::CRcDefine& define) {
-  size_t equals = written.find('=');
-  define.name = written.substr(0, equals);
-  define.value = equals == std::string::npos ? "1" : written.substr(equals + 1);
-  if (define.name.empty()) return false;
-  for (size_t i = 0; i < define.name.size(); ++i) {
-    char c = define.name[i];
-    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-    if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
-  }
-  return true;
-}
-
 bool ParseTab(const std::string& written, CTabOption& tab) {
   size_t equals = written.find('=');
   if (equals == std::string::npos || equals == 0 || equals + 1 >= written.size()) return false;
@@ -120,11 +107,11 @@ bool ParseFitOptions(const std::vector<std::string>& args, CFitOptions& options,
       options.preprocess.includeFolders.push_back(value);
     } else if (cursor.TakeValue("--define", value, problem) || cursor.TakeValue("-D", value, problem)) {
       tkextract::CRcDefine define;
-      if (problem.empty() && !ParseDefine(value, define)) problem = "-D " + value + " is not NAME or NAME=VALUE";
+      if (problem.empty() && !tkextract::ParseDefine(value, define)) problem = "-D " + value + " is not NAME or NAME=VALUE";
       options.preprocess.defines.push_back(define);
     } else if (cursor.TakeValue("--undefine", value, problem) || cursor.TakeValue("-U", value, problem)) {
       tkextract::CRcDefine define;
-      if (problem.empty() && (!ParseDefine(value, define) || value.find('=') != std::string::npos))
+      if (problem.empty() && (!tkextract::ParseDefine(value, define) || value.find('=') != std::string::npos))
         problem = "-U " + value + " is not the name of a macro";
       define.undefine = true;
       options.preprocess.defines.push_back(define);
