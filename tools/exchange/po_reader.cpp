@@ -153,8 +153,11 @@ class CPoParser {
       // like another kind.
       size_t first = comment.find_first_not_of(' ');
       bool mark = first != std::string::npos && comment.compare(first, std::string::npos, kTrailerMark) == 0;
+      // A comment of the language file never begins with '.' (that is a
+      // note), so the writer never spaces one that does: "# .x" keeps it.
       if (first == std::string::npos ? comment.size() > 1
-                                     : first > 0 && (std::string(".:,|~").find(comment[first]) != std::string::npos ||
+                                     : first > 0 && ((std::string(".:,|~").find(comment[first]) != std::string::npos &&
+                                                      !(comment[first] == '.' && first == 1)) ||
                                                      (mark && first > 1)))
         comment.erase(0, 1);
       // A lone "# " is a blank line of the header; "# tolka2-trailer:" its mark.

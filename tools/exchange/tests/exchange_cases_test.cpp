@@ -202,6 +202,21 @@ TEST(PoReader, ACrAloneEndsALine) {
   EXPECT_EQ(again.diagnostics.errors(), 0u) << again.messages.str();
 }
 
+// A translator's comment that begins with '.' or ':' after the space stays a
+// comment of the language file, not a note or a place, and so does one that
+// the writer spaced.
+TEST(PoReader, ACommentLikeAnotherKindStaysAComment) {
+  CRun run;
+  tkexchange::CPoRead read =
+      ReadPoText(std::string(kHeader) + "# .not a note\n#  .spaced\n# :colon\nmsgid \"k\"\nmsgstr \"v\"\n", run);
+  std::string lang = tklang::WriteLanguageFile(read.file);
+  EXPECT_EQ(lang, "// .not a note\n// .spaced\n//:colon\n\"k\" = \"v\"\n");
+  CRun again;
+  tklang::CLanguageFile model = tklang::ReadLanguageFile("t.lang", lang, again.diagnostics);
+  ASSERT_EQ(model.entries.size(), 1u);
+  EXPECT_TRUE(model.entries[0].notes.empty());
+}
+
 TEST(PoReader, BytesNotInTheCharsetAreAnErrorAtTheirLine) {
   CRun run;
   ReadPoText("msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=EUC-JP\\n\"\n\nmsgid \"k\"\nmsgstr \"\xFF\xFF\"\n", run);
