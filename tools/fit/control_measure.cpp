@@ -236,18 +236,14 @@ void MeasureTabItems(HWND tabs, std::vector<CFitFinding>& findings) {
   }
   int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
-    wchar_t buffer[1024] = {};
-    TCITEMW item = {};
-    item.mask = TCIF_TEXT;
-    item.pszText = buffer;
-    item.cchTextMax = 1024;
-    if (SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)) == 0) continue;
+    std::wstring text;
+    if (!TabItemText(tabs, i, text)) continue;
     RECT r = {};
     SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
     CFitFinding f;
     f.kind = "tab item";
     f.tabItem = i;
-    f.shown = buffer;
+    f.shown = text;
     // The item's text between its paddings, as far as the control shows it.
     int shownRight = std::min<LONG>(r.right, rowRight);
     f.availableWidth = std::max<LONG>(shownRight - r.left - 2 * kTabItemPadding, 0);
@@ -256,6 +252,17 @@ void MeasureTabItems(HWND tabs, std::vector<CFitFinding>& findings) {
     f.controlRect = r;
     findings.push_back(f);
   }
+}
+
+bool TabItemText(HWND tabs, int index, std::wstring& text) {
+  wchar_t buffer[1024] = {};
+  TCITEMW item = {};
+  item.mask = TCIF_TEXT;
+  item.pszText = buffer;
+  item.cchTextMax = 1024;
+  bool read = SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)) != 0;
+  text = read ? buffer : L"";
+  return read;
 }
 
 }  // namespace tkfit

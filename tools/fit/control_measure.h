@@ -27,4 +27,8 @@ void MeasureControl(HWND control, const std::string& kind, CFitFinding& finding)
 // against the item's rectangle as far as the control shows it.
 void MeasureTabItems(HWND tabs, std::vector<CFitFinding>& findings);
 
+// The text of the tab control's item `index` (up to 1023 units); false,
+// leaving `text` empty, when the control gives none.
+bool TabItemText(HWND tabs, int index, std::wstring& text);
+
 }  // namespace tkfit

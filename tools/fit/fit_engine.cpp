@@ -88,13 +88,9 @@ std::vector<std::wstring> TabTexts(HWND tabs) {
   std::vector<std::wstring> texts;
   int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
-    wchar_t buffer[1024] = {};
-    TCITEMW item = {};
-    item.mask = TCIF_TEXT;
-    item.pszText = buffer;
-    item.cchTextMax = 1024;
-    SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-    texts.push_back(buffer);
+    std::wstring text;
+    TabItemText(tabs, i, text);
+    texts.push_back(text);
   }
   return texts;
 }
