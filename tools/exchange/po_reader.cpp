@@ -25,7 +25,7 @@ struct CPoString {
 };
 
 struct CPoEntry {
-  std::vector<std::string> comments;
+  std::vector<CPoString> comments;  // the translator's, each at its line
   std::vector<std::string> notes;
   std::vector<std::string> places;
   std::vector<std::string> flags;
@@ -163,7 +163,7 @@ class CPoParser {
       // A lone "# " is a blank line of the header; "# tolka2-trailer:" its mark.
       if (rest == " ") comment = tklang::kBlankLine;
       if (mark && first == 1) comment = kTrailerToken;
-      current_.comments.push_back(std::move(comment));
+      current_.comments.push_back(CPoString{std::move(comment), line});
     }
   }
 
@@ -378,7 +378,7 @@ class CPoParser {
   std::vector<CPoEntry> entries_;
 
  public:
-  std::vector<std::string> trailing_;
+  std::vector<CPoString> trailing_;
 };
 
 // The header's charset, read from the bytes as they are (every charset a
@@ -409,9 +409,9 @@ class CModelMaker {
       At(entry.id.line, Severity::kError, "an entry with an empty msgid that is not the header is not imported");
       return;
     }
-    for (std::string& comment : entry.comments) {
-      if (comment == tklang::kBlankLine) comment = " ";  // in an entry, a comment of one space
-      if (comment == kTrailerToken) comment = std::string(" ") + kTrailerMark;
+    for (CPoString& comment : entry.comments) {
+      if (comment.text == tklang::kBlankLine) comment.text = " ";  // in an entry, a comment of one space
+      if (comment.text == kTrailerToken) comment.text = std::string(" ") + kTrailerMark;
     }
     bool escaped = false;
     std::vector<std::string> notes;
@@ -478,12 +478,11 @@ class CModelMaker {
         if (entry.hasPrevious) NotKept("the previous texts of obsolete entries (#~|)");
         if (fuzzy) NotKept("the fuzzy flag of obsolete entries");
         made.pair.value = value;
-        made.comments = entry.comments;
+        made.comments = Comments(entry.comments, tklang::CommentPlace::kLoose);
         result_.file.retired.push_back(std::move(made));
         continue;
       }
       if (p == 0) {
-        made.comments = entry.comments;
         made.notes = notes;
         made.references = entry.places;
       }
@@ -494,15 +493,23 @@ class CModelMaker {
       } else {
         made.pair.value = value;
       }
-      tklang::SortComments(made);
-      if (!Unique(made, !entry.hasContext && !entry.hasPlural)) continue;
-      result_.file.entries.push_back(std::move(made));
+      // The entry's own review stands below its comments: of a comment of
+      // that form, the reader keeps a comment.
+      tklang::CommentPlace place =
+          made.review ? tklang::CommentPlace::kAboveReviewedEntry : tklang::CommentPlace::kAboveEntry;
+      tklang::CEntry* kept = Keep(std::move(made), !entry.hasContext && !entry.hasPlural);
+      if (kept != nullptr && p == 0) kept->comments = Comments(entry.comments, place);
     }
   }
 
-  void AddTrailing(const std::vector<std::string>& comments) {
-    for (const std::string& comment : comments)
-      result_.file.trailer.push_back(comment == kTrailerToken ? std::string(" ") + kTrailerMark : comment);
+  void AddTrailing(const std::vector<CPoString>& comments) {
+    for (const CPoString& comment : comments) {
+      if (comment.text == kTrailerToken) {
+        result_.file.trailer.push_back(std::string(" ") + kTrailerMark);
+      } else {
+        result_.file.trailer.push_back(Comment(comment, tklang::CommentPlace::kLoose));
+      }
+    }
   }
 
  private:
@@ -516,6 +523,23 @@ class CModelMaker {
     diagnostics_.At(path_, {line, 1}, severity, message);
   }
 
+  // A translator's comment as the language file's, written at `place`: one
+  // that would read as another kind of line there is kept a comment.
+  std::string Comment(const CPoString& comment, tklang::CommentPlace place) {
+    std::string text = comment.text;
+    if (const char* kind = tklang::KeepAsComment(text, place)) {
+      At(comment.line, Severity::kWarning,
+         std::string("a comment that reads like ") + kind +
+             " of a language file is kept as a comment, with a space before it");
+    }
+    return text;
+  }
+  std::vector<std::string> Comments(const std::vector<CPoString>& comments, tklang::CommentPlace place) {
+    std::vector<std::string> texts;
+    for (const CPoString& comment : comments) texts.push_back(Comment(comment, place));
+    return texts;
+  }
+
   void NotKept(const std::string& what) {
     if (std::find(result_.notKept.begin(), result_.notKept.end(), what) == result_.notKept.end())
       result_.notKept.push_back(what);
@@ -524,13 +548,15 @@ class CModelMaker {
   // A text given twice (through contexts or plurals): once when the
   // translations agree, an error naming both lines when they do not. The
   // entry without a context or plural wins, as gettext gives its translation
-  // for the text alone; otherwise the first.
-  bool Unique(tklang::CEntry& made, bool plain) {
+  // for the text alone; otherwise the first. Returns the entry of the file
+  // that `made` became, if any.
+  tklang::CEntry* Keep(tklang::CEntry made, bool plain) {
     std::string libraryKey = tklang::LibraryKey(made.pair);
     auto found = seen_.find(libraryKey);
     if (found == seen_.end()) {
       seen_[libraryKey] = {result_.file.entries.size(), made.line, plain};
-      return true;
+      result_.file.entries.push_back(std::move(made));
+      return &result_.file.entries.back();
     }
     CSeen& seen = found->second;
     tklang::CEntry& earlier = result_.file.entries[seen.index];
@@ -541,7 +567,7 @@ class CModelMaker {
     if (earlier.pair.value == made.pair.value && sameReview(earlier, made)) {
       At(made.line, Severity::kWarning,
          "the same text as at line " + std::to_string(seen.line) + ", with the same translation: imported once");
-      return false;
+      return nullptr;
     }
     bool replace = plain && !seen.plain;
     uint32_t kept = replace ? made.line : seen.line;
@@ -549,22 +575,21 @@ class CModelMaker {
        "the same text as at line " + std::to_string(seen.line) +
            " with another translation; the library holds one translation of a text: the one at line " +
            std::to_string(kept) + (replace ? ", without a context, is imported" : " is imported"));
-    if (replace) {
-      earlier = std::move(made);
-      seen.line = kept;
-      seen.plain = true;
-    }
-    return false;
+    if (!replace) return nullptr;
+    earlier = std::move(made);
+    seen.line = kept;
+    seen.plain = true;
+    return &earlier;
   }
 
   void AddHeader(const CPoEntry& entry) {
     bool trailer = false;
-    for (const std::string& comment : entry.comments) {
-      if (comment == kTrailerToken) {
+    for (const CPoString& comment : entry.comments) {
+      if (comment.text == kTrailerToken) {
         trailer = true;
         continue;
       }
-      (trailer ? result_.file.trailer : result_.file.header).push_back(comment);
+      (trailer ? result_.file.trailer : result_.file.header).push_back(Comment(comment, tklang::CommentPlace::kLoose));
     }
     if (!entry.notes.empty() || !entry.places.empty()) NotKept("the header entry's notes and places");
     // Header fields, one a line.

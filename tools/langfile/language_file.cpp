@@ -158,6 +158,30 @@ void SortComments(CEntry& entry) {
   }
 }
 
+namespace {
+
+const char* ReadAsOwnLine(const std::string& comment, CommentPlace place) {
+  CTextPair pair;
+  std::string text;
+  if (ReadRetiredComment(comment, pair)) return "a retired entry";
+  if (place == CommentPlace::kLoose) return nullptr;
+  if (ReadNoteComment(comment, text)) return "a note";
+  if (ReadReferenceComment(comment, text)) return "a place";
+  if (place == CommentPlace::kAboveEntry && ReadReviewComment(comment, pair)) return "a review line";
+  return nullptr;
+}
+
+}  // namespace
+
+const char* KeepAsComment(std::string& comment, CommentPlace place) {
+  const char* kind = ReadAsOwnLine(comment, place);
+  if (kind == nullptr) return nullptr;
+  do {
+    comment.insert(0, 1, ' ');
+  } while (ReadAsOwnLine(comment, place) != nullptr);
+  return kind;
+}
+
 void DropReview(CEntry& entry) {
   entry.review.reset();
   CTextPair pair;

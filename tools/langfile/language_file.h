@@ -84,6 +84,20 @@ std::string RetiredComment(const CTextPair& pair);                 // " retired:
 // translator's, as the writer puts them above the references).
 void SortComments(CEntry& entry);
 
+// Where a translator's comment stands in a language file: above an entry,
+// above one with a review line of its own (written below the comments, so
+// that a line of that form among them stays a comment), or loose (in the
+// header, the trailer, above a retired entry), where only a retired entry's
+// form is read as something else.
+enum class CommentPlace { kAboveEntry, kAboveReviewedEntry, kLoose };
+
+// Keeps `comment`, to be written at `place`, a comment for the reader: one
+// it would take for one of the tools' own lines gets a space before it
+// ("  review: ..."), or two where one space makes a place of it (".rc:17").
+// Returns what the reader would have taken it for ("a note", "a place", "a
+// review line", "a retired entry"), or nullptr when it is left as it is.
+const char* KeepAsComment(std::string& comment, CommentPlace place);
+
 // A translated text needs no review: the review and every line of its
 // form among the comments go.
 void DropReview(CEntry& entry);
