@@ -18,13 +18,33 @@ const char kNs11[] = "urn:oasis:names:tc:xliff:document:1.1";  // read as 1.2, w
 const char kNs12[] = "urn:oasis:names:tc:xliff:document:1.2";
 const char kNs20[] = "urn:oasis:names:tc:xliff:document:2.0";
 
+// A translator's note and where it begins.
+struct CComment {
+  std::string text;
+  tklang::CSourcePosition at;
+};
+
+// A comment of the translator's as the language file's, written at
+// `place`: one that would read as another kind of line there is kept a
+// comment, with a warning at `at`.
+std::string KeptComment(std::string text, tklang::CommentPlace place, const std::string& path,
+                        tklang::CSourcePosition at, tklang::CDiagnostics& diagnostics) {
+  if (const char* kind = tklang::KeepAsComment(text, place)) {
+    diagnostics.At(path, at, Severity::kWarning,
+                   std::string("a comment that reads like ") + kind +
+                       " of a language file is kept as a comment, with a space before it");
+  }
+  return text;
+}
+
 struct CUnit {
   uint32_t line = 0;
   std::string name;  // resname or name: the key's escaped form, if any
   std::string source, target;
   bool hasTarget = false;
   std::string state, subState;
-  std::vector<std::string> comments, notes, places;
+  std::vector<CComment> comments;
+  std::vector<std::string> notes, places;
   bool hasReviewSource = false;
   std::string reviewSource, reviewTarget;
   bool hasReviewTarget = false;
@@ -77,11 +97,11 @@ class CXliffParser {
     return "";
   }
 
-  void At(Severity severity, const std::string& message) {
-    diagnostics_.At(path_, {static_cast<uint32_t>(XML_GetCurrentLineNumber(parser_)),
-                            static_cast<uint32_t>(XML_GetCurrentColumnNumber(parser_) + 1)},
-                    severity, message);
+  tklang::CSourcePosition Here() const {
+    return {static_cast<uint32_t>(XML_GetCurrentLineNumber(parser_)),
+            static_cast<uint32_t>(XML_GetCurrentColumnNumber(parser_) + 1)};
   }
+  void At(Severity severity, const std::string& message) { diagnostics_.At(path_, Here(), severity, message); }
 
   std::string* TextTarget() {
     switch (text_) {
@@ -160,6 +180,7 @@ class CXliffParser {
     } else if (name == "note") {
       text_ = kNote;
       buffer_.clear();
+      noteAt_ = Here();
       noteKind_ = AttributeOf(attributes, version_ != 20 ? "from" : "category");
     } else if (name == "context" && inUnit_) {
       text_ = kContext;
@@ -235,11 +256,14 @@ class CXliffParser {
   void EndNote() {
     tklang::CLanguageFile& file = result_->file;
     if (!inUnit_) {
-      if (noteKind_ == "header") file.header.push_back(buffer_);
+      const auto kept = [&](std::string text) {
+        return KeptComment(std::move(text), tklang::CommentPlace::kLoose, path_, noteAt_, diagnostics_);
+      };
+      if (noteKind_ == "header") file.header.push_back(kept(buffer_));
       else if (noteKind_ == "header-blank") file.header.push_back(tklang::kBlankLine);
-      else if (noteKind_ == "trailer") file.trailer.push_back(buffer_);
+      else if (noteKind_ == "trailer") file.trailer.push_back(kept(buffer_));
       else if (noteKind_ == "trailer-blank") file.trailer.push_back(tklang::kBlankLine);
-      else file.header.push_back(" " + buffer_);
+      else file.header.push_back(kept(" " + buffer_));
       return;
     }
     if (noteKind_ == "developer") {
@@ -253,10 +277,10 @@ class CXliffParser {
       unit_.hasReviewTarget = true;
       unit_.reviewTarget = buffer_;
     } else if (noteKind_ == "translator") {
-      unit_.comments.push_back(buffer_);
+      unit_.comments.push_back({buffer_, noteAt_});
     } else {
       // A note a CAT tool or a reviewer added: a comment of the translator's.
-      unit_.comments.push_back(" " + buffer_);
+      unit_.comments.push_back({" " + buffer_, noteAt_});
     }
   }
 
@@ -285,7 +309,6 @@ class CXliffParser {
       diagnostics_.At(path_, {unit_.line, 1}, Severity::kWarning, "a unit with an empty source is left out");
       return;
     }
-    entry.comments = unit_.comments;
     entry.notes = unit_.notes;
     entry.references = unit_.places;
     std::string target = unit_.hasTarget ? unit_.target : "";
@@ -311,6 +334,11 @@ class CXliffParser {
                           "; the library holds one translation of a text: that one is imported");
       return;
     }
+    // The entry's own review stands below its comments.
+    tklang::CommentPlace place =
+        entry.review ? tklang::CommentPlace::kAboveReviewedEntry : tklang::CommentPlace::kAboveEntry;
+    for (const CComment& comment : unit_.comments)
+      entry.comments.push_back(KeptComment(comment.text, place, path_, comment.at, diagnostics_));
     seen_[libraryKey] = unit_.line;
     result_->file.entries.push_back(std::move(entry));
     result_->hasTarget.push_back(unit_.hasTarget);
@@ -332,6 +360,7 @@ class CXliffParser {
   TextKind text_ = kNone;
   CUnit unit_;
   std::string buffer_, noteKind_;
+  tklang::CSourcePosition noteAt_;
   std::map<std::string, uint32_t> seen_;
 };
 
@@ -359,26 +388,35 @@ tklang::CLanguageFile MergeIntoBase(const tklang::CLanguageFile& base, const CXl
       continue;
     }
     tklang::CEntry& entry = merged.entries[found->second];
-    for (const std::string& comment : unit.comments) {
-      if (std::find(entry.comments.begin(), entry.comments.end(), comment) == entry.comments.end())
-        entry.comments.push_back(comment);
-    }
-    if (!units.hasTarget[u]) continue;
-    if (unit.pair.value.empty() && !unit.review && !entry.pair.value.empty()) {
+    if (!units.hasTarget[u]) {
+      // The entry stays as it is.
+    } else if (unit.pair.value.empty() && !unit.review && !entry.pair.value.empty()) {
       diagnostics.At(path, {unit.line, 1}, Severity::kWarning,
                      "the unit has an empty target for a text the language file translates: the old translation "
                      "is kept for review");
       entry.review = entry.pair;
       entry.pair.value.clear();
-      continue;
+    } else {
+      entry.pair.value = unit.pair.value;
+      // A unit's old text is UTF-8 text: where it is the base's, the base's
+      // form of its dashes stays.
+      bool sameOld = unit.review && entry.review && unit.review->key == entry.review->key;
+      std::string stored = sameOld ? entry.review->stored : std::string();
+      entry.review = unit.review;
+      if (sameOld) entry.review->stored = stored;
     }
-    entry.pair.value = unit.pair.value;
-    // A unit's old text is UTF-8 text: where it is the base's, the base's
-    // form of its dashes stays.
-    bool sameOld = unit.review && entry.review && unit.review->key == entry.review->key;
-    std::string stored = sameOld ? entry.review->stored : std::string();
-    entry.review = unit.review;
-    if (sameOld) entry.review->stored = stored;
+    // Without a review line of its own, the entry's comments of that form
+    // (the base's, or the unit's) would become one.
+    const auto kept = [&](const std::string& comment) {
+      if (entry.review) return comment;
+      return KeptComment(comment, tklang::CommentPlace::kAboveEntry, path, {unit.line, 1}, diagnostics);
+    };
+    for (std::string& comment : entry.comments) comment = kept(comment);
+    for (const std::string& comment : unit.comments) {
+      std::string text = kept(comment);
+      if (std::find(entry.comments.begin(), entry.comments.end(), text) == entry.comments.end())
+        entry.comments.push_back(std::move(text));
+    }
   }
   return merged;
 }
