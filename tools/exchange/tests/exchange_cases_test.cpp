@@ -3,6 +3,15 @@
 // special characters and the characters XML cannot carry.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -215,6 +224,233 @@ TEST(PoReader, ACommentLikeAnotherKindStaysAComment) {
   tklang::CLanguageFile model = tklang::ReadLanguageFile("t.lang", lang, again.diagnostics);
   ASSERT_EQ(model.entries.size(), 1u);
   EXPECT_TRUE(model.entries[0].notes.empty());
+}
+
+// A translator's comment that reads like one of the tools' own lines where
+// the language file will hold it stays a comment, with a space before it and
+// a warning at its line; the language file then reads back as imported,
+// and through PO again comes back the same. gettext accepts every input.
+struct CCommentCase {
+  const char* name;
+  const char* po;        // after the header, unless it holds its own
+  const char* expected;  // the language file
+  const char* messages;  // every diagnostic
+};
+
+class PoCommentsLikeOwnLines : public ::testing::TestWithParam<CCommentCase> {};
+
+std::string ImportCase(const CCommentCase& c) {
+  const std::string po = c.po;
+  return po.find("msgid \"\"\n") != std::string::npos ? po : kHeader + po;
+}
+
+#ifdef TOLKA2_MSGFMT
+// gettext's judgement of a PO file (on the build machine, so not under an
+// emulator): what msgfmt -c says, "" when it accepts the file.
+#define TOLKA2_EXPECT_MSGFMT_ACCEPTS(po) EXPECT_EQ(MsgfmtCheck(po), "") << (po)
+std::string MsgfmtCheck(const std::string& po) {
+  std::string folder = ::testing::TempDir() + "msgfmt-XXXXXX";
+  if (mkdtemp(&folder[0]) == nullptr) return "no temporary folder";
+  std::string in = folder + "/t.po", out = folder + "/t.mo", messages = folder + "/messages.txt";
+  { std::ofstream(in, std::ios::binary) << po; }
+  std::string command = std::string(TOLKA2_MSGFMT) + " -c -o '" + out + "' '" + in + "' 2>'" + messages + "'";
+  int status = std::system(command.c_str());
+  std::ifstream said(messages);
+  std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+  std::remove(in.c_str());
+  std::remove(out.c_str());
+  std::remove(messages.c_str());
+  rmdir(folder.c_str());
+  return status == 0 ? "" : "msgfmt -c refuses it: " + text;
+}
+#else
+#define TOLKA2_EXPECT_MSGFMT_ACCEPTS(po) static_cast<void>(po)
+#endif
+
+TEST_P(PoCommentsLikeOwnLines, StayComments) {
+  const std::string po = ImportCase(GetParam());
+  TOLKA2_EXPECT_MSGFMT_ACCEPTS(po);
+  CRun run;
+  tkexchange::CPoRead read = ReadPoText(po, run);
+  std::string lang = tklang::WriteLanguageFile(read.file);
+  EXPECT_EQ(lang, GetParam().expected);
+  EXPECT_EQ(run.messages.str(), GetParam().messages);
+
+  CRun again;
+  tklang::CLanguageFile model = tklang::ReadLanguageFile("t.lang", lang, again.diagnostics);
+  EXPECT_EQ(again.messages.str(), "");
+  EXPECT_EQ(model.header, read.file.header);
+  EXPECT_EQ(model.trailer, read.file.trailer);
+  ASSERT_EQ(model.entries.size(), read.file.entries.size());
+  for (size_t i = 0; i < model.entries.size(); ++i) {
+    const tklang::CEntry& imported = read.file.entries[i];
+    EXPECT_EQ(model.entries[i].comments, imported.comments) << i;
+    EXPECT_EQ(model.entries[i].references, imported.references) << i;
+    EXPECT_EQ(model.entries[i].review.has_value(), imported.review.has_value()) << i;
+    if (model.entries[i].review && imported.review) {
+      EXPECT_EQ(model.entries[i].review->key, imported.review->key) << i;
+    }
+  }
+  ASSERT_EQ(model.retired.size(), read.file.retired.size());
+  for (size_t i = 0; i < model.retired.size(); ++i) EXPECT_EQ(model.retired[i].comments, read.file.retired[i].comments);
+
+  std::string exported = tkexchange::WritePo(model, {});
+  TOLKA2_EXPECT_MSGFMT_ACCEPTS(exported);
+  CRun third;
+  EXPECT_EQ(tklang::WriteLanguageFile(ReadPoText(exported, third).file), lang) << exported;
+  EXPECT_EQ(third.messages.str(), "") << exported;
+}
+
+#define TOLKA2_KEPT(line, kind)                                                                            \
+  "t.po:" #line ":1: warning: a comment that reads like " kind " of a language file is kept as a comment, " \
+  "with a space before it\n"
+
+INSTANTIATE_TEST_SUITE_P(Table, PoCommentsLikeOwnLines, ::testing::Values(
+    CCommentCase{"review_above_a_translation", "# review: \"a\" = \"b\"\nmsgid \"k\"\nmsgstr \"v\"\n",
+                 "//  review: \"a\" = \"b\"\n\"k\" = \"v\"\n", TOLKA2_KEPT(4, "a review line")},
+    CCommentCase{"review_above_no_translation", "# first\n# review: \"a\" = \"b\"\nmsgid \"k\"\nmsgstr \"\"\n",
+                 "// first\n//  review: \"a\" = \"b\"\n\"k\" = \"\"\n", TOLKA2_KEPT(5, "a review line")},
+    CCommentCase{"two_reviews_above_a_translation",
+                 "# review: \"a\" = \"b\"\n# review: \"c\" = \"d\"\nmsgid \"k\"\nmsgstr \"v\"\n",
+                 "//  review: \"a\" = \"b\"\n//  review: \"c\" = \"d\"\n\"k\" = \"v\"\n",
+                 TOLKA2_KEPT(4, "a review line") TOLKA2_KEPT(5, "a review line")},
+    // The fuzzy entry's own review is the one below: a line of that form
+    // above it stays a comment as it is, as the writer puts it there.
+    CCommentCase{"review_above_a_fuzzy_entry",
+                 "# review: \"a\" = \"b\"\n#, fuzzy\n#| msgid \"old\"\nmsgid \"k\"\nmsgstr \"w\"\n",
+                 "// review: \"a\" = \"b\"\n// review: \"old\" = \"w\"\n\"k\" = \"\"\n", ""},
+    CCommentCase{"review_above_a_fuzzy_entry_without_translation",
+                 "# review: \"a\" = \"b\"\n#, fuzzy\nmsgid \"k\"\nmsgstr \"\"\n",
+                 "//  review: \"a\" = \"b\"\n\"k\" = \"\"\n", TOLKA2_KEPT(4, "a review line")},
+    CCommentCase{"retired_above_entries",
+                 "# retired: \"c\" = \"d\"\nmsgid \"k\"\nmsgstr \"v\"\n\n"
+                 "# retired: \"e\" = \"f\"\n#, fuzzy\nmsgid \"l\"\nmsgstr \"w\"\n",
+                 "//  retired: \"c\" = \"d\"\n\"k\" = \"v\"\n\n//  retired: \"e\" = \"f\"\n// review: \"l\" = \"w\"\n\"l\" = \"\"\n",
+                 TOLKA2_KEPT(4, "a retired entry") TOLKA2_KEPT(8, "a retired entry")},
+    CCommentCase{"place", "# app.rc:17\n# see src/main.cpp:3\nmsgid \"k\"\nmsgstr \"v\"\n",
+                 "//  app.rc:17\n// see src/main.cpp:3\n\"k\" = \"v\"\n", TOLKA2_KEPT(4, "a place")},
+    // Read as a comment by the reader: a path with a space, a name that is
+    // no source, a line spaced already.
+    CCommentCase{"comments_the_reader_keeps",
+                 "# My Project/app.rc:3\n# Ticket:4711\n#  review: \"a\" = \"b\"\n# retired:\nmsgid \"k\"\nmsgstr \"v\"\n",
+                 "// My Project/app.rc:3\n// Ticket:4711\n//  review: \"a\" = \"b\"\n// retired:\n\"k\" = \"v\"\n", ""},
+    // In the header, the trailer and above a retired entry only a retired
+    // entry's form is read as something else.
+    CCommentCase{"header",
+                 "# retired: \"h\" = \"i\"\n# review: \"a\" = \"b\"\n# app.rc:1\nmsgid \"\"\n"
+                 "msgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\nmsgid \"k\"\nmsgstr \"v\"\n",
+                 "//  retired: \"h\" = \"i\"\n// review: \"a\" = \"b\"\n// app.rc:1\n\n\"k\" = \"v\"\n",
+                 TOLKA2_KEPT(1, "a retired entry")},
+    CCommentCase{"trailer_after_the_mark",
+                 "# tolka2-trailer:\n# retired: \"t\" = \"u\"\n# app.rc:1\nmsgid \"\"\n"
+                 "msgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\nmsgid \"k\"\nmsgstr \"v\"\n",
+                 "\"k\" = \"v\"\n\n//  retired: \"t\" = \"u\"\n// app.rc:1\n", TOLKA2_KEPT(2, "a retired entry")},
+    CCommentCase{"after_the_last_entry",
+                 "msgid \"k\"\nmsgstr \"v\"\n\n# retired: \"t\" = \"u\"\n# review: \"a\" = \"b\"\n",
+                 "\"k\" = \"v\"\n\n//  retired: \"t\" = \"u\"\n// review: \"a\" = \"b\"\n", TOLKA2_KEPT(7, "a retired entry")},
+    CCommentCase{"above_an_obsolete_entry",
+                 "msgid \"k\"\nmsgstr \"v\"\n\n# retired: \"x\" = \"y\"\n# review: \"a\" = \"b\"\n# app.rc:1\n"
+                 "#~ msgid \"gone\"\n#~ msgstr \"weg\"\n",
+                 "\"k\" = \"v\"\n\n//  retired: \"x\" = \"y\"\n// review: \"a\" = \"b\"\n// app.rc:1\n"
+                 "// retired: \"gone\" = \"weg\"\n",
+                 TOLKA2_KEPT(7, "a retired entry")}),
+    [](const ::testing::TestParamInfo<CCommentCase>& info) { return std::string(info.param.name); });
+
+#undef TOLKA2_KEPT
+
+// A language file whose entry to review has an older review line above its
+// own (a comment, as the last one counts) and comments spaced by an import:
+// through PO and XLIFF it comes back byte for byte.
+TEST(CommentsLikeOwnLines, ComeBackTheSameThroughPoAndXliff) {
+  const std::string bytes =
+      "//  retired: \"h\" = \"i\"\n\n"
+      "// review: \"older\" = \"\xC3\xA4lter\"\n//  retired: \"r\" = \"s\"\n//  app.rc:9\n// app.rc:17\n"
+      "// review: \"old\" = \"alt\"\n\"new\" = \"\"\n\n"
+      "//  review: \"a\" = \"b\"\n\"k\" = \"v\"\n\n"
+      "// review: \"x\" = \"y\"\n// retired: \"gone\" = \"weg\"\n";
+  CRun run;
+  tklang::CLanguageFile file = tklang::ReadLanguageFile("t.lang", bytes, run.diagnostics);
+  ASSERT_EQ(file.entries.size(), 2u);
+  ASSERT_TRUE(file.entries[0].review);
+  EXPECT_EQ(file.entries[0].review->key, "old");
+  ASSERT_EQ(tklang::WriteLanguageFile(file), bytes);
+
+  std::string po = tkexchange::WritePo(file, {});
+  TOLKA2_EXPECT_MSGFMT_ACCEPTS(po);
+  EXPECT_NE(po.find("# review: \"older\" = \"\xC3\xA4lter\"\n#  retired: \"r\" = \"s\"\n#  app.rc:9\n#: app.rc:17\n"
+                    "#, fuzzy\n#| msgid \"old\"\n"),
+            std::string::npos) << po;
+  EXPECT_EQ(tklang::WriteLanguageFile(ReadPoText(po, run).file), bytes) << po;
+
+  for (Format version : {Format::kXliff12, Format::kXliff20}) {
+    tkexchange::CXliffOptions options;
+    options.version = version;
+    std::string xml = tkexchange::WriteXliff(file, options, "t.lang", run.diagnostics);
+    tkexchange::CXliffRead units = tkexchange::ReadXliff("t.xlf", xml, run.diagnostics);
+    ASSERT_TRUE(units.ok) << run.messages.str() << xml;
+    EXPECT_EQ(tklang::WriteLanguageFile(tkexchange::MergeIntoBase(file, units, "t.xlf", run.diagnostics)), bytes) << xml;
+  }
+  EXPECT_EQ(run.messages.str(), "");
+}
+
+// An XLIFF note of the translator's, of a CAT tool, or of the file, that
+// reads like one of the tools' own lines is kept a comment, with a warning
+// at the note.
+TEST(XliffReader, NotesLikeOwnLinesStayComments) {
+  const std::string xml =
+      "<?xml version=\"1.0\"?>\n<xliff xmlns=\"urn:oasis:names:tc:xliff:document:1.2\" version=\"1.2\">\n"
+      "<file original=\"x\" source-language=\"en\" datatype=\"plaintext\"><header>\n"
+      "<note from=\"header\"> retired: \"h\" = \"i\"</note><note from=\"header\"> review: \"a\" = \"b\"</note>\n"
+      "</header><body>\n"
+      "<trans-unit id=\"1\"><source>k</source><target state=\"translated\">v</target>\n"
+      " <note from=\"translator\"> review: \"a\" = \"b\"</note>\n"
+      " <note from=\"translator\">.rc:17</note><note>app.rc:3</note>\n"
+      "</trans-unit>\n"
+      "<trans-unit id=\"2\"><source>l</source><target state=\"needs-review-translation\">w</target>\n"
+      " <note from=\"translator\"> review: \"c\" = \"d\"</note><note from=\"translator\"> retired: \"e\" = \"f\"</note>\n"
+      "</trans-unit>\n"
+      "</body></file></xliff>\n";
+  CRun run;
+  tkexchange::CXliffRead read = tkexchange::ReadXliff("t.xlf", xml, run.diagnostics);
+  ASSERT_TRUE(read.ok) << run.messages.str();
+  std::string lang = tklang::WriteLanguageFile(read.file);
+  EXPECT_EQ(lang,
+            "//  retired: \"h\" = \"i\"\n// review: \"a\" = \"b\"\n\n"
+            "//  review: \"a\" = \"b\"\n//  .rc:17\n//  app.rc:3\n\"k\" = \"v\"\n\n"
+            "// review: \"c\" = \"d\"\n//  retired: \"e\" = \"f\"\n// review: \"l\" = \"w\"\n\"l\" = \"\"\n");
+  const std::string kept = ": warning: a comment that reads like ";
+  const std::string tail = " of a language file is kept as a comment, with a space before it\n";
+  EXPECT_EQ(run.messages.str(), "t.xlf:4:1" + kept + "a retired entry" + tail + "t.xlf:7:2" + kept + "a review line" +
+                                    tail + "t.xlf:8:2" + kept + "a note" + tail + "t.xlf:8:39" + kept + "a place" +
+                                    tail + "t.xlf:11:51" + kept + "a retired entry" + tail);
+  CRun again;
+  tklang::CLanguageFile model = tklang::ReadLanguageFile("t.lang", lang, again.diagnostics);
+  EXPECT_TRUE(model.retired.empty());
+  ASSERT_EQ(model.entries.size(), 2u);
+  EXPECT_FALSE(model.entries[0].review);
+  EXPECT_TRUE(model.entries[0].notes.empty());
+  EXPECT_TRUE(model.entries[0].references.empty());
+  ASSERT_TRUE(model.entries[1].review);
+  EXPECT_EQ(model.entries[1].review->key, "l");
+}
+
+// Merged into the language file, an entry whose review the XLIFF ends keeps
+// its older review line a comment.
+TEST(XliffReader, MergeKeepsAnOlderReviewLineAComment) {
+  CRun run;
+  tklang::CLanguageFile base = tklang::ReadLanguageFile(
+      "de.lang", "// review: \"older\" = \"x\"\n// review: \"old\" = \"y\"\n\"k\" = \"\"\n", run.diagnostics);
+  tkexchange::CXliffRead units;
+  tklang::CEntry unit;
+  unit.pair = {"k", "z", {}};
+  unit.line = 5;
+  units.file.entries.push_back(unit);
+  units.hasTarget.push_back(true);
+  std::string merged = tklang::WriteLanguageFile(tkexchange::MergeIntoBase(base, units, "de.xlf", run.diagnostics));
+  EXPECT_EQ(merged, "//  review: \"older\" = \"x\"\n\"k\" = \"z\"\n");
+  EXPECT_EQ(run.messages.str(),
+            "de.xlf:5:1: warning: a comment that reads like a review line of a language file is kept as a comment, "
+            "with a space before it\n");
 }
 
 TEST(PoReader, BytesNotInTheCharsetAreAnErrorAtTheirLine) {
