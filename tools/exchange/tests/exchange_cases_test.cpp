@@ -3,8 +3,7 @@
 // special characters and the characters XML cannot carry.
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <sys/stat.h>
+#ifdef TOLKA2_MSGFMT
 #include <unistd.h>
 #endif
 
