@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "carriage_returns.h"
@@ -415,9 +416,15 @@ class CModelMaker {
     }
     bool escaped = false;
     std::vector<std::string> notes;
+    std::optional<tklang::CTextPair> notedReview;  // of an entry with a translation
+    std::string reviewNote;                         // its note
     for (std::string& note : entry.notes) {
+      tklang::CTextPair review;
       if (note == kEscapedNote) {
         escaped = true;
+      } else if (!notedReview && ReadReviewNote(note, review)) {
+        notedReview = std::move(review);
+        reviewNote = std::move(note);
       } else {
         notes.push_back(std::move(note));
       }
@@ -490,8 +497,10 @@ class CModelMaker {
         tklang::CTextPair old = entry.hasPrevious && p == 0 ? key(entry.previous) : made.pair;
         old.value = value;
         made.review = old;
+        if (p == 0 && notedReview) made.notes.push_back(reviewNote);  // a review already: a note
       } else {
         made.pair.value = value;
+        if (p == 0 && notedReview) made.review = notedReview;
       }
       // The entry's own review stands below its comments: of a comment of
       // that form, the reader keeps a comment.

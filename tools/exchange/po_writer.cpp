@@ -13,6 +13,24 @@ const char kEscapedNote[] =
 
 namespace {
 
+const char kReviewNoteMark[] = "tolka2-review:";
+const char kReviewLineMark[] = " review:";
+
+}  // namespace
+
+std::string ReviewNote(const tklang::CTextPair& review) {
+  // The language file's review line, its mark in the note's.
+  return kReviewNoteMark + tklang::ReviewComment(review).substr(sizeof kReviewLineMark - 1);
+}
+
+bool ReadReviewNote(const std::string& note, tklang::CTextPair& review) {
+  const std::string mark = kReviewNoteMark;
+  if (note.compare(0, mark.size(), mark) != 0) return false;
+  return tklang::ReadReviewComment(kReviewLineMark + note.substr(mark.size()), review);
+}
+
+namespace {
+
 const char kFirstStrongIsolate[] = "\xE2\x81\xA8";
 const char kPopDirectionalIsolate[] = "\xE2\x81\xA9";
 
@@ -107,12 +125,13 @@ void AppendEntry(std::string& out, const tklang::CEntry& entry) {
   for (const std::string& comment : entry.comments) AppendTranslatorComment(out, comment);
   for (const std::string& note : entry.notes) AppendComment(out, note.empty() ? "#." : "#. ", note);
   if (escaped) AppendComment(out, "#. ", kEscapedNote);
+  // A pair to review with a translation of its own keeps the translation;
+  // its old pair goes in a note of the language file's form.
+  bool fuzzy = entry.review && entry.pair.value.empty();
+  if (entry.review && !fuzzy) AppendComment(out, "#. ", ReviewNote(*entry.review));
   for (const std::string& place : entry.references) AppendComment(out, "#: ", Place(place));
   std::string id = key(entry.pair);
   std::string flags;
-  // A pair to review with a translation of its own keeps the translation;
-  // its old pair stays a comment of the language file's form.
-  bool fuzzy = entry.review && entry.pair.value.empty();
   if (fuzzy) flags += ", fuzzy";
   if (IsCFormat(id)) flags += ", c-format";
   if (!flags.empty()) AppendComment(out, "#", flags);

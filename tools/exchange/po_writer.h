@@ -21,6 +21,10 @@ namespace tkexchange {
 
 extern const char kTrailerMark[];  // "tolka2-trailer:"
 extern const char kEscapedNote[];  // the note that marks an entry written in the escaped form
+// The note that keeps the review pair of an entry that has a translation of
+// its own ("tolka2-review: "old text" = "its translation""), and reads it.
+std::string ReviewNote(const tklang::CTextPair& review);
+bool ReadReviewNote(const std::string& note, tklang::CTextPair& review);
 
 struct CPoOptions {
   bool templateFile = false;  // a POT: no Language, a fuzzy header

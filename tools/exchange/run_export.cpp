@@ -26,6 +26,8 @@ const char kExportHelp[] =
     "  and PO editors check them.\n"
     "- A review pair (// review: ...) becomes a fuzzy entry: the old text as\n"
     "  #| msgid, its translation as the msgstr. In XLIFF, a target to review.\n"
+    "  An entry translated since keeps its translation, and the review line\n"
+    "  goes in a note \"tolka2-review: ...\" that tolka2-import reads back.\n"
     "- Retired entries (// retired: ...) become obsolete entries (#~). XLIFF\n"
     "  leaves them out: import the XLIFF with --into the language file.\n"
     "- A template (every translation empty, with no other format named, or\n"

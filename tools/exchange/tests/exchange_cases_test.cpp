@@ -392,6 +392,27 @@ TEST(CommentsLikeOwnLines, ComeBackTheSameThroughPoAndXliff) {
   EXPECT_EQ(run.messages.str(), "");
 }
 
+// An entry translated while its review line stays: PO has one msgstr, so
+// the old pair goes in a note and comes back as the review, byte for byte.
+TEST(PoWriter, ReviewOfATranslatedEntryIsANote) {
+  const std::string bytes =
+      "// mine\n// app.rc:4\n// review: \"Open\\tfile\" = \"\xC3\x96" "ffnen\"\n\"Open a file\" = \"Datei \xC3\xB6" "ffnen\"\n\n"
+      "// review: \"Quit\" = \"Ende\"\n\"Exit\" = \"\"\n";
+  CRun run;
+  tklang::CLanguageFile file = tklang::ReadLanguageFile("t.lang", bytes, run.diagnostics);
+  ASSERT_EQ(tklang::WriteLanguageFile(file), bytes);
+  std::string po = tkexchange::WritePo(file, {});
+  TOLKA2_EXPECT_MSGFMT_ACCEPTS(po);
+  EXPECT_NE(po.find("# mine\n#. tolka2-review: \"Open\\tfile\" = \"\xC3\x96" "ffnen\"\n#: app.rc:4\nmsgid \"Open a file\"\n"),
+            std::string::npos) << po;
+  EXPECT_EQ(tklang::WriteLanguageFile(ReadPoText(po, run).file), bytes) << po;
+  // A fuzzy entry has its review from #| msgid: such a note stays a note.
+  const std::string fuzzy = kHeader + std::string("#. tolka2-review: \"a\" = \"b\"\n#, fuzzy\nmsgid \"k\"\nmsgstr \"v\"\n");
+  EXPECT_EQ(tklang::WriteLanguageFile(ReadPoText(fuzzy, run).file),
+            "//. tolka2-review: \"a\" = \"b\"\n// review: \"k\" = \"v\"\n\"k\" = \"\"\n");
+  EXPECT_EQ(run.messages.str(), "");
+}
+
 // An XLIFF note of the translator's, of a CAT tool, or of the file, that
 // reads like one of the tools' own lines is kept a comment, with a warning
 // at the note.
