@@ -28,6 +28,7 @@ struct CPoString {
 struct CPoEntry {
   std::vector<CPoString> comments;  // the translator's, each at its line
   std::vector<std::string> notes;
+  std::vector<bool> notesSpaced;  // written "#. text" rather than "#.text"
   std::vector<std::string> places;
   std::vector<std::string> flags;
   uint32_t flagsLine = 0;
@@ -130,8 +131,10 @@ class CPoParser {
     StartIfDone();
     if (!rest.empty() && rest[0] == '.') {
       std::string_view note = rest.substr(1);
-      if (!note.empty() && note[0] == ' ') note.remove_prefix(1);
+      const bool spaced = !note.empty() && note[0] == ' ';
+      if (spaced) note.remove_prefix(1);
       current_.notes.emplace_back(note);
+      current_.notesSpaced.push_back(spaced);
     } else if (!rest.empty() && rest[0] == ':') {
       ParsePlaces(rest.substr(1));
     } else if (!rest.empty() && rest[0] == ',') {
@@ -416,16 +419,21 @@ class CModelMaker {
     }
     bool escaped = false;
     std::vector<std::string> notes;
-    std::optional<tklang::CTextPair> notedReview;  // of an entry with a translation
-    std::string reviewNote;                         // its note
-    for (std::string& note : entry.notes) {
+    // The review pair of an entry with a translation, in the first note the
+    // writer gives it ("#. tolka2-review: ..."; a note of that text of the
+    // entry's own is written "#.tolka2-review: ...").
+    std::optional<tklang::CTextPair> notedReview;
+    size_t reviewNote = 0;  // its place among `notes`
+    for (size_t i = 0; i < entry.notes.size(); ++i) {
+      std::string& note = entry.notes[i];
       tklang::CTextPair review;
       if (note == kEscapedNote) {
         escaped = true;
-      } else if (!notedReview && ReadReviewNote(note, review)) {
-        notedReview = std::move(review);
-        reviewNote = std::move(note);
       } else {
+        if (!notedReview && entry.notesSpaced[i] && ReadReviewNote(note, review)) {
+          notedReview = std::move(review);
+          reviewNote = notes.size();
+        }
         notes.push_back(std::move(note));
       }
     }
@@ -497,10 +505,12 @@ class CModelMaker {
         tklang::CTextPair old = entry.hasPrevious && p == 0 ? key(entry.previous) : made.pair;
         old.value = value;
         made.review = old;
-        if (p == 0 && notedReview) made.notes.push_back(reviewNote);  // a review already: a note
       } else {
         made.pair.value = value;
-        if (p == 0 && notedReview) made.review = notedReview;
+        if (p == 0 && notedReview) {
+          made.review = notedReview;
+          made.notes.erase(made.notes.begin() + static_cast<std::ptrdiff_t>(reviewNote));
+        }
       }
       // The entry's own review stands below its comments: of a comment of
       // that form, the reader keeps a comment.

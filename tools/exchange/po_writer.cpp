@@ -123,7 +123,11 @@ void AppendEntry(std::string& out, const tklang::CEntry& entry) {
   const auto key = [&](const tklang::CTextPair& pair) { return escaped ? EscapedKeyForm(pair) : pair.key; };
   const auto value = [&](const std::string& text) { return escaped ? EscapedForm(text) : text; };
   for (const std::string& comment : entry.comments) AppendTranslatorComment(out, comment);
-  for (const std::string& note : entry.notes) AppendComment(out, note.empty() ? "#." : "#. ", note);
+  tklang::CTextPair pair;
+  // A note that reads like the review note keeps its text in the form the
+  // reader does not take for one.
+  for (const std::string& note : entry.notes)
+    AppendComment(out, note.empty() || ReadReviewNote(note, pair) ? "#." : "#. ", note);
   if (escaped) AppendComment(out, "#. ", kEscapedNote);
   // A pair to review with a translation of its own keeps the translation;
   // its old pair goes in a note of the language file's form.

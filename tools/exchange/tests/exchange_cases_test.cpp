@@ -397,7 +397,10 @@ TEST(CommentsLikeOwnLines, ComeBackTheSameThroughPoAndXliff) {
 TEST(PoWriter, ReviewOfATranslatedEntryIsANote) {
   const std::string bytes =
       "// mine\n// app.rc:4\n// review: \"Open\\tfile\" = \"\xC3\x96" "ffnen\"\n\"Open a file\" = \"Datei \xC3\xB6" "ffnen\"\n\n"
-      "// review: \"Quit\" = \"Ende\"\n\"Exit\" = \"\"\n";
+      "// review: \"Quit\" = \"Ende\"\n\"Exit\" = \"\"\n\n"
+      // A note of the entry's own of that text stays its note.
+      "//. tolka2-review: \"x\" = \"y\"\n// review: \"Clse\" = \"Zu\"\n\"Close\" = \"Schlie\xC3\x9F" "en\"\n\n"
+      "//. tolka2-review: \"z\" = \"w\"\n\"Help\" = \"Hilfe\"\n";
   CRun run;
   tklang::CLanguageFile file = tklang::ReadLanguageFile("t.lang", bytes, run.diagnostics);
   ASSERT_EQ(tklang::WriteLanguageFile(file), bytes);
