@@ -225,7 +225,8 @@ TEST(KeyIndex, KeepsFindingEveryKeyAcrossGrowthOfTheIndexAndTheBins) {
     entries[i].key = tk::CHeldText(keys.back().bytes(), keys.back().count());
     ASSERT_TRUE(probeIndex.Reserve(i + 1).ok());
     byNumber.push_back(&entries[i]);
-    probeIndex.Insert(static_cast<uint32_t>(i) + 1, probeIndex.HashOf(entries[i].key.bytes(), entries[i].key.count()));
+    probeIndex.Insert(static_cast<uint32_t>(i) + 1, probeIndex.HashOf(entries[i].key.bytes(), entries[i].key.count()),
+                      [&byNumber](uint32_t n) { return byNumber[n - 1]; });
     uint64_t slots = probeIndex.slotCount();
     EXPECT_EQ(slots & (slots - 1), 0u);
     EXPECT_LE(probeIndex.size() * 4, slots * 3);
