@@ -77,7 +77,7 @@ inline uint64_t FoldMultiply(uint64_t a, uint64_t b) noexcept {
 // folded with the state carried from the ones before (two such chains over
 // 32-byte strides for longer keys), the last 16 read where they end, and
 // the length comes in at the end.
-inline uint64_t FastKeyHash(const CFastHashSecret& secret, const void* data, size_t size) noexcept {
+__attribute__((always_inline)) inline uint64_t FastKeyHash(const CFastHashSecret& secret, const void* data, size_t size) noexcept {
   using key_hash::FoldMultiply;
   using key_hash::Load32;
   using key_hash::Load64;
