@@ -74,7 +74,9 @@ TEST(KeyHash, TheSecretChangesTheHashOfEveryLength) {
   for (size_t size = 0; size <= 200; ++size) {
     const uint64_t hash = FastKeyHash(kSecret, text.data(), size);
     EXPECT_NE(hash, FastKeyHash(third, text.data(), size)) << size;
-    if (size > 32) EXPECT_NE(hash, FastKeyHash(other, text.data(), size)) << size;
+    if (size > 32) {
+      EXPECT_NE(hash, FastKeyHash(other, text.data(), size)) << size;
+    }
   }
 }
 

@@ -376,7 +376,9 @@ TEST(KeyIndex, KeysMadeToCollideTurnTheIndexToSipHashAndChangeNothingElse) {
     const std::string key = i % 3 == 0 ? "plain " + std::to_string(i) : Colliding(i);
     for (CDictionaryMap* map : {&steered, &plain}) Store(*map, Text(key), Text("v" + std::to_string(i)));
     probes.push_back(Stored(key));
-    if (i == 50) EXPECT_FALSE(steered.keyIndex().onSipHash());  // 34 collide: every probe still short
+    if (i == 50) {
+      EXPECT_FALSE(steered.keyIndex().onSipHash());  // 34 collide: every probe still short
+    }
   }
   EXPECT_TRUE(steered.keyIndex().onSipHash());
   EXPECT_FALSE(plain.keyIndex().onSipHash());
@@ -552,6 +554,10 @@ TEST(KeyIndex, ATurnToSipHashThatFindsNoRoomIsTriedAtTheNextLongProbe) {
   index.UseFastHashSecret(kZeroSecret);
   ASSERT_TRUE(index.Reserve(total).ok());
   auto entryAt = [&byNumber](uint32_t n) { return byNumber[n - 1]; };
+  auto finds = [&](int i) {
+    const CByteString& key = keys[static_cast<size_t>(i)];
+    return index.Find(key.bytes(), key.count(), byNumber.data()) == byNumber[static_cast<size_t>(i)];
+  };
   for (int i = 0; i < total; ++i) {
     keys.push_back(Text(Colliding(i)));
     entries[static_cast<size_t>(i)].key = tk::CHeldText(keys.back().bytes(), keys.back().count());
@@ -563,12 +569,12 @@ TEST(KeyIndex, ATurnToSipHashThatFindsNoRoomIsTriedAtTheNextLongProbe) {
       EXPECT_TRUE(tk::faults::InjectedFailureFired());
       tk::faults::FailNthAllocation(0);
       EXPECT_FALSE(index.onSipHash());
-      for (int j = 0; j <= i; ++j) EXPECT_EQ(index.Find(keys[static_cast<size_t>(j)].bytes(), keys[static_cast<size_t>(j)].count(), byNumber.data()), byNumber[static_cast<size_t>(j)]);
+      for (int j = 0; j <= i; ++j) EXPECT_TRUE(finds(j)) << j;
     }
     EXPECT_EQ(index.onSipHash(), i >= 81) << i;
   }
   for (int i = 0; i < total; ++i) {
-    EXPECT_EQ(index.Find(keys[static_cast<size_t>(i)].bytes(), keys[static_cast<size_t>(i)].count(), byNumber.data()), byNumber[static_cast<size_t>(i)]) << i;
+    EXPECT_TRUE(finds(i)) << i;
   }
   const CByteString absent = Text(Colliding(total));
   EXPECT_EQ(index.Find(absent.bytes(), absent.count(), byNumber.data()), nullptr);
