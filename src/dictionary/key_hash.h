@@ -76,8 +76,10 @@ inline uint64_t FoldMultiply(uint64_t a, uint64_t b) noexcept {
 // The fast hash of `size` bytes at `data` under `secret`. Each 16 bytes are
 // folded with the state carried from the ones before (two such chains over
 // 32-byte strides for longer keys), the last 16 read where they end, and
-// the length comes in at the end.
-__attribute__((always_inline)) inline uint64_t FastKeyHash(const CFastHashSecret& secret, const void* data, size_t size) noexcept {
+// the length comes in at the end. Always in line where it is used: for a
+// short key a call would cost about as much as the hash.
+__attribute__((always_inline)) inline uint64_t FastKeyHash(const CFastHashSecret& secret, const void* data,
+                                                           size_t size) noexcept {
   using key_hash::FoldMultiply;
   using key_hash::Load32;
   using key_hash::Load64;

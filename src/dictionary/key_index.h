@@ -8,10 +8,11 @@
 // 2^32 slots, filled to at most three quarters. Keys are hashed with the
 // fast keyed hash (key_hash.h) under a secret drawn for each index. Random
 // keys at that load essentially never make a probe longer than
-// kLongestProbe slots, nor more than one in 256 longer than kLongProbe:
-// when filing does, the keys were chosen to collide, and the index files
-// every entry again under SipHash-1-3 with a freshly drawn key and keeps to
-// it from then on. The table comes from the general allocator.
+// kLongestProbe slots, nor more than 16 and one in 256 of them longer than
+// kLongProbe (about one in 3000 is, in a table three quarters full): when
+// filing does, the keys were chosen to collide, and the index files every
+// entry again under SipHash-1-3 with a freshly drawn key and keeps to it
+// from then on. The table comes from the general allocator.
 #pragma once
 
 #include <cstddef>
