@@ -212,7 +212,7 @@ CStatus CDictionaryMap::FileNewEntry(CMapEntry& entry, uint64_t keyHash) noexcep
     links_[number] = CLink{head, hash};
     head = number + 1;
   }
-  if (!chainWalkOnly_) index_.Insert(number + 1, keyHash);
+  if (!chainWalkOnly_) index_.Insert(number + 1, keyHash, [this](uint32_t n) { return EntryAt(n); });
   ++entryCount_;
   if (entryCount_ > highThreshold_) return Rehash(PickBinCount(entryCount_));
   return CStatus();
@@ -486,7 +486,8 @@ CStatus CDictionaryMap::IndexAllEntries() noexcept {
   if (!reserved.ok()) return reserved;
   for (uint64_t n = 0; n < entryCount_; ++n) {
     const CMapEntry* entry = EntryAt(static_cast<uint32_t>(n) + 1);
-    index_.Insert(static_cast<uint32_t>(n) + 1, index_.HashOf(entry->key.bytes(), entry->key.count()));
+    index_.Insert(static_cast<uint32_t>(n) + 1, index_.HashOf(entry->key.bytes(), entry->key.count()),
+                  [this](uint32_t number) { return EntryAt(number); });
   }
   return CStatus();
 }

@@ -176,6 +176,8 @@ class CDictionaryMap {
   // when they cannot be allocated.
   CStatus SetChainWalkOnly(bool chainWalkOnly) noexcept;
   bool chainWalkOnly() const noexcept { return chainWalkOnly_; }
+  // The index, for tests that steer its hash.
+  CKeyIndex& keyIndex() noexcept { return index_; }
 
   // Calls `visit` on every entry, by number: for a loader that changes how
   // the entries' values are stored once the load is complete.

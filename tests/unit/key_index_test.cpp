@@ -9,6 +9,7 @@
 #include "dictionary/dictionary_map.h"
 #include "dictionary_contents.h"
 #include "dictionary/key_index.h"
+#include "dictionary/value_form.h"
 #include "language_file.h"
 #include "platform/kernel.h"
 #include "registry/dictionary_table.h"
@@ -225,7 +226,8 @@ TEST(KeyIndex, KeepsFindingEveryKeyAcrossGrowthOfTheIndexAndTheBins) {
     entries[i].key = tk::CHeldText(keys.back().bytes(), keys.back().count());
     ASSERT_TRUE(probeIndex.Reserve(i + 1).ok());
     byNumber.push_back(&entries[i]);
-    probeIndex.Insert(static_cast<uint32_t>(i) + 1, probeIndex.HashOf(entries[i].key.bytes(), entries[i].key.count()));
+    probeIndex.Insert(static_cast<uint32_t>(i) + 1, probeIndex.HashOf(entries[i].key.bytes(), entries[i].key.count()),
+                      [&byNumber](uint32_t n) { return byNumber[n - 1]; });
     uint64_t slots = probeIndex.slotCount();
     EXPECT_EQ(slots & (slots - 1), 0u);
     EXPECT_LE(probeIndex.size() * 4, slots * 3);
@@ -333,6 +335,117 @@ TEST(KeyIndex, EachIndexDrawsItsOwnHashKey) {
   EXPECT_NE(first.HashOf(key, 5), first.HashOf(key, 4));
 }
 
+// Under a secret of zeros the fast hash gives every key of 9 to 16 bytes
+// that begins with 8 zero bytes the same hash: keys made to collide.
+const tk::CFastHashSecret kZeroSecret{{0, 0, 0, 0}};
+std::string Colliding(int i) { return std::string(8, '\0') + Digits(i, 4); }
+
+// The keys and values of the map in its iteration order.
+std::vector<std::string> Iterated(const CDictionaryMap& map) {
+  std::vector<std::string> seen;
+  for (const CMapEntry* e = map.FirstEntry(); e != nullptr; e = map.NextEntry(e)) {
+    seen.push_back(Bytes(e->key.bytes(), e->key.count()) + " = " + Bytes(e->value.bytes(), e->value.count()));
+  }
+  return seen;
+}
+
+// Every probe finds in `steered` the entry of the same number and value as
+// in `plain`, or nothing in both.
+void ExpectSameFinds(const CDictionaryMap& steered, const CDictionaryMap& plain, const std::vector<Probe>& probes) {
+  for (size_t i = 0; i < probes.size(); ++i) {
+    const CMapEntry* a = steered.Find(probes[i].bytes.data(), probes[i].count);
+    const CMapEntry* b = plain.Find(probes[i].bytes.data(), probes[i].count);
+    ASSERT_EQ(a == nullptr, b == nullptr) << "probe " << i;
+    if (a == nullptr) continue;
+    EXPECT_EQ(a->number, b->number) << "probe " << i;
+    EXPECT_EQ(Bytes(a->value.bytes(), a->value.count()), Bytes(b->value.bytes(), b->value.count())) << "probe " << i;
+  }
+}
+
+TEST(KeyIndex, KeysMadeToCollideTurnTheIndexToSipHashAndChangeNothingElse) {
+  CDictionaryMap steered;
+  CDictionaryMap plain;
+  steered.keyIndex().UseFastHashSecret(kZeroSecret);
+  const CByteString first = Text(Colliding(1));
+  const CByteString second = Text(Colliding(7777));
+  ASSERT_EQ(steered.keyIndex().HashOf(first.bytes(), first.count()),
+            steered.keyIndex().HashOf(second.bytes(), second.count()));
+
+  std::vector<Probe> probes;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string key = i % 3 == 0 ? "plain " + std::to_string(i) : Colliding(i);
+    for (CDictionaryMap* map : {&steered, &plain}) Store(*map, Text(key), Text("v" + std::to_string(i)));
+    probes.push_back(Stored(key));
+    if (i == 50) {
+      EXPECT_FALSE(steered.keyIndex().onSipHash());  // 34 collide: every probe still short
+    }
+  }
+  EXPECT_TRUE(steered.keyIndex().onSipHash());
+  EXPECT_FALSE(plain.keyIndex().onSipHash());
+  // Values replaced after the turn land in the entries they replaced.
+  for (int i = 1; i < 3000; i += 97) {
+    for (CDictionaryMap* map : {&steered, &plain}) Store(*map, Text(Colliding(i)), Text("again"));
+  }
+  for (int i = 3000; i < 3100; ++i) probes.push_back(Stored(Colliding(i)));
+  probes.push_back({Colliding(1), 12});  // without the terminator
+  probes.push_back({std::string(8, '\0'), 8});
+
+  EXPECT_EQ(steered.entryCount(), plain.entryCount());
+  ExpectSameFinds(steered, plain, probes);
+  EXPECT_EQ(Iterated(steered), Iterated(plain));
+  ExpectIndexAgreesWithChainWalk(steered, probes);
+  EXPECT_TRUE(steered.keyIndex().onSipHash());  // rebuilt on it
+  ExpectSameFinds(steered, plain, probes);
+}
+
+TEST(KeyIndex, PairsFiledTogetherFindTheirKeysAcrossTheTurnToSipHash) {
+  // Every fifth pair repeats the key of the pair two before it, so that
+  // pairs whose hashes were made ahead under the fast hash meet their keys
+  // filed under SipHash.
+  std::vector<CByteString> texts;
+  std::vector<std::string> keys;
+  for (int s = 0; s < 1200; ++s) {
+    keys.push_back(s % 5 == 4 ? keys[static_cast<size_t>(s) - 2] : Colliding(s));
+    texts.push_back(Text(keys.back()));
+    texts.push_back(Text("v" + std::to_string(s)));
+  }
+  CDictionaryMap steered;
+  CDictionaryMap plain;
+  steered.keyIndex().UseFastHashSecret(kZeroSecret);
+  std::vector<std::vector<uint32_t>> numbers;
+  for (CDictionaryMap* map : {&steered, &plain}) {
+    for (size_t s = 0; s < keys.size(); ++s) {
+      const CByteString& value = texts[2 * s + 1];
+      ASSERT_TRUE(map->StagePair(texts[2 * s], value, tk::TraitsOf(value.bytes(), value.count())).ok());
+    }
+    std::vector<uint32_t> stages(keys.size());
+    for (size_t s = 0; s < stages.size(); ++s) stages[s] = static_cast<uint32_t>(s);
+    ASSERT_TRUE(map->FileStagedPairs(stages.data(), stages.size(), 0).ok());
+    numbers.push_back(stages);
+  }
+  EXPECT_TRUE(steered.keyIndex().onSipHash());
+  EXPECT_EQ(steered.entryCount(), 960u);
+  EXPECT_EQ(plain.entryCount(), 960u);
+  EXPECT_EQ(numbers[0], numbers[1]);
+  std::vector<Probe> probes;
+  for (const std::string& key : keys) probes.push_back(Stored(key));
+  ExpectSameFinds(steered, plain, probes);
+  EXPECT_EQ(Iterated(steered), Iterated(plain));
+  ExpectIndexAgreesWithChainWalk(steered, probes);
+}
+
+TEST(KeyIndex, KeysThatHappenToBeRealisticNeverTurnTheIndex) {
+  // Far more keys than a language file holds, of the kinds the long probes
+  // would come from if the hash spread them badly.
+  CDictionaryMap map;
+  for (int i = 0; i < 200000; ++i) {
+    std::string key = i % 2 == 0 ? "Menu item " + std::to_string(i) : std::string(40, 'x') + Digits(i, 6);
+    Store(map, Text(key), Text("v"));
+  }
+  EXPECT_FALSE(map.keyIndex().onSipHash());
+  EXPECT_EQ(map.entryCount(), 200000u);
+}
+
 #ifndef _WIN32
 TEST(KeyIndex, AnIndexThatCannotGrowLeavesTheMapUnchanged) {
   CDictionaryMap map;
@@ -427,6 +540,45 @@ TEST(KeyIndex, ATextThatFindsNoRoomIsLeftOutAsTheMapSays) {
   EXPECT_EQ(Store(map, hugeKey, hugeValue)->value.count(), static_cast<int32_t>(huge.size()) + 1);
   EXPECT_EQ(std::string(map.Find(hugeKey)->value.bytes(), huge.size()), huge);
   ExpectIndexAgreesWithChainWalk(map, probes);
+}
+
+TEST(KeyIndex, ATurnToSipHashThatFindsNoRoomIsTriedAtTheNextLongProbe) {
+  // All keys collide and land in one run: the 81st makes more long probes
+  // than the bound allows, and so does each one after it.
+  const int total = 200;
+  std::vector<CMapEntry> entries(total);
+  std::vector<CByteString> keys;
+  keys.reserve(entries.size());
+  std::vector<CMapEntry*> byNumber;
+  tk::CKeyIndex index;
+  index.UseFastHashSecret(kZeroSecret);
+  ASSERT_TRUE(index.Reserve(total).ok());
+  auto entryAt = [&byNumber](uint32_t n) { return byNumber[n - 1]; };
+  auto finds = [&](int i) {
+    const CByteString& key = keys[static_cast<size_t>(i)];
+    return index.Find(key.bytes(), key.count(), byNumber.data()) == byNumber[static_cast<size_t>(i)];
+  };
+  for (int i = 0; i < total; ++i) {
+    keys.push_back(Text(Colliding(i)));
+    entries[static_cast<size_t>(i)].key = tk::CHeldText(keys.back().bytes(), keys.back().count());
+    byNumber.push_back(&entries[static_cast<size_t>(i)]);
+    const uint64_t hash = index.HashOf(keys.back().bytes(), keys.back().count());
+    if (i == 80) tk::faults::FailNthAllocation(1);
+    index.Insert(static_cast<uint32_t>(i) + 1, hash, entryAt);
+    if (i == 80) {
+      EXPECT_TRUE(tk::faults::InjectedFailureFired());
+      tk::faults::FailNthAllocation(0);
+      EXPECT_FALSE(index.onSipHash());
+      for (int j = 0; j <= i; ++j) EXPECT_TRUE(finds(j)) << j;
+    }
+    EXPECT_EQ(index.onSipHash(), i >= 81) << i;
+  }
+  for (int i = 0; i < total; ++i) {
+    EXPECT_TRUE(finds(i)) << i;
+  }
+  const CByteString absent = Text(Colliding(total));
+  EXPECT_EQ(index.Find(absent.bytes(), absent.count(), byNumber.data()), nullptr);
+  EXPECT_EQ(index.size(), static_cast<uint64_t>(total));
 }
 #endif
 
