@@ -412,8 +412,10 @@ void CWideSource::Read(int32_t units) noexcept {
   }
 }
 
+// The readings of the texts that are not short and ASCII, kept out of the
+// way of the one of those that are.
 template <class Blocks>
-void CWideSource::ReadOnThroughZero(uint64_t i, int32_t percentSigns) noexcept {
+__attribute__((noinline)) void CWideSource::ReadOnThroughZero(uint64_t i, int32_t percentSigns) noexcept {
   // The units before `i` are ASCII, and their bytes are written. A text
   // whose zero lies at kLocalUnits or later is long.
   const WCHAR* const text = text_;
@@ -451,7 +453,7 @@ void CWideSource::ReadOnThroughZero(uint64_t i, int32_t percentSigns) noexcept {
 }
 
 template <class Blocks>
-void CWideSource::ReadCounted(int32_t units) noexcept {
+__attribute__((noinline)) void CWideSource::ReadCounted(int32_t units) noexcept {
   const WCHAR* const text = text_;
   units_ = units;
   const uint64_t end = static_cast<uint64_t>(units);
