@@ -522,9 +522,7 @@ int32_t ExactAnsiInPlace(const WCHAR* text, int32_t units, char* local) noexcept
 
 }  // namespace
 
-CValueView FindWideBuiltInText(const CDictionary& dictionary, const CWideSource& source) noexcept {
-  // An ASCII text has no UTF-8 form of its own.
-  if (const char* ascii = source.asciiForm()) return Translating(dictionary.FindValue(ascii, source.units()));
+CValueView FindNonAsciiWideBuiltInText(const CDictionary& dictionary, const CWideSource& source) noexcept {
   const WCHAR* text = source.text();
   const int32_t units = source.units();
   const bool local = units <= CWideSource::kLocalUnits;

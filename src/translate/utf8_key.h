@@ -122,6 +122,11 @@ class CWideSource {
 // short text are made on the stack: its lookup allocates nothing. A form
 // that cannot be made (memory, a surrogate without its partner) finds
 // nothing.
-CValueView FindWideBuiltInText(const CDictionary& dictionary, const CWideSource& source) noexcept;
+CValueView FindNonAsciiWideBuiltInText(const CDictionary& dictionary, const CWideSource& source) noexcept;
+inline CValueView FindWideBuiltInText(const CDictionary& dictionary, const CWideSource& source) noexcept {
+  // An ASCII text is its own form in every ANSI code page and in UTF-8.
+  if (const char* ascii = source.asciiForm()) return Translating(dictionary.FindValue(ascii, source.units()));
+  return FindNonAsciiWideBuiltInText(dictionary, source);
+}
 
 }  // namespace tk
