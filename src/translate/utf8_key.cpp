@@ -113,7 +113,8 @@ namespace {
 // A text read through its zero reads whole blocks wherever they lie within
 // one page, so the units of the last block beyond the zero can be read,
 // though they are not the text's: the sanitizers are told not to check
-// these loads, and those units are never used.
+// these loads, and those units are never used. (A counted text shares the
+// code and is never read past its count.)
 #define TK_READS_PAST_THE_ZERO __attribute__((no_sanitize("address", "thread")))
 
 constexpr uint64_t kPageBytes = 4096;
