@@ -119,7 +119,8 @@ class CWideSource {
 // The value of a UTF-16 built-in text. A text with an exact ANSI form is
 // found as an 8-bit text of that form is; any other only as its UTF-8 form,
 // never as a lossy ANSI form that another text may have. The forms of a
-// short text are made on the stack: its lookup allocates nothing. A form
+// short text are made on the stack, so that its lookup allocates nothing
+// (unless the ANSI code page cannot tell whether its form is exact). A form
 // that cannot be made (memory, a surrogate without its partner) finds
 // nothing.
 CValueView FindNonAsciiWideBuiltInText(const CDictionary& dictionary, const CWideSource& source) noexcept;
