@@ -1,5 +1,6 @@
 #include "utf8_key.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -106,93 +107,402 @@ CValueView FindAsUtf8(const CDictionary& dictionary, const char* bytes, int32_t 
 
 namespace {
 
-// Over the units of `text` before its first zero unit, read once: their
-// count, the OR of all, their % signs, and the low byte of each of the
-// first `localUnits` in `local`.
+// Reading a UTF-16 text: runs of ASCII units, which are their own UTF-8 and
+// ANSI bytes, are read a block at a time (Blocks::AsciiRun), with their %
+// signs counted and their bytes written on the way; other units one by one.
+// A text read through its zero reads whole blocks wherever they lie within
+// one page, so the units of the last block beyond the zero can be read,
+// though they are not the text's: the sanitizers are told not to check
+// these loads, and those units are never used. (A counted text shares the
+// code and is never read past its count.)
+#define TK_READS_PAST_THE_ZERO __attribute__((no_sanitize("address", "thread")))
+
+constexpr uint64_t kPageBytes = 4096;
+
+inline bool CrossesPage(const WCHAR* at, uint64_t bytes) noexcept {
+  return (reinterpret_cast<uintptr_t>(at) & (kPageBytes - 1)) > kPageBytes - bytes;
+}
+
+inline int32_t CountBits(unsigned bits) noexcept {
+  int32_t n = 0;
+  for (; bits != 0; bits &= bits - 1) ++n;
+  return n;
+}
+
+inline bool IsAsciiUnit(WCHAR unit) noexcept { return unit != 0 && unit < 0x80; }
+
 #if defined(__SSE2__)
-// Eight units at a time wherever the sixteen bytes lie within one page, so
-// that the bytes of the last block beyond the zero can be read, though
-// they are not the text's: the sanitizers are told not to check these
-// loads. Units past the zero are masked off.
-__attribute__((no_sanitize("address", "thread"))) uint64_t ScanToZero(const WCHAR* text, char* local,
-                                                                      uint64_t localUnits, WCHAR& any,
-                                                                      int32_t& percentSigns) noexcept {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i percent = _mm_set1_epi16(0x0025);
-  const __m128i laneNumbers = _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0);
-  __m128i anyUnits = zero;
-  uint64_t i = 0;
-  for (;;) {
-    const uintptr_t at = reinterpret_cast<uintptr_t>(text + i);
-    if ((at & 4095) > 4096 - 16) {  // the block would reach into the next page
+// Sixteen units a block, in two SSE2 registers.
+struct CSse2Blocks {
+  static constexpr uint64_t kUnits = 16;
+
+  // The units at `i` up to the first that is zero or not ASCII, or up to
+  // `end` (a text read through its zero: at least up to `end`, in whole
+  // blocks). Writes the byte of each unit k at out[k - i], and up to a
+  // block of bytes more; adds their % signs to `percentSigns`. Gives the
+  // position after them.
+  template <bool kThroughZero>
+  TK_READS_PAST_THE_ZERO static uint64_t AsciiRun(const WCHAR* text, uint64_t i, uint64_t end, char* out,
+                                                  int32_t& percentSigns) noexcept {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i percent = _mm_set1_epi8(0x25);
+    const uint64_t first = i;
+    __m128i signs = zero;  // the % signs of each byte lane, fewer than 256
+    for (;;) {
+      // Blocks start before `stop`: within the page, or within the count.
+      uint64_t stop;
+      if (kThroughZero) {
+        const uint64_t room = UnitsLeftInPage(text + i);
+        stop = room < kUnits ? i : std::min(end, i + room - kUnits + 1);
+      } else {
+        stop = end - i < kUnits ? i : end - kUnits + 1;
+      }
+      for (; i < stop; i += kUnits) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8));
+        // Packed with unsigned saturation, a unit gives its own byte when it
+        // is ASCII, a byte above 0x7F when it is above 0x7F and below
+        // 0x8000, and a zero byte when it is zero or from 0x8000 on.
+        const __m128i bytes = _mm_packus_epi16(low, high);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (i - first)), bytes);
+        const unsigned stops =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, zero))));
+        const __m128i blockSigns = _mm_cmpeq_epi8(bytes, percent);
+        if (stops != 0) {
+          // The bytes from the first stop on are not the form's: they are
+          // overwritten or left unused, and their % signs do not count.
+          const unsigned taken = static_cast<unsigned>(__builtin_ctz(stops));
+          percentSigns += CountBits(static_cast<unsigned>(_mm_movemask_epi8(blockSigns)) & ((1u << taken) - 1));
+          return Done(i + taken, signs, percentSigns);
+        }
+        signs = _mm_sub_epi8(signs, blockSigns);
+      }
+      if (i >= end) break;
+      // A unit too near the end of the page or of the count for a block.
       const WCHAR unit = text[i];
-      if (unit == 0) break;
-      any |= unit;
+      if (!IsAsciiUnit(unit)) break;
+      out[i - first] = static_cast<char>(unit);
       percentSigns += unit == 0x0025;
-      if (i < localUnits) local[i] = static_cast<char>(unit);
       ++i;
-      continue;
     }
-    __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, zero)));
-    const int taken = zeros == 0 ? 8 : __builtin_ctz(zeros) / 2;
-    if (zeros != 0) units = _mm_and_si128(units, _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(taken)), laneNumbers));
-    anyUnits = _mm_or_si128(anyUnits, units);
-    // One mask bit a % sign, counted one by one: most texts have none, and
-    // no popcount instruction is assumed.
-    unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, percent))) & 0x5555u;
-    for (; signs != 0; signs &= signs - 1) ++percentSigns;
-    if (i + 8 <= localUnits) {
-      // Units above 0xFF saturate; their bytes are used only when all are ASCII.
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(local + i), _mm_packus_epi16(units, units));
-    } else {
-      for (uint64_t k = i; k < localUnits && k < i + static_cast<uint64_t>(taken); ++k)
-        local[k] = static_cast<char>(text[k]);
+    return Done(i, signs, percentSigns);
+  }
+
+  // The position of the first zero unit at or after `i`, adding the % signs
+  // before it to `percentSigns`.
+  TK_READS_PAST_THE_ZERO static uint64_t MeasureToZero(const WCHAR* text, uint64_t i,
+                                                       int32_t& percentSigns) noexcept {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i percent = _mm_set1_epi16(0x0025);
+    for (;;) {
+      // Lanes count at most two a block: summed before they can overflow.
+      __m128i signs = zero;
+      for (int blocks = 0; blocks < 8192; ++blocks) {
+        if (CrossesPage(text + i, kUnits * sizeof(WCHAR))) {
+          if (text[i] == 0) return Measured(i, signs, percentSigns);
+          percentSigns += text[i] == 0x0025;
+          ++i;
+          continue;
+        }
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8));
+        const unsigned zeros = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(low, zero), _mm_cmpeq_epi16(high, zero))));
+        const __m128i lowSigns = _mm_cmpeq_epi16(low, percent);
+        const __m128i highSigns = _mm_cmpeq_epi16(high, percent);
+        if (zeros != 0) {
+          const unsigned taken = static_cast<unsigned>(__builtin_ctz(zeros));
+          percentSigns += CountBits(static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lowSigns, highSigns))) &
+                                    ((1u << taken) - 1));
+          return Measured(i + taken, signs, percentSigns);
+        }
+        signs = _mm_add_epi16(signs, _mm_add_epi16(lowSigns, highSigns));
+        i += kUnits;
+      }
+      percentSigns -= Sum(signs);
     }
-    i += static_cast<uint64_t>(taken);
-    if (zeros != 0) break;
   }
-  alignas(16) WCHAR lanes[8];
-  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), anyUnits);
-  any |= static_cast<WCHAR>(lanes[0] | lanes[1] | lanes[2] | lanes[3] | lanes[4] | lanes[5] | lanes[6] | lanes[7]);
-  return i;
-}
-#else
-uint64_t ScanToZero(const WCHAR* text, char* local, uint64_t localUnits, WCHAR& any, int32_t& percentSigns) noexcept {
-  uint64_t i = 0;
-  for (; text[i] != 0; ++i) {
-    const WCHAR unit = text[i];
-    any |= unit;
-    percentSigns += unit == 0x0025;
-    if (i < localUnits) local[i] = static_cast<char>(unit);
+
+ private:
+  static uint64_t UnitsLeftInPage(const WCHAR* at) noexcept {
+    return (kPageBytes - (reinterpret_cast<uintptr_t>(at) & (kPageBytes - 1))) / sizeof(WCHAR);
   }
-  return i;
-}
+  static int32_t SumOfBytes(__m128i lanes) noexcept {
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    return _mm_cvtsi128_si32(_mm_add_epi32(sums, _mm_unpackhi_epi64(sums, sums)));
+  }
+  static uint64_t Done(uint64_t at, __m128i byteSigns, int32_t& percentSigns) noexcept {
+    percentSigns += SumOfBytes(byteSigns);
+    return at;
+  }
+  static int32_t Sum(__m128i lanes) noexcept {
+    __m128i sums = _mm_madd_epi16(lanes, _mm_set1_epi16(1));
+    sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(1, 0, 3, 2)));
+    sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(sums);
+  }
+  static uint64_t Measured(uint64_t at, __m128i signs, int32_t& percentSigns) noexcept {
+    percentSigns -= Sum(signs);
+    return at;
+  }
+};
 #endif
+
+// A machine word with `unit` in each of its 16-bit lanes.
+constexpr uintptr_t Lanes(uintptr_t unit) noexcept {
+  uintptr_t word = 0;
+  for (size_t k = 0; k < sizeof(uintptr_t) / sizeof(WCHAR); ++k) word = (word << 16) | unit;
+  return word;
+}
+
+// Two machine words a block, each holding sizeof(Word) / 2 units.
+struct CWordBlocks {
+  using Word = uintptr_t;
+  static constexpr uint64_t kUnitsPerWord = sizeof(Word) / sizeof(WCHAR);
+  static constexpr uint64_t kUnits = 2 * kUnitsPerWord;
+  static constexpr Word kWordBits = sizeof(Word) * 8;
+  static constexpr Word kOnes = Lanes(0x0001);
+  static constexpr Word kTops = Lanes(0x8000);
+
+  static Word Load(const WCHAR* at) noexcept {
+    Word word;
+    std::memcpy(&word, at, sizeof(Word));
+    return word;
+  }
+  // Non-zero when a unit is zero or above 0x7F.
+  static Word Stops(Word word) noexcept {
+    return (word & Lanes(0xFF80)) | ((word - kOnes) & ~word & kTops);
+  }
+  // Non-zero when a unit is zero.
+  static Word Zeros(Word word) noexcept { return (word - kOnes) & ~word & kTops; }
+  // The % signs among the units of a word. Each lane's top bit of `nonZero`
+  // is set when the unit differs from 0x0025; they are then summed in the
+  // top lane.
+  static int32_t PercentSigns(Word word) noexcept {
+    const Word other = word ^ Lanes(0x0025);
+    const Word nonZero = (((other & ~kTops) + ~kTops) | other) & kTops;
+    return static_cast<int32_t>(kUnitsPerWord - (((nonZero >> 15) * kOnes) >> (kWordBits - 16)));
+  }
+  // Writes the bytes of the ASCII units of a word.
+  static void Narrow(Word word, char* out) noexcept {
+    const Word pairs = word | (word >> 8);  // units 2k and 2k+1 in the low bytes of lane 2k
+    if constexpr (kUnitsPerWord == 4) {
+      const uint32_t bytes = static_cast<uint32_t>((pairs & 0xFFFF) | ((pairs >> 16) & 0xFFFF0000u));
+      std::memcpy(out, &bytes, 4);
+    } else {
+      const uint16_t bytes = static_cast<uint16_t>(pairs);
+      std::memcpy(out, &bytes, 2);
+    }
+  }
+
+  template <bool kThroughZero>
+  TK_READS_PAST_THE_ZERO static uint64_t AsciiRun(const WCHAR* text, uint64_t i, uint64_t end, char* out,
+                                                  int32_t& percentSigns) noexcept {
+    const uint64_t first = i;
+    for (;;) {
+      if (kThroughZero ? i >= end : end - i < kUnits) break;
+      const Word low = kThroughZero && CrossesPage(text + i, kUnits * sizeof(WCHAR)) ? kTops : Load(text + i);
+      const Word high = low == kTops ? kTops : Load(text + i + kUnitsPerWord);
+      if ((Stops(low) | Stops(high)) != 0) {
+        // The units before the stop one by one; a block that would reach
+        // into the next page is read so too.
+        const uint64_t blockEnd = i + kUnits;
+        for (; i < blockEnd && IsAsciiUnit(text[i]); ++i) {
+          out[i - first] = static_cast<char>(text[i]);
+          percentSigns += text[i] == 0x0025;
+        }
+        if (i < blockEnd) break;
+        continue;
+      }
+      Narrow(low, out + (i - first));
+      Narrow(high, out + (i - first) + kUnitsPerWord);
+      percentSigns += PercentSigns(low) + PercentSigns(high);
+      i += kUnits;
+    }
+    if (!kThroughZero) {
+      for (; i < end && IsAsciiUnit(text[i]); ++i) {
+        out[i - first] = static_cast<char>(text[i]);
+        percentSigns += text[i] == 0x0025;
+      }
+    }
+    return i;
+  }
+
+  TK_READS_PAST_THE_ZERO static uint64_t MeasureToZero(const WCHAR* text, uint64_t i,
+                                                       int32_t& percentSigns) noexcept {
+    for (;;) {
+      if (!CrossesPage(text + i, kUnits * sizeof(WCHAR))) {
+        const Word low = Load(text + i);
+        const Word high = Load(text + i + kUnitsPerWord);
+        if ((Zeros(low) | Zeros(high)) == 0) {
+          percentSigns += PercentSigns(low) + PercentSigns(high);
+          i += kUnits;
+          continue;
+        }
+      }
+      // A block with the zero, or reaching into the next page.
+      for (const uint64_t blockEnd = i + kUnits; i < blockEnd; ++i) {
+        if (text[i] == 0) return i;
+        percentSigns += text[i] == 0x0025;
+      }
+    }
+  }
+};
+
+constexpr WCHAR kEnDash = 0x2013;
+
+inline bool IsSurrogate(WCHAR unit) noexcept { return (unit & 0xF800) == 0xD800; }
+inline bool IsHighSurrogate(WCHAR unit) noexcept { return (unit & 0xFC00) == 0xD800; }
+inline bool IsLowSurrogate(WCHAR unit) noexcept { return (unit & 0xFC00) == 0xDC00; }
+
+// Writes the UTF-8 form of the unit above 0x7F at text[i] (with the one
+// after it, for a surrogate pair) and moves past it; false for a surrogate
+// without its partner, the unit after being `next`.
+inline bool EncodeUnit(WCHAR unit, WCHAR next, uint64_t& i, char*& out) noexcept {
+  if (unit < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (unit >> 6));
+    out[1] = static_cast<char>(0x80 | (unit & 0x3F));
+    out += 2;
+  } else if (IsSurrogate(unit)) {
+    if (!IsHighSurrogate(unit) || !IsLowSurrogate(next)) return false;
+    const uint32_t c = 0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) + (static_cast<uint32_t>(next) - 0xDC00);
+    out[0] = static_cast<char>(0xF0 | (c >> 18));
+    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    out += 4;
+    ++i;
+  } else if (unit == kEnDash) {
+    *out++ = '\x96';  // as the loader stores it in keys
+  } else {
+    out[0] = static_cast<char>(0xE0 | (unit >> 12));
+    out[1] = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (unit & 0x3F));
+    out += 3;
+  }
+  ++i;
+  return true;
+}
+
+// Percent signs before the first zero unit, looking at no more than `units`.
+int32_t PercentSignsBeforeZero(const WCHAR* text, uint64_t units) noexcept {
+  int32_t n = 0;
+  for (uint64_t i = 0; i < units && text[i] != 0; ++i) n += text[i] == 0x0025;
+  return n;
+}
 
 }  // namespace
 
-CWideSource::CWideSource(const WCHAR* text, int32_t units) noexcept : text_(text) {
-  WCHAR any = 0;
-  int32_t percentSigns = 0;
+template <class Blocks>
+void CWideSource::Read(int32_t units) noexcept {
   if (units == 0) {
-    const uint64_t n = ScanToZero(text, local_, kLocalUnits, any, percentSigns);
-    if (n < kLocalUnits) local_[n] = 0;
-    units_ = n + 1 > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(n + 1);
-  } else {
-    bool counting = true;
-    for (int32_t i = 0; i < units; ++i) {
-      WCHAR unit = text[i];
-      any |= unit;
-      counting = counting && unit != 0;
-      percentSigns += counting && unit == 0x0025;
-      if (i < kLocalUnits) local_[i] = static_cast<char>(unit);
+    // Most texts are short and ASCII: their form is the units' bytes.
+    int32_t percentSigns = 0;
+    const uint64_t i = Blocks::template AsciiRun<true>(text_, 0, kLocalUnits, form_, percentSigns);
+    if (i < static_cast<uint64_t>(kLocalUnits) && text_[i] == 0) {
+      form_[i] = 0;
+      units_ = static_cast<int32_t>(i + 1);
+      percentSigns_ = percentSigns;
+      formCount_ = units_;
+      ascii_ = true;
+      return;
     }
-    units_ = units;
+    ReadOnThroughZero<Blocks>(i, percentSigns);
+  } else {
+    ReadCounted<Blocks>(units);
+  }
+}
+
+// The readings of the texts that are not short and ASCII, kept out of the
+// way of the one of those that are.
+template <class Blocks>
+__attribute__((noinline)) void CWideSource::ReadOnThroughZero(uint64_t i, int32_t percentSigns) noexcept {
+  // The units before `i` are ASCII, and their bytes are written. A text
+  // whose zero lies at kLocalUnits or later is long.
+  const WCHAR* const text = text_;
+  constexpr uint64_t kShort = kLocalUnits;
+  char* out = form_ + i;
+  bool formed = i < kShort;
+  while (i < kShort) {
+    WCHAR unit = text[i];
+    if (unit == 0) break;
+    // A unit after a unit that is not zero can be read: the zero comes at
+    // the latest.
+    while (unit >= 0x80 && i < kShort) {
+      if (!EncodeUnit(unit, text[i + 1], i, out)) break;
+      unit = text[i];
+    }
+    if (i >= kShort) break;
+    if (unit >= 0x80) {
+      formed = false;  // a surrogate without its partner
+      break;
+    }
+    const uint64_t start = i;
+    i = Blocks::template AsciiRun<true>(text, i, kShort, out, percentSigns);
+    out += i - start;
+  }
+  if (i >= kShort || !formed) {
+    formed = false;
+    i = Blocks::MeasureToZero(text, i, percentSigns);
+  } else {
+    *out++ = 0;
+  }
+  units_ = i + 1 > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(i + 1);
+  percentSigns_ = percentSigns;
+  formCount_ = formed ? static_cast<int32_t>(out - form_) : 0;
+  ascii_ = false;
+}
+
+template <class Blocks>
+__attribute__((noinline)) void CWideSource::ReadCounted(int32_t units) noexcept {
+  const WCHAR* const text = text_;
+  units_ = units;
+  const uint64_t end = static_cast<uint64_t>(units);
+  if (units < 0 || end > static_cast<uint64_t>(kLocalUnits)) {
+    percentSigns_ = units < 0 ? 0 : PercentSignsBeforeZero(text, end);
+    return;
+  }
+  // Every unit is the form's; % signs count only before the first zero.
+  char* out = form_;
+  bool ascii = true;
+  bool formed = true;
+  int32_t percentSigns = 0;
+  int32_t afterZero = 0;
+  int32_t* signs = &percentSigns;
+  for (uint64_t i = 0; i < end;) {
+    const uint64_t start = i;
+    i = Blocks::template AsciiRun<false>(text, i, end, out, *signs);
+    out += i - start;
+    if (i >= end) break;
+    const WCHAR unit = text[i];
+    if (unit == 0) {
+      *out++ = 0;
+      signs = &afterZero;
+      ++i;
+      continue;
+    }
+    ascii = false;
+    if (!EncodeUnit(unit, i + 1 < end ? text[i + 1] : WCHAR(0), i, out)) {
+      formed = false;
+      if (signs == &percentSigns) percentSigns += PercentSignsBeforeZero(text + i, end - i);
+      break;
+    }
   }
   percentSigns_ = percentSigns;
-  // Every ANSI code page gives each ASCII character its own byte.
-  ascii_ = any < 0x80 && units_ <= kLocalUnits;
+  ascii_ = formed && ascii;
+  formCount_ = formed ? static_cast<int32_t>(out - form_) : 0;
+}
+
+CWideSource::CWideSource(const WCHAR* text, int32_t units) noexcept : text_(text) {
+#if defined(__SSE2__)
+  Read<CSse2Blocks>(units);
+#else
+  Read<CWordBlocks>(units);
+#endif
+}
+
+CWideSource::CWideSource(const WCHAR* text, int32_t units, CWordAtATime) noexcept : text_(text) {
+  Read<CWordBlocks>(units);
 }
 
 namespace {
@@ -213,28 +523,31 @@ int32_t ExactAnsiInPlace(const WCHAR* text, int32_t units, char* local) noexcept
 
 }  // namespace
 
-CValueView FindWideBuiltInText(const CDictionary& dictionary, const CWideSource& source) noexcept {
-  // An ASCII text has no UTF-8 form of its own.
-  if (const char* ascii = source.asciiForm()) return Translating(dictionary.FindValue(ascii, source.units()));
+CValueView FindNonAsciiWideBuiltInText(const CDictionary& dictionary, const CWideSource& source) noexcept {
   const WCHAR* text = source.text();
   const int32_t units = source.units();
-  char local[kLocalKeyBytes];
-  const int32_t localCount = units <= CWideSource::kLocalUnits ? ExactAnsiInPlace(text, units, local) : -1;
-  if (localCount > 0) {
-    if (CValueView value = Translating(dictionary.FindValue(local, localCount))) return value;
-    // The UTF-8 form of an exact ANSI form is that of the text itself, made
-    // from the text at once.
-    CUtf8Key utf8;
-    if (!utf8.FormFromWide(text, units)) return CValueView();
-    return Translating(dictionary.FindValue(utf8.bytes(), utf8.count()));
-  }
-  if (localCount < 0) {
-    CKeyCopy ansi(text, units, CExactAnsi());
-    if (ansi.exact()) {
-      if (ansi.count() == 0) return CValueView();
-      CUtf8Key utf8;
-      return FindBuiltInText(dictionary, ansi, utf8);
+  const bool local = units <= CWideSource::kLocalUnits;
+  if (local) {
+    char ansi[kLocalKeyBytes];
+    const int32_t ansiCount = ExactAnsiInPlace(text, units, ansi);
+    if (ansiCount > 0) {
+      if (CValueView value = Translating(dictionary.FindValue(ansi, ansiCount))) return value;
     }
+    // The UTF-8 form of an exact ANSI form is that of the text itself.
+    if (ansiCount >= 0) {
+      if (source.utf8Form() == nullptr) return CValueView();
+      return Translating(dictionary.FindValue(source.utf8Form(), source.utf8Count()));
+    }
+  }
+  CKeyCopy ansi(text, units, CExactAnsi());
+  if (ansi.exact()) {
+    if (ansi.count() == 0) return CValueView();
+    CUtf8Key utf8;
+    return FindBuiltInText(dictionary, ansi, utf8);
+  }
+  if (local) {
+    if (source.utf8Form() == nullptr) return CValueView();
+    return Translating(dictionary.FindValue(source.utf8Form(), source.utf8Count()));
   }
   CUtf8Key utf8;
   if (!utf8.FormFromWide(text, units)) return CValueView();

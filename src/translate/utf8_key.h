@@ -67,39 +67,67 @@ inline CValueView FindBuiltInText(const CDictionary& dictionary, const CKeyCopy&
   return FindBuiltInText(dictionary, key.bytes(), key.count(), utf8);
 }
 
+// Selects the reading of a UTF-16 text one machine word at a time, as the
+// builds without SSE2 read it.
+struct CWordAtATime {};
+
 // A UTF-16 built-in text read once: its units (0 given: through its first
 // zero unit, which they include), its % signs before the first zero unit,
-// and whether it is short and wholly ASCII, when its ANSI form, the same
-// bytes in every ANSI code page, is made on the way.
+// and, when it is short, its UTF-8 form, made on the stack on the way.
 class CWideSource {
  public:
-  // Texts of this many units or fewer have their ANSI form made on the stack.
+  // Texts of this many units or fewer have their forms made on the stack.
   static constexpr int32_t kLocalUnits = 512;
 
   CWideSource(const WCHAR* text, int32_t units) noexcept;
+  CWideSource(const WCHAR* text, int32_t units, CWordAtATime) noexcept;
   CWideSource(const CWideSource&) = delete;
   CWideSource& operator=(const CWideSource&) = delete;
 
   const WCHAR* text() const noexcept { return text_; }
   int32_t units() const noexcept { return units_; }
   int32_t percentSigns() const noexcept { return percentSigns_; }
-  // The ANSI form of a short ASCII text (units() bytes), or null.
-  const char* asciiForm() const noexcept { return ascii_ ? local_ : nullptr; }
+  // The ANSI form of a short ASCII text (units() bytes, the same in every
+  // ANSI code page), or null.
+  const char* asciiForm() const noexcept { return ascii_ ? form_ : nullptr; }
+  // The UTF-8 form of a short text (utf8Count() bytes) with each en dash as
+  // the byte 0x96, as keys hold it; null for a longer text and for one with
+  // a surrogate without its partner, which has no UTF-8 form.
+  const char* utf8Form() const noexcept { return formCount_ > 0 ? form_ : nullptr; }
+  int32_t utf8Count() const noexcept { return formCount_; }
 
  private:
+  // Room for the UTF-8 form of kLocalUnits units, and for the whole last
+  // block of units that a reading writes.
+  static constexpr int32_t kFormBytes = kLocalUnits * 3 + 32;
+
+  template <class Blocks>
+  void Read(int32_t units) noexcept;
+  template <class Blocks>
+  void ReadOnThroughZero(uint64_t i, int32_t percentSigns) noexcept;
+  template <class Blocks>
+  void ReadCounted(int32_t units) noexcept;
+
   const WCHAR* text_;
-  int32_t units_ = 0;
+  int32_t units_;
   int32_t percentSigns_ = 0;
+  int32_t formCount_ = 0;  // 0: no UTF-8 form
   bool ascii_ = false;
-  char local_[kLocalUnits];
+  char form_[kFormBytes];
 };
 
 // The value of a UTF-16 built-in text. A text with an exact ANSI form is
 // found as an 8-bit text of that form is; any other only as its UTF-8 form,
-// never as a lossy ANSI form that another text may have. The ANSI form of a
-// short text is made on the stack, so that a hit or a miss of such a text
-// allocates no more than the 8-bit lookup does. A form that cannot be made
-// (memory, a surrogate without its partner) finds nothing.
-CValueView FindWideBuiltInText(const CDictionary& dictionary, const CWideSource& source) noexcept;
+// never as a lossy ANSI form that another text may have. The forms of a
+// short text are made on the stack, so that its lookup allocates nothing
+// (unless the ANSI code page cannot tell whether its form is exact). A form
+// that cannot be made (memory, a surrogate without its partner) finds
+// nothing.
+CValueView FindNonAsciiWideBuiltInText(const CDictionary& dictionary, const CWideSource& source) noexcept;
+inline CValueView FindWideBuiltInText(const CDictionary& dictionary, const CWideSource& source) noexcept {
+  // An ASCII text is its own form in every ANSI code page and in UTF-8.
+  if (const char* ascii = source.asciiForm()) return Translating(dictionary.FindValue(ascii, source.units()));
+  return FindNonAsciiWideBuiltInText(dictionary, source);
+}
 
 }  // namespace tk

@@ -3,7 +3,9 @@
 // lossy ANSI form that belongs to another text.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "language_file.h"
 
@@ -35,7 +37,19 @@ const char kLanguage[] =
     "\"%s to %s\" = \"%s nach\"\n"                        // a placeholder lost
     "\"a%\\0%%\" = \"cut%\"\n"
     "\"Long\" = \"0123456789\"\n"
-    "\"Empty\" = \"\"\n";
+    "\"Empty\" = \"\"\n"
+    // Texts about the edges of the blocks that the calls read a text in.
+    "\"abcdefghijklmno\" = \"fifteen\"\n"
+    "\"abcdefghijklmnop\" = \"sixteen\"\n"
+    "\"abcdefghijklmnopq\" = \"seventeen\"\n"
+    "\"abcdefghijklmnop\xF0\x9F\x98\x80\" = \"pair after a block\"\n"
+    "\"abcdefghijklmno\xF0\x9F\x98\x80\" = \"pair across blocks\"\n"
+    "\"abcdefghijklmno\xEF\xBF\xBD\" = \"wrong\"\n"
+    "\"abcdefghijklmnop\xEF\xBF\xBD\" = \"wrong\"\n"
+    "\"abcdefghijklmno\xE8\x80\x80\" = \"eight thousand\"\n"
+    "\"abcdefghijklmnop\xC3\xBF\" = \"y\"\n"
+    "\"abcdefghijklmnop\xE2\x80\x93\" = \"dash\"\n"
+    "\"abcdefghijklmno%\\0%x\" = \"cut%\"\n";
 
 struct WideCase {
   const char* name;
@@ -76,6 +90,19 @@ const WideCase kCases[] = {
     {"count_through_terminator", TKW("Open"), 5, TKW("\u00D6ffnen"), true, "Open"},
     {"empty_translation", TKW("Empty"), 0, TKW("Empty"), false, "Empty"},
     {"no_entry", TKW("Close \u2715"), 0, TKW("Close \u2715"), false, nullptr},
+    // About the edges of the blocks a text is read in.
+    {"block_less_one", TKW("abcdefghijklmno"), 0, TKW("fifteen"), true, "abcdefghijklmno"},
+    {"one_block", TKW("abcdefghijklmnop"), 0, TKW("sixteen"), true, "abcdefghijklmnop"},
+    {"block_and_one", TKW("abcdefghijklmnopq"), 0, TKW("seventeen"), true, "abcdefghijklmnopq"},
+    {"block_counted", TKW("abcdefghijklmnop"), 17, TKW("sixteen"), true, "abcdefghijklmnop"},
+    {"pair_after_a_block", TKW("abcdefghijklmnop\U0001F600"), 0, TKW("pair after a block"), true, nullptr},
+    {"pair_across_blocks", TKW("abcdefghijklmno\U0001F600"), 0, TKW("pair across blocks"), true, nullptr},
+    {"lone_high_at_a_block_end", TKW("abcdefghijklmno\xD800"), 0, TKW("abcdefghijklmno\xD800"), false, nullptr},
+    {"lone_low_after_a_block", TKW("abcdefghijklmnop\xDC00"), 0, TKW("abcdefghijklmnop\xDC00"), false, nullptr},
+    {"sign_bit_at_a_block_end", TKW("abcdefghijklmno\u8000"), 0, TKW("eight thousand"), true, nullptr},
+    {"latin1_after_a_block", TKW("abcdefghijklmnop\u00FF"), 0, TKW("y"), true, "abcdefghijklmnop\xFF"},
+    {"en_dash_after_a_block", TKW("abcdefghijklmnop\u2013"), 0, TKW("dash"), true, "abcdefghijklmnop\x96"},
+    {"zero_after_a_block", UNITS("abcdefghijklmno%\0%x"), 20, TKW("cut%"), true, nullptr},
 };
 
 class WideString : public testing::TestWithParam<WideCase> {
@@ -120,12 +147,82 @@ class WideStringCalls : public testing::Test {
   int index() const { return language_.index(); }
 };
 
+// A % sign at each place of the first blocks: the guard counts it wherever
+// it stands, and a % after an embedded zero is not counted.
+TEST(WideStringGuard, CountsAPercentSignAtEachPlace) {
+  std::string file;
+  std::vector<WString> sources;
+  for (size_t at = 0; at < 34; ++at) {
+    std::string key(36, 'k');
+    key[at] = '%';
+    key[34] = static_cast<char>('A' + at / 26);  // each key its own
+    key[35] = static_cast<char>('A' + at % 26);
+    file += "\"" + key + "\" = \"" + std::to_string(at) + "%\"\n";
+    sources.emplace_back(key.begin(), key.end());
+  }
+  file += "\"kkkkkkkkkkkkkkkkkkkk\" = \"no sign%\"\n";
+  LoadedLanguage language(file);
+  for (size_t at = 0; at < sources.size(); ++at) {
+    SCOPED_TRACE("% at " + std::to_string(at));
+    tkWideChar out[64];
+    const std::string translation = std::to_string(at) + "%";
+    EXPECT_EQ(tkTryTranslateWideStrW(language.index(), out, 64, sources[at].c_str(), 0),
+              static_cast<int>(translation.size()) + 1);
+    EXPECT_EQ(Printable(out, translation.size()), translation);
+  }
+  // The translation has a % that the text has only after its zero.
+  WString cut(TKW("kkkkkkkkkkkkkkkkkkkk"));
+  cut += tkWideChar(0);
+  cut += TKW("%");
+  tkWideChar out[64];
+  EXPECT_EQ(tkTryTranslateWideStrW(language.index(), out, 64, cut.c_str(), 21), 0);
+  EXPECT_EQ(tkTranslateWideStrW(language.index(), out, 64, cut.c_str(), 21), 21);
+}
+
+// Texts longer than those whose forms are made on the stack are found the
+// same ways: by their ANSI bytes, by their UTF-8 form, not by a lossy form.
+TEST(WideStringLong, IsFoundAsAShortTextIs) {
+  const std::string filler(600, 'x');
+  LoadedLanguage language("\"" + filler + "\" = \"ascii\"\n"
+                          "\"Caf\xC3\xA9 " + filler + "\" = \"utf-8\"\n"
+                          "\"\xE2\x89\xA5 " + filler + "\" = \"outside\"\n"
+                          "\"? " + filler + "\" = \"lossy\"\n"
+                          "\"% " + filler + "\" = \"no sign\"\n");
+  const WString wideFiller(filler.begin(), filler.end());
+  const struct {
+    WString source;
+    const char* translation;  // null: the built-in string comes back
+  } cases[] = {
+      {wideFiller, "ascii"},
+      {TKW("Caf\u00E9 ") + wideFiller, "utf-8"},
+      {TKW("\u2265 ") + wideFiller, "outside"},
+      {TKW("\u2715 ") + wideFiller, nullptr},
+      {TKW("% ") + wideFiller, nullptr},
+      {TKW("\xD800 ") + wideFiller, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Printable(c.source.substr(0, 4)));
+    std::vector<tkWideChar> out(1024, kUntouched);
+    const int n = tkTranslateWideStrW(language.index(), out.data(), 1024, c.source.c_str(), 0);
+    const WString expected = c.translation != nullptr ? WString(c.translation, c.translation + std::strlen(c.translation))
+                                                      : c.source;
+    EXPECT_EQ(n, static_cast<int>(expected.size()) + 1);
+    EXPECT_EQ(Printable(out.data(), expected.size() + 1), Printable(expected + tkWideChar(0)));
+    EXPECT_EQ(tkTryTranslateWideStrW(language.index(), out.data(), 1024, c.source.c_str(), 0),
+              c.translation != nullptr ? n : 0);
+  }
+}
+
 TEST_F(WideStringCalls, ACountWithoutTheTerminatorMatchesNothingAndCopiesExactlyThoseUnits) {
   tkWideChar out[16];
   for (auto& unit : out) unit = kUntouched;
   EXPECT_EQ(tkTranslateWideStrW(index(), out, 16, TKW("Open"), 4), 4);
   EXPECT_EQ(Printable(out, 5), Printable(WString(TKW("Open\x7777"))));
   EXPECT_EQ(tkTryTranslateWideStrW(index(), out, 16, TKW("\u22652 GB"), 5), 0);
+  // A count that ends on a high surrogate, the last unit of a block.
+  for (auto& unit : out) unit = kUntouched;
+  EXPECT_EQ(tkTranslateWideStrW(index(), out, 16, TKW("abcdefghijklmno\xD800\xDE00"), 16), 16);
+  EXPECT_EQ(Printable(out, 16), Printable(WString(TKW("abcdefghijklmno\xD800"))));
 }
 
 TEST_F(WideStringCalls, ResultsThatDoNotFitGiveZero) {

@@ -340,8 +340,11 @@ TEST(GrowthWalk, AFailedGrowthLeavesTheTableAsItWas) {
 const char kPlainFile[] = "\"Open\" = \"\xC3\x96" "ffnen\"\n\"%d rejected\" = \"no placeholder\"\n"
                           "\"Caf\xC3\xA9\" = \"Kaffee\"\n";
 const char kEmptyKeyFile[] = "\"Open\" = \"\xC3\x96" "ffnen\"\n\"\" = \"leer\"\n";
-// Longer than the texts whose ANSI form the wide call makes on the stack.
+// Longer than the texts whose forms the wide call makes on the stack.
 const std::string kLongText(tk::CWideSource::kLocalUnits, 'A');
+// A long text found by the UTF-8 form of its 1252 form.
+const std::string kLongCafe = "Caf\xE9 " + kLongText;
+const std::string kLongCafeFile = kPlainFile + ("\"Caf\xC3\xA9 " + kLongText + "\" = \"Kaffee\"\n");
 
 enum class Call { kTranslateStrW, kWideStrW, kCompat, kCompatW };
 
@@ -374,7 +377,8 @@ const CallCase kCallCases[] = {
     {"CompatWFoundAsUtf8", kPlainFile, Call::kCompatW, "Caf\xE9", nullptr},
     // A UTF-16 text whose key forms cannot be made finds nothing, the empty
     // key included, and comes back itself.
-    {"WideFoundAsUtf8", kPlainFile, Call::kWideStrW, "Caf\xE9", nullptr, "Caf\xE9"},
+    {"WideLongTextFoundAsUtf8", kLongCafeFile.c_str(), Call::kWideStrW, kLongCafe.c_str(), kLongCafe.c_str(),
+     kLongCafe.c_str()},
     {"WideLongTextDoesNotFindTheEmptyKey", kEmptyKeyFile, Call::kWideStrW, kLongText.c_str(), kLongText.c_str()},
 };
 
@@ -492,23 +496,30 @@ TEST(LookupAllocations, OnlyAMissWithHighBytesFormsTheUtf8Key) {
   }
 }
 
-// The wide call looks a short text up as its ANSI form made on the stack,
-// and makes the UTF-8 form only where that form does not find it.
-TEST(LookupAllocations, TheWideCallFormsOnlyTheUtf8Key) {
+// The wide call makes the forms of a short text on the stack: its lookup
+// allocates nothing, whichever form finds it. A longer text's ANSI form is
+// a key copy, and its UTF-8 form is made where that form does not find it.
+TEST(LookupAllocations, TheWideCallAllocatesOnlyForALongText) {
   LoadedLanguage language(kPlainFile, "calls.lang");
+  const WString longAscii(tk::CWideSource::kLocalUnits, u'A');
+  const WString longOutside = u"\u2265" + longAscii;
   const struct {
     WString source;
     uint64_t allocations;
   } cases[] = {
-      {u"Open", 0},        // a hit
-      {u"Close", 0},       // an ASCII miss
-      {u"Caf\u00E9", 1},   // its 1252 form misses, its UTF-8 form is found
-      {u"\u22652 GB", 1},  // no 1252 form: a miss of the UTF-8 form alone
+      {u"Open", 0},                      // a hit
+      {u"Close", 0},                     // an ASCII miss
+      {u"Caf\u00E9", 0},                 // its 1252 form misses, its UTF-8 form is found
+      {u"\u22652 GB", 0},                // no 1252 form: a miss of the UTF-8 form alone
+      {u"a\xD800", 0},                   // no UTF-8 form either
+      {longAscii.substr(1), 0},          // the longest short text
+      {longAscii, 1},                    // its ANSI form, which misses
+      {longOutside, 2},                  // no ANSI form: tried, then the UTF-8 form
   };
   for (const auto& c : cases) {
-    tkWideChar out[64];
+    tkWideChar out[1024];
     EXPECT_EQ(CountAllocations(
-                  [&] { EXPECT_GT(tkTranslateWideStrW(language.index(), out, 64, c.source.c_str(), 0), 0); }),
+                  [&] { EXPECT_GT(tkTranslateWideStrW(language.index(), out, 1024, c.source.c_str(), 0), 0); }),
               c.allocations)
         << Printable(c.source);
   }

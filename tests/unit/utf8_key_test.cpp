@@ -6,6 +6,13 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include "translate/utf8_key.h"
 
 namespace {
@@ -145,4 +152,237 @@ TEST(WideSource, ACountedTextCountsPercentSignsBeforeItsFirstZero) {
   EXPECT_EQ(std::string(source.asciiForm(), 5), std::string("%a\0%%", 5));
 }
 
+// Both readings of a UTF-16 text, the one of this build and the one of the
+// builds without SSE2, checked against the platform's own conversion.
+enum class Reading { kBuild, kWords };
+
+struct Read {
+  int32_t units;
+  int32_t percentSigns;
+  bool ascii;
+  bool formed;
+  std::string form;  // the UTF-8 form, or the ASCII form
+};
+
+Read ReadWith(Reading reading, const WCHAR* text, int32_t units) {
+  auto take = [](const tk::CWideSource& source) {
+    Read r{source.units(), source.percentSigns(), source.asciiForm() != nullptr, source.utf8Form() != nullptr, {}};
+    if (r.formed) r.form.assign(source.utf8Form(), static_cast<size_t>(source.utf8Count()));
+    if (r.ascii) {
+      EXPECT_EQ(source.asciiForm(), source.utf8Form());
+      EXPECT_EQ(source.utf8Count(), source.units());
+    }
+    return r;
+  };
+  if (reading == Reading::kBuild) return take(tk::CWideSource(text, units));
+  return take(tk::CWideSource(text, units, tk::CWordAtATime()));
+}
+
+// What a reading of `units` units (0: through the first zero) must give.
+Read Expected(const WCHAR* text, int32_t units) {
+  Read r{};
+  r.units = units;
+  if (units == 0) {
+    while (text[r.units] != 0) ++r.units;
+    ++r.units;
+  }
+  bool counting = true;
+  bool ascii = true;
+  for (int32_t i = 0; i < r.units; ++i) {
+    counting = counting && text[i] != 0;
+    r.percentSigns += counting && text[i] == 0x25;
+    ascii = ascii && text[i] < 0x80;
+  }
+  const bool local = r.units <= tk::CWideSource::kLocalUnits;
+  r.ascii = ascii && local;
+  tk::CUtf8Key utf8;
+  r.formed = local && utf8.FormFromWide(text, r.units);
+  if (r.formed) r.form.assign(utf8.bytes(), static_cast<size_t>(utf8.count()));
+  return r;
+}
+
+void ExpectSameRead(const Read& got, const Read& expected) {
+  EXPECT_EQ(got.units, expected.units);
+  EXPECT_EQ(got.percentSigns, expected.percentSigns);
+  EXPECT_EQ(got.ascii, expected.ascii);
+  ASSERT_EQ(got.formed, expected.formed);
+  EXPECT_EQ(got.form, expected.form);
+}
+
+// A unit, or a pair, that the reading must meet anywhere in a block.
+struct Special {
+  const char* name;
+  std::vector<WCHAR> units;
+};
+
+const Special kSpecials[] = {
+    {"percent", {0x25}},
+    {"two_bytes_lowest", {0x80}},
+    {"two_bytes_highest", {0x7FF}},
+    {"latin1_top", {0xFF}},
+    {"above_a_byte", {0x100}},
+    {"three_bytes_lowest", {0x800}},
+    {"en_dash", {0x2013}},
+    {"sign_bit_set", {0x8000}},
+    {"last_unit", {0xFFFF}},
+    {"surrogate_pair", {0xD83D, 0xDE00}},
+    {"lone_high_surrogate", {0xD800}},
+    {"lone_low_surrogate", {0xDC00}},
+    {"pair_reversed", {0xDE00, 0xD83D}},
+    {"two_high_surrogates", {0xD800, 0xDBFF}},
+    {"two_low_surrogates", {0xDC00, 0xDFFF}},
+    {"highest_pair", {0xDBFF, 0xDFFF}},
+    {"en_dash_then_percent", {0x2013, 0x25}},
+};
+
+// Texts of every length about the blocks and the stack's limit, at several
+// starts, with a special unit at each edge of a block: every reading gives
+// the platform's UTF-8 form (en dashes as 0x96), the units and the % signs.
+TEST(WideSource, EveryReadingGivesTheFormsOfTheConversion) {
+  constexpr size_t kLocal = tk::CWideSource::kLocalUnits;
+  std::vector<size_t> lengths;
+  for (size_t n = 0; n <= 50; ++n) lengths.push_back(n);
+  for (size_t n : {kLocal - 18, kLocal - 17, kLocal - 16, kLocal - 3, kLocal - 2, kLocal - 1, kLocal, kLocal + 1,
+                   kLocal + 15, kLocal + 16, 3 * kLocal})
+    lengths.push_back(n);
+  for (size_t length : lengths) {
+    std::vector<size_t> positions;
+    for (size_t at : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(14), size_t(15), size_t(16), size_t(17),
+                      size_t(31), size_t(32), length / 2, length - 2, length - 1, kLocal - 2, kLocal - 1})
+      if (at < length) positions.push_back(at);
+    for (const Special& special : kSpecials) {
+      for (size_t at : positions) {
+        for (size_t start : {size_t(0), size_t(3), size_t(7)}) {
+          // After the zero, units that must not count: % signs and a letter
+          // that is not ASCII.
+          std::vector<WCHAR> buffer(start + length + 40, 0x25);
+          buffer[start + length + 7] = 0xE9;
+          WCHAR* text = buffer.data() + start;
+          text[length] = 0;
+          for (size_t i = 0; i < length; ++i) text[i] = static_cast<WCHAR>(i % 7 == 3 ? 0x25 : 0x41 + i % 26);
+          for (size_t k = 0; k < special.units.size() && at + k < length; ++k) text[at + k] = special.units[k];
+          SCOPED_TRACE(std::string(special.name) + " at " + std::to_string(at) + ", length " +
+                       std::to_string(length) + ", start " + std::to_string(start));
+          for (Reading reading : {Reading::kBuild, Reading::kWords}) {
+            SCOPED_TRACE(reading == Reading::kBuild ? "this build's reading" : "word at a time");
+            ExpectSameRead(ReadWith(reading, text, 0), Expected(text, 0));
+            const auto counted = static_cast<int32_t>(length + 1);
+            ExpectSameRead(ReadWith(reading, text, counted), Expected(text, counted));
+            if (length > 0) {
+              ExpectSameRead(ReadWith(reading, text, counted - 1), Expected(text, counted - 1));
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// With a count, zero units are part of the text and its forms; % signs
+// count only before the first of them.
+TEST(WideSource, ZeroUnitsInACountedTextAreFormedAndEndTheSignsCounted) {
+  struct Case {
+    const char* name;
+    std::vector<WCHAR> units;
+  };
+  std::vector<Case> cases = {
+      {"zero_first", {0, 0x25, 0x41}},
+      {"zero_last", {0x25, 0x41, 0}},
+      {"zeros_around_a_pair", {0x25, 0, 0xD83D, 0xDE00, 0, 0x25}},
+      {"zero_then_lone_surrogate", {0x25, 0, 0xD800, 0x25}},
+      {"lone_surrogate_then_zero", {0x25, 0xDC00, 0x25, 0, 0x25}},
+      {"only_zeros", {0, 0, 0}},
+  };
+  // A zero at each place of the first blocks, % signs on either side.
+  for (size_t at = 0; at < 40; ++at) {
+    Case c{"zero_in_a_long_run", std::vector<WCHAR>(48, 0x25)};
+    c.units[at] = 0;
+    if (at % 3 == 0) c.units[47] = 0xE9;
+    cases.push_back(c);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto units = static_cast<int32_t>(c.units.size());
+    for (Reading reading : {Reading::kBuild, Reading::kWords}) {
+      ExpectSameRead(ReadWith(reading, c.units.data(), units), Expected(c.units.data(), units));
+    }
+  }
+}
+
+// Memory whose last page before `units` units ends is followed by one that
+// cannot be read: a reading that went past the text's last unit into it
+// would fault.
+class CGuardedUnits {
+ public:
+  explicit CGuardedUnits(size_t units) {
+    page_ = PageSize();
+    span_ = (units * sizeof(WCHAR) + page_ - 1) / page_ * page_ + page_;
+#ifdef _WIN32
+    base_ = static_cast<char*>(VirtualAlloc(nullptr, span_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    DWORD old;
+    if (base_ != nullptr) VirtualProtect(base_ + span_ - page_, page_, PAGE_NOACCESS, &old);
+#else
+    void* p = mmap(nullptr, span_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    base_ = p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+    if (base_ != nullptr) mprotect(base_ + span_ - page_, page_, PROT_NONE);
+#endif
+    units_ = reinterpret_cast<WCHAR*>(base_ + span_ - page_) - units;
+  }
+  ~CGuardedUnits() {
+#ifdef _WIN32
+    if (base_ != nullptr) VirtualFree(base_, 0, MEM_RELEASE);
+#else
+    if (base_ != nullptr) munmap(base_, span_);
+#endif
+  }
+  CGuardedUnits(const CGuardedUnits&) = delete;
+  CGuardedUnits& operator=(const CGuardedUnits&) = delete;
+
+  bool ok() const { return base_ != nullptr; }
+  WCHAR* units() const { return units_; }
+
+ private:
+  static size_t PageSize() {
+#ifdef _WIN32
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwPageSize;
+#else
+    return static_cast<size_t>(sysconf(_SC_PAGESIZE));
+#endif
+  }
+  size_t page_ = 0;
+  size_t span_ = 0;
+  char* base_ = nullptr;
+  WCHAR* units_ = nullptr;
+};
+
+// A text whose zero, or whose last counted unit, is the last unit before a
+// page that cannot be read is read whole and no further, whatever its
+// length and its units.
+TEST(WideSource, ReadsNothingPastTheLastUnitBeforeAnUnreadablePage) {
+  constexpr size_t kLocal = tk::CWideSource::kLocalUnits;
+  for (size_t length : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(15), size_t(16), size_t(17), size_t(33),
+                        kLocal - 1, kLocal, kLocal + 1, size_t(5000)}) {
+    for (WCHAR high : {WCHAR(0), WCHAR(0xE9), WCHAR(0x2265), WCHAR(0xD800)}) {
+      CGuardedUnits memory(length + 1);
+      ASSERT_TRUE(memory.ok());
+      WCHAR* text = memory.units();
+      for (size_t i = 0; i < length; ++i) text[i] = static_cast<WCHAR>(i % 9 == 4 ? 0x25 : 0x61 + i % 26);
+      if (high != 0 && length > 0) text[length - 1] = high;
+      text[length] = 0;
+      SCOPED_TRACE("length " + std::to_string(length) + ", high " + std::to_string(high));
+      for (Reading reading : {Reading::kBuild, Reading::kWords}) {
+        ExpectSameRead(ReadWith(reading, text, 0), Expected(text, 0));
+        // Counted without the zero: the text's last unit ends the page.
+        if (length > 0) {
+          ExpectSameRead(ReadWith(reading, text + 1, static_cast<int32_t>(length)),
+                         Expected(text + 1, static_cast<int32_t>(length)));
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
+

@@ -58,8 +58,8 @@ struct CallCase {
   Expected full;       // with memory to spare
   // With the key copy failing, the first allocation of the compatibility
   // calls: alone, and with every allocation after it. The string calls read
-  // the key where the caller keeps it, or make a short text's ANSI form on
-  // the stack, and copy nothing.
+  // the key where the caller keeps it, or make a short text's forms on the
+  // stack, and copy nothing.
   Expected keyCopyFails;
   Expected exhausted;
   // With the UTF-8 form of a key with high bytes that its own bytes do not
@@ -94,19 +94,19 @@ const CallCase kCases[] = {
      kBuiltIn},
     {"TryMissWithHighBytes", kCalls, Call::kTryTranslateStrW, "Caf\xE9 au lait", kBuiltIn, kFails, kFails,
      kBuiltIn},
-    // A UTF-16 text whose UTF-8 form cannot be made finds nothing: the call
-    // then copies the built-in string, which needs no memory.
+    // The wide calls make the forms of a short UTF-16 text on the stack and
+    // copy the built-in string as their fallback: they allocate nothing.
     {"WideFound", kCalls, Call::kWideStrW, "Open", Translation(L"\u00D6ffnen"), kFails, kFails, kFails},
     {"WideNotFound", kCalls, Call::kWideStrW, "Close", kBuiltIn, kFails, kFails, kFails},
-    {"WideSecondLookUp", kCalls, Call::kWideStrW, "Caf\xE9", Translation(L"Kaffee"), kFails, kFails, kBuiltIn},
+    {"WideSecondLookUp", kCalls, Call::kWideStrW, "Caf\xE9", Translation(L"Kaffee"), kFails, kFails, kFails},
     {"WideOutsideTheCodePage", kCalls, Call::kWideStrW, "?2 GB", Translation(L"ab 2 GB"), kFails, kFails,
-     kBuiltIn, L"\u22652 GB"},
+     kFails, L"\u22652 GB"},
     {"WideBesideTheEmptyKey", kEmptyKey, Call::kWideStrW, "Open", Translation(L"\u00D6ffnen"), kFails, kFails,
      kFails},
     {"TryWideFound", kCalls, Call::kTryWideStrW, "Open", Translation(L"\u00D6ffnen"), kFails, kFails, kFails},
     {"TryWideGuardRejects", kCalls, Call::kTryWideStrW, "%d rejected", kBuiltIn, kFails, kFails, kFails},
     {"TryWideOutsideTheCodePage", kCalls, Call::kTryWideStrW, "?2 GB", Translation(L"ab 2 GB"), kFails, kFails,
-     kBuiltIn, L"\u22652 GB"},
+     kFails, L"\u22652 GB"},
     {"CompatFound", kCalls, Call::kCompat, "Open", Translation(L"\u00D6ffnen"), kFails, kFails, kFails},
     {"CompatNotFound", kCalls, Call::kCompat, "Close", kFails, kFails, kFails, kFails},
     {"CompatGuardRejects", kCalls, Call::kCompat, "%d rejected", kBuiltIn, kFails, kFails, kFails},

@@ -148,8 +148,7 @@ struct WindowTally {
 
 // One call on a fresh `Target` with allocation `n` failing. True when one
 // did. The dialog's two work buffers are its first allocations: without
-// them the call fails and touches nothing. The menu allocates only its
-// lookups.
+// them the call fails and touches nothing.
 template <class Target>
 bool WindowAttempt(const CHostSession& session, FailureMode mode, uint64_t n, WindowTally& tally) {
   const CLoadedDll& dll = session.dll();
@@ -188,13 +187,12 @@ bool WindowAttempt(const CHostSession& session, FailureMode mode, uint64_t n, Wi
   return true;
 }
 
-// A dialog's two work buffers, then its lookups; a menu has its lookups
-// alone. A lookup reads its text in place and allocates only the UTF-8 form
-// of a text that its ANSI form does not find: "Café" and the text outside
-// the code page, in both.
+// A dialog's two work buffers; its lookups, and a menu's, allocate nothing:
+// the forms of a short text, "Café" and the text outside the code page
+// among them, are made on the stack.
 template <class Target>
-uint64_t LeastPoints() {
-  return std::is_same_v<Target, CTestDialog> ? 4u : 2u;
+uint64_t Points() {
+  return std::is_same_v<Target, CTestDialog> ? 2u : 0u;
 }
 
 template <class Target>
@@ -202,7 +200,7 @@ void WalkInTheSession(FailureMode mode, const char* name) {
   WindowTally tally;
   const CHostSession& session = SharedSession();
   uint64_t points = Walk(mode, [&](uint64_t n) { return WindowAttempt<Target>(session, mode, n, tally); });
-  EXPECT_GE(points, LeastPoints<Target>());
+  EXPECT_EQ(points, Points<Target>());
   ReportPoints(name, mode, points);
 }
 
@@ -213,7 +211,7 @@ void WalkAsTheFirstWindowCall(FailureMode mode, const char* name) {
     CHostSession fresh(Files().copy, false);
     return WindowAttempt<Target>(fresh, mode, n, tally);
   });
-  EXPECT_GE(points, LeastPoints<Target>());
+  EXPECT_EQ(points, Points<Target>());
   ReportPoints(name, mode, points);
 }
 
