@@ -130,10 +130,11 @@ CStatus CDictionaryTable::Append(CDictionary* dictionary) noexcept {
 
 void CDictionaryTable::LetGo(CDictionary* dictionary) noexcept {
   // A call that read the slot before it was emptied entered a section
-  // first; once all such sections are left, every such call has pinned or
-  // is done with the dictionary.
+  // first, on its read record or through `readers_`; once all such sections
+  // are left, every such call has pinned or is done with the dictionary.
   {
     CLockGuard turn(releases_);
+    WaitForReaders();
     readers_.Quiesce();
   }
   if (dictionary->pins().Retire()) DeleteObject(dictionary);
@@ -229,6 +230,17 @@ CDictionaryPin CDictionaryTable::GetDictionary(int index) noexcept {
 CDictionaryRead CDictionaryTable::ReadDictionary(int index) noexcept {
   uint32_t slot = static_cast<uint32_t>(index);
   if (slot >= size_.load(std::memory_order_acquire)) return CDictionaryRead();
+  if (CReadRecord* record = ThreadReadRecord()) [[likely]] {
+    if (const uint32_t entered = EnterReadRecord(*record)) [[likely]] {
+      const CDictionary* dictionary =
+          slots_.load(std::memory_order_acquire)->slots()[slot].load(std::memory_order_acquire);
+      if (dictionary == nullptr) {
+        LeaveReadRecord(*record, entered);
+        return CDictionaryRead();
+      }
+      return CDictionaryRead(dictionary, record, entered);
+    }
+  }
   const CReadSections::CTicket ticket = readers_.Enter();
   const CDictionary* dictionary =
       slots_.load(std::memory_order_acquire)->slots()[slot].load(std::memory_order_seq_cst);
@@ -246,7 +258,12 @@ bool CDictionaryTable::MayHold(int index) const noexcept {
 }
 
 CDictionaryRead::~CDictionaryRead() {
-  if (dictionary_ != nullptr) sections_->Leave(ticket_);
+  if (dictionary_ == nullptr) return;
+  if (record_ != nullptr) {
+    LeaveReadRecord(*record_, entered_);
+  } else {
+    sections_->Leave(ticket_);
+  }
 }
 
 }  // namespace tk

@@ -1,11 +1,13 @@
 // CDictionaryTable: the process-wide registry of loaded languages. A language
 // index is a slot number; slots never move and the array never shrinks.
 //
-// Resolving an index takes no lock. A call enters a read section
-// (CReadSections), reads the slot and either uses the dictionary within the
-// section (a string call: ReadDictionary) or pins it and leaves the section
-// at once (GetDictionary). A slot that is emptied lets go of its dictionary
-// only once every section that may have read the slot before has been left,
+// Resolving an index takes no lock. A call enters a read section, reads
+// the slot and either uses the dictionary within the section (a string
+// call: ReadDictionary, on its thread's read record, or through
+// CReadSections when it has none) or pins it and leaves the section at once
+// (GetDictionary, through CReadSections). A slot that is emptied lets go of
+// its dictionary only once every section of either kind that may have read
+// the slot before has been left,
 // so that nobody is left who uses it unpinned or has yet to pin; the last of
 // the slot and the pins then destroys the dictionary (CPinCount), outside
 // every lock. A grown slot array is published in place of the old one, which
@@ -24,6 +26,7 @@
 
 #include "../dictionary/dictionary.h"
 #include "../core/lockable.h"
+#include "../core/read_records.h"
 #include "../core/read_sections.h"
 #include "../core/shards.h"
 #include "../core/status.h"
@@ -68,7 +71,11 @@ class CDictionaryRead {
   CDictionaryRead() noexcept = default;
   ~CDictionaryRead();
   CDictionaryRead(CDictionaryRead&& other) noexcept
-      : dictionary_(other.dictionary_), sections_(other.sections_), ticket_(other.ticket_) {
+      : dictionary_(other.dictionary_),
+        record_(other.record_),
+        entered_(other.entered_),
+        sections_(other.sections_),
+        ticket_(other.ticket_) {
     other.dictionary_ = nullptr;
   }
   CDictionaryRead(const CDictionaryRead&) = delete;
@@ -80,10 +87,15 @@ class CDictionaryRead {
 
  private:
   friend class CDictionaryTable;
+  CDictionaryRead(const CDictionary* dictionary, CReadRecord* record, uint32_t entered) noexcept
+      : dictionary_(dictionary), record_(record), entered_(entered) {}
   CDictionaryRead(const CDictionary* dictionary, CReadSections* sections, CReadSections::CTicket ticket) noexcept
       : dictionary_(dictionary), sections_(sections), ticket_(ticket) {}
 
   const CDictionary* dictionary_ = nullptr;
+  // The section is on this thread's record, or else on `sections_`.
+  CReadRecord* record_ = nullptr;
+  uint32_t entered_ = 0;
   CReadSections* sections_ = nullptr;
   CReadSections::CTicket ticket_;
 };
@@ -141,7 +153,8 @@ class CDictionaryTable : public CLockable {
   std::atomic<uint32_t> size_{0};
   uint64_t capacity_ = 0;
   int32_t growthStep_ = 0;
-  // Calls between reading a slot and pinning what it held, or done with it.
+  // Calls between reading a slot and pinning what it held, or done with it,
+  // that have no read record to do it on.
   CReadSections readers_;
   CLockable releases_;  // lets go of one dictionary at a time
 };
