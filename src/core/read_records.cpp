@@ -168,6 +168,15 @@ void FreeReadRecordSlot() noexcept {
 }
 #endif
 
+CReadRecordCounts CountReadRecords() noexcept {
+  CReadRecordCounts counts;
+  for (CReadRecord* record = g_records.load(std::memory_order_acquire); record != nullptr; record = record->next) {
+    ++counts.listed;
+    if (record->claimed.load(std::memory_order_relaxed) != 0) ++counts.claimed;
+  }
+  return counts;
+}
+
 void WaitForReaders() noexcept {
   FlushProcessWriteBuffers();
   for (CReadRecord* record = g_records.load(std::memory_order_seq_cst); record != nullptr; record = record->next) {

@@ -114,6 +114,12 @@ inline void LeaveReadRecord(CReadRecord& record, uint32_t entered) noexcept {
 // entered after it read their record. Must not be called inside a section.
 void WaitForReaders() noexcept;
 
+struct CReadRecordCounts {
+  uint32_t listed = 0;   // records on the list
+  uint32_t claimed = 0;  // of those, owned by a thread
+};
+CReadRecordCounts CountReadRecords() noexcept;
+
 // The calling thread ends: its record goes back for another to claim.
 void GiveBackThreadReadRecord() noexcept;
 
