@@ -36,6 +36,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "../platform/kernel.h"
@@ -67,6 +68,18 @@ namespace records_detail {
 extern std::atomic<DWORD> g_slot;
 // The slot's value through TlsGetValue, with the thread's last error kept.
 CReadRecord* SlotValue(DWORD slot) noexcept;
+// One of the first 64 slots, read from the thread's own block as TlsGetValue
+// reads it, but with the last error left alone.
+inline CReadRecord* FirstSlotValue(DWORD slot) noexcept {
+  const uintptr_t offset = offsetof(TEB, TlsSlots) + slot * sizeof(void*);
+  void* value;
+#if defined(__x86_64__)
+  __asm__ volatile("movq %%gs:(%1), %0" : "=r"(value) : "r"(offset));
+#else
+  __asm__ volatile("movl %%fs:(%1), %0" : "=r"(value) : "r"(offset));
+#endif
+  return static_cast<CReadRecord*>(value);
+}
 #else
 inline thread_local CReadRecord* t_record = nullptr;
 #endif
@@ -78,11 +91,9 @@ CReadRecord* Claim() noexcept;
 // can be had (then for this call only: the next call tries again).
 inline CReadRecord* ThreadReadRecord() noexcept {
 #ifdef _WIN32
-  // The first 64 slots are in the thread's own block, which TlsGetValue
-  // reads too; it also clears the last error, which a string call keeps.
+  // TlsGetValue clears the last error, which a string call keeps.
   const DWORD slot = records_detail::g_slot.load(std::memory_order_relaxed);
-  CReadRecord* record = slot < 64 ? static_cast<CReadRecord*>(NtCurrentTeb()->TlsSlots[slot])
-                                  : records_detail::SlotValue(slot);
+  CReadRecord* record = slot < 64 ? records_detail::FirstSlotValue(slot) : records_detail::SlotValue(slot);
 #else
   CReadRecord* record = records_detail::t_record;
 #endif
