@@ -78,6 +78,7 @@ ProcessBarrier ChooseBarrier() {
 }
 
 std::atomic<ProcessBarrier> g_barrier{ProcessBarrier::kUnchosen};
+std::atomic<unsigned> g_barrierWord{0};
 
 pthread_mutex_t g_barrierPageLock = PTHREAD_MUTEX_INITIALIZER;
 volatile unsigned char* g_barrierPage = nullptr;
@@ -108,7 +109,9 @@ bool BarrierByPageProtection() {
 }  // namespace
 
 void FlushProcessWriteBuffers() {
-  std::atomic_thread_fence(std::memory_order_seq_cst);
+  // The caller's own stores go first (a locked instruction; the system
+  // calls below order the caller's accesses as well).
+  g_barrierWord.fetch_add(1, std::memory_order_seq_cst);
   ProcessBarrier barrier = g_barrier.load(std::memory_order_acquire);
   if (barrier == ProcessBarrier::kUnchosen) {
     barrier = ChooseBarrier();
@@ -119,7 +122,7 @@ void FlushProcessWriteBuffers() {
   // The system-wide barrier is always correct, only slower.
   while (Membarrier(MEMBARRIER_CMD_GLOBAL) != 0 && errno == EINTR) {
   }
-  std::atomic_thread_fence(std::memory_order_seq_cst);
+  g_barrierWord.fetch_add(1, std::memory_order_seq_cst);
 }
 
 namespace tk {
