@@ -6,23 +6,14 @@
 
 namespace tk {
 
-// The slots follow the header in the same block.
-struct CDictionaryTable::CSlotArray {
-  CSlotArray* previous;  // the array this one replaced
-  uint64_t capacity;
-
-  CSlot* slots() noexcept { return reinterpret_cast<CSlot*>(this + 1); }
-
-  // An array of `capacity` empty slots, or none.
-  static CSlotArray* New(uint64_t capacity, CSlotArray* previous) noexcept {
-    if (capacity > (SIZE_MAX - sizeof(CSlotArray)) / sizeof(CSlot)) return nullptr;
-    void* memory = AllocateGeneral(sizeof(CSlotArray) + static_cast<size_t>(capacity) * sizeof(CSlot));
-    if (memory == nullptr) return nullptr;
-    CSlotArray* array = new (memory) CSlotArray{previous, capacity};
-    for (uint64_t i = 0; i < capacity; ++i) new (array->slots() + i) CSlot(nullptr);
-    return array;
-  }
-};
+CDictionaryTable::CSlotArray* CDictionaryTable::CSlotArray::New(uint64_t capacity, CSlotArray* previous) noexcept {
+  if (capacity > (SIZE_MAX - sizeof(CSlotArray)) / sizeof(CSlot)) return nullptr;
+  void* memory = AllocateGeneral(sizeof(CSlotArray) + static_cast<size_t>(capacity) * sizeof(CSlot));
+  if (memory == nullptr) return nullptr;
+  CSlotArray* array = new (memory) CSlotArray{previous, capacity};
+  for (uint64_t i = 0; i < capacity; ++i) new (array->slots() + i) CSlot(nullptr);
+  return array;
+}
 
 namespace {
 
@@ -227,20 +218,7 @@ CDictionaryPin CDictionaryTable::GetDictionary(int index) noexcept {
   return CDictionaryPin(dictionary, shard);
 }
 
-CDictionaryRead CDictionaryTable::ReadDictionary(int index) noexcept {
-  uint32_t slot = static_cast<uint32_t>(index);
-  if (slot >= size_.load(std::memory_order_acquire)) return CDictionaryRead();
-  if (CReadRecord* record = ThreadReadRecord()) [[likely]] {
-    if (const uint32_t entered = EnterReadRecord(*record)) [[likely]] {
-      const CDictionary* dictionary =
-          slots_.load(std::memory_order_acquire)->slots()[slot].load(std::memory_order_acquire);
-      if (dictionary == nullptr) {
-        LeaveReadRecord(*record, entered);
-        return CDictionaryRead();
-      }
-      return CDictionaryRead(dictionary, record, entered);
-    }
-  }
+CDictionaryRead CDictionaryTable::ReadThroughSections(uint32_t slot) noexcept {
   const CReadSections::CTicket ticket = readers_.Enter();
   const CDictionary* dictionary =
       slots_.load(std::memory_order_acquire)->slots()[slot].load(std::memory_order_seq_cst);
@@ -255,15 +233,6 @@ bool CDictionaryTable::MayHold(int index) const noexcept {
   uint32_t slot = static_cast<uint32_t>(index);
   if (slot >= size_.load(std::memory_order_acquire)) return false;
   return slots_.load(std::memory_order_acquire)->slots()[slot].load(std::memory_order_relaxed) != nullptr;
-}
-
-CDictionaryRead::~CDictionaryRead() {
-  if (dictionary_ == nullptr) return;
-  if (record_ != nullptr) {
-    LeaveReadRecord(*record_, entered_);
-  } else {
-    sections_->Leave(ticket_);
-  }
 }
 
 }  // namespace tk

@@ -69,7 +69,14 @@ class CDictionaryTable;
 class CDictionaryRead {
  public:
   CDictionaryRead() noexcept = default;
-  ~CDictionaryRead();
+  ~CDictionaryRead() {
+    if (dictionary_ == nullptr) return;
+    if (record_ != nullptr) [[likely]] {
+      LeaveReadRecord(*record_, entered_);
+    } else {
+      sections_->Leave(ticket_);
+    }
+  }
   CDictionaryRead(CDictionaryRead&& other) noexcept
       : dictionary_(other.dictionary_),
         record_(other.record_),
@@ -121,7 +128,7 @@ class CDictionaryTable : public CLockable {
   // The dictionary in slot `index` for a call of the kind CDictionaryRead
   // describes, or none. Takes no lock and writes no line that another
   // processor writes.
-  CDictionaryRead ReadDictionary(int index) noexcept;
+  inline CDictionaryRead ReadDictionary(int index) noexcept;
   // Whether slot `index` held a dictionary a moment ago: a hint that lets a
   // call skip its work for an index that holds none. Takes no lock.
   bool MayHold(int index) const noexcept;
@@ -134,7 +141,16 @@ class CDictionaryTable : public CLockable {
 
  private:
   using CSlot = std::atomic<CDictionary*>;
-  struct CSlotArray;
+  // The slots follow the header in the same block.
+  struct CSlotArray {
+    CSlotArray* previous;  // the array this one replaced
+    uint64_t capacity;
+
+    CSlot* slots() noexcept { return reinterpret_cast<CSlot*>(this + 1); }
+
+    // An array of `capacity` empty slots, or none.
+    static CSlotArray* New(uint64_t capacity, CSlotArray* previous) noexcept;
+  };
 
   // The slot at `position`, under the lock; E_INVALIDARG when it is out of
   // range.
@@ -147,6 +163,8 @@ class CDictionaryTable : public CLockable {
   // Takes only the lock that lets releases take turns.
   void LetGo(CDictionary* dictionary) noexcept;
   static bool SamePath(const WCHAR* a, const WCHAR* b) noexcept;
+  // ReadDictionary for a call without a read record to spare.
+  CDictionaryRead ReadThroughSections(uint32_t slot) noexcept;
 
   CLockable loads_;
   std::atomic<CSlotArray*> slots_{nullptr};
@@ -158,6 +176,24 @@ class CDictionaryTable : public CLockable {
   CReadSections readers_;
   CLockable releases_;  // lets go of one dictionary at a time
 };
+
+CDictionaryRead CDictionaryTable::ReadDictionary(int index) noexcept {
+  const uint32_t slot = static_cast<uint32_t>(index);
+  if (slot >= size_.load(std::memory_order_acquire)) return CDictionaryRead();
+  CReadRecord* record = ThreadReadRecord();
+  if (record == nullptr) [[unlikely]]
+    return ReadThroughSections(slot);
+  const uint32_t entered = EnterReadRecord(*record);
+  if (entered == 0) [[unlikely]]
+    return ReadThroughSections(slot);
+  const CDictionary* dictionary =
+      slots_.load(std::memory_order_acquire)->slots()[slot].load(std::memory_order_acquire);
+  if (dictionary == nullptr) {
+    LeaveReadRecord(*record, entered);
+    return CDictionaryRead();
+  }
+  return CDictionaryRead(dictionary, record, entered);
+}
 
 // The one registry of the process.
 CDictionaryTable& Registry() noexcept;
