@@ -65,9 +65,11 @@ using tk::ProcessBarrier;
 long Membarrier(int command) { return syscall(SYS_membarrier, command, 0, 0); }
 
 // The cheapest barrier this kernel gives: the process's own expedited
-// barrier (registered once), else the system-wide one, else changing the
-// protection of a page, which makes the kernel interrupt every processor
-// that may hold the page's mapping, those running the process's threads.
+// barrier (registered once), else the system-wide one (slow: it waits for
+// every processor to pass a scheduling point), else, on a kernel without
+// either, taking away a page's protection, which on x86 makes the kernel
+// interrupt every processor that may hold the page's mapping, those running
+// the process's threads among them.
 ProcessBarrier ChooseBarrier() {
   long commands = Membarrier(MEMBARRIER_CMD_QUERY);
   if (commands > 0 && (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0 &&
@@ -119,7 +121,7 @@ void FlushProcessWriteBuffers() {
   }
   if (barrier == ProcessBarrier::kPrivateExpedited && Membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0) return;
   if (barrier != ProcessBarrier::kGlobal && BarrierByPageProtection()) return;
-  // The system-wide barrier is always correct, only slower.
+  // The system-wide barrier where the others failed.
   while (Membarrier(MEMBARRIER_CMD_GLOBAL) != 0 && errno == EINTR) {
   }
   g_barrierWord.fetch_add(1, std::memory_order_seq_cst);
