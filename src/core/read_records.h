@@ -19,9 +19,9 @@
 // barrier, and not find P; so R's load, and its entering store before it,
 // come before that point, and the barrier makes the store visible to the
 // writer, whose reads of the records follow. The writer sees R's odd number
-// (or a later one: R has left) and waits until the record holds another,
-// which R stores only after its last use of P with release, which the
-// writer's acquire load of it pairs with. A record the writer has not seen
+// (or a later one: R has left that section) and waits until the record
+// holds another, which R stores with release only after its last use of P,
+// and which the writer's acquire load of it pairs with. A record the writer has not seen
 // on the list at all was pushed after the barrier's point in its thread,
 // so its thread's loads of P come after it too. Readers that enter after
 // the writer read their record store a new number and are not waited for.

@@ -7,12 +7,12 @@
 // CReadSections when it has none) or pins it and leaves the section at once
 // (GetDictionary, through CReadSections). A slot that is emptied lets go of
 // its dictionary only once every section of either kind that may have read
-// the slot before has been left,
-// so that nobody is left who uses it unpinned or has yet to pin; the last of
-// the slot and the pins then destroys the dictionary (CPinCount), outside
-// every lock. A grown slot array is published in place of the old one, which
-// is kept until the registry goes, so that a reader still on it reads memory
-// that stays valid (and, until the slot lets go, the dictionary it held).
+// the slot before has been left, so that nobody is left who uses it
+// unpinned or has yet to pin; the last of the slot and the pins then
+// destroys the dictionary (CPinCount), outside every lock. A grown slot
+// array is published in place of the old one, which is kept until the
+// registry goes, so that a reader still on it reads memory that stays valid
+// (and, until the slot lets go, the dictionary it held).
 //
 // Loads take turns under a lock of their own and read and parse the file
 // with the registry lock free: it is taken only to look the path up and to
@@ -171,8 +171,8 @@ class CDictionaryTable : public CLockable {
   std::atomic<uint32_t> size_{0};
   uint64_t capacity_ = 0;
   int32_t growthStep_ = 0;
-  // Calls between reading a slot and pinning what it held, or done with it,
-  // that have no read record to do it on.
+  // Calls between reading a slot and pinning what it held, and string calls
+  // without a read record to spare between reading it and being done.
   CReadSections readers_;
   CLockable releases_;  // lets go of one dictionary at a time
 };
