@@ -21,10 +21,11 @@
 // writer, whose reads of the records follow. The writer sees R's odd number
 // (or a later one: R has left that section) and waits until the record
 // holds another, which R stores with release only after its last use of P,
-// and which the writer's acquire load of it pairs with. A record the writer has not seen
-// on the list at all was pushed after the barrier's point in its thread,
-// so its thread's loads of P come after it too. Readers that enter after
-// the writer read their record store a new number and are not waited for.
+// and which the writer's acquire load of it pairs with. A record the writer
+// has not seen on the list at all was pushed after the barrier's point in
+// its thread, so its thread's loads of P come after it too. Readers that
+// enter after the writer read their record store a new number and are not
+// waited for.
 //
 // A record on the list is never freed until the process (or the library)
 // goes; a thread that ends gives its record back for another to claim, so
