@@ -1,12 +1,17 @@
 // POSIX stand-in for the Windows kernel services (see posix_kernel.h).
 #include "posix_kernel.h"
+#include "process_barrier.h"
 
 #include <fcntl.h>
+#include <linux/membarrier.h>
 #include <malloc.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 
@@ -52,6 +57,85 @@ DWORD GetCurrentProcessorNumber() {
 }
 
 BOOL SwitchToThread() { return sched_yield() == 0 ? TRUE : FALSE; }
+
+namespace {
+
+using tk::ProcessBarrier;
+
+long Membarrier(int command) { return syscall(SYS_membarrier, command, 0, 0); }
+
+// The cheapest barrier this kernel gives: the process's own expedited
+// barrier (registered once), else the system-wide one (slow: it waits for
+// every processor to pass a scheduling point), else, on a kernel without
+// either, taking away a page's protection, which on x86 makes the kernel
+// interrupt every processor that may hold the page's mapping, those running
+// the process's threads among them.
+ProcessBarrier ChooseBarrier() {
+  long commands = Membarrier(MEMBARRIER_CMD_QUERY);
+  if (commands > 0 && (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0 &&
+      Membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0)
+    return ProcessBarrier::kPrivateExpedited;
+  if (commands > 0 && (commands & MEMBARRIER_CMD_GLOBAL) != 0) return ProcessBarrier::kGlobal;
+  return ProcessBarrier::kPageProtection;
+}
+
+std::atomic<ProcessBarrier> g_barrier{ProcessBarrier::kUnchosen};
+std::atomic<unsigned> g_barrierWord{0};
+
+pthread_mutex_t g_barrierPageLock = PTHREAD_MUTEX_INITIALIZER;
+volatile unsigned char* g_barrierPage = nullptr;
+
+// False when no page can be had.
+bool BarrierByPageProtection() {
+  pthread_mutex_lock(&g_barrierPageLock);
+  if (g_barrierPage == nullptr) {
+    void* page = mmap(nullptr, static_cast<size_t>(sysconf(_SC_PAGESIZE)), PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page != MAP_FAILED) g_barrierPage = static_cast<volatile unsigned char*>(page);
+  }
+  bool done = false;
+  if (g_barrierPage != nullptr) {
+    const size_t size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* page = const_cast<unsigned char*>(g_barrierPage);
+    // Mapped in on this processor by the write, taken away from all.
+    done = mprotect(page, size, PROT_READ | PROT_WRITE) == 0;
+    if (done) {
+      *g_barrierPage = static_cast<unsigned char>(*g_barrierPage + 1);
+      done = mprotect(page, size, PROT_NONE) == 0;
+    }
+  }
+  pthread_mutex_unlock(&g_barrierPageLock);
+  return done;
+}
+
+}  // namespace
+
+void FlushProcessWriteBuffers() {
+  // The caller's own stores go first (a locked instruction; the system
+  // calls below order the caller's accesses as well).
+  g_barrierWord.fetch_add(1, std::memory_order_seq_cst);
+  ProcessBarrier barrier = g_barrier.load(std::memory_order_acquire);
+  if (barrier == ProcessBarrier::kUnchosen) {
+    barrier = ChooseBarrier();
+    g_barrier.store(barrier, std::memory_order_release);
+  }
+  if (barrier == ProcessBarrier::kPrivateExpedited && Membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0) return;
+  if (barrier != ProcessBarrier::kGlobal && BarrierByPageProtection()) return;
+  // The system-wide barrier where the others failed.
+  while (Membarrier(MEMBARRIER_CMD_GLOBAL) != 0 && errno == EINTR) {
+  }
+  g_barrierWord.fetch_add(1, std::memory_order_seq_cst);
+}
+
+namespace tk {
+ProcessBarrier ProcessBarrierInUse() { return g_barrier.load(); }
+#ifdef TOLKA2_FAULT_INJECTION
+void faults::UseProcessBarrier(ProcessBarrier barrier) noexcept {
+  if (barrier == ProcessBarrier::kPrivateExpedited) Membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED);
+  g_barrier.store(barrier);
+}
+#endif
+}  // namespace tk
 
 // ---------------------------------------------------------------- heap
 

@@ -81,6 +81,9 @@ void LeaveCriticalSection(CRITICAL_SECTION* section);
 // giving up the rest of the thread's time slice.
 DWORD GetCurrentProcessorNumber();
 BOOL SwitchToThread();
+// A full memory barrier on every processor that runs a thread of the
+// process, before it returns.
+void FlushProcessWriteBuffers();
 
 HANDLE GetProcessHeap();
 LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);

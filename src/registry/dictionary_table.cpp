@@ -6,23 +6,14 @@
 
 namespace tk {
 
-// The slots follow the header in the same block.
-struct CDictionaryTable::CSlotArray {
-  CSlotArray* previous;  // the array this one replaced
-  uint64_t capacity;
-
-  CSlot* slots() noexcept { return reinterpret_cast<CSlot*>(this + 1); }
-
-  // An array of `capacity` empty slots, or none.
-  static CSlotArray* New(uint64_t capacity, CSlotArray* previous) noexcept {
-    if (capacity > (SIZE_MAX - sizeof(CSlotArray)) / sizeof(CSlot)) return nullptr;
-    void* memory = AllocateGeneral(sizeof(CSlotArray) + static_cast<size_t>(capacity) * sizeof(CSlot));
-    if (memory == nullptr) return nullptr;
-    CSlotArray* array = new (memory) CSlotArray{previous, capacity};
-    for (uint64_t i = 0; i < capacity; ++i) new (array->slots() + i) CSlot(nullptr);
-    return array;
-  }
-};
+CDictionaryTable::CSlotArray* CDictionaryTable::CSlotArray::New(uint64_t capacity, CSlotArray* previous) noexcept {
+  if (capacity > (SIZE_MAX - sizeof(CSlotArray)) / sizeof(CSlot)) return nullptr;
+  void* memory = AllocateGeneral(sizeof(CSlotArray) + static_cast<size_t>(capacity) * sizeof(CSlot));
+  if (memory == nullptr) return nullptr;
+  CSlotArray* array = new (memory) CSlotArray{previous, capacity};
+  for (uint64_t i = 0; i < capacity; ++i) new (array->slots() + i) CSlot(nullptr);
+  return array;
+}
 
 namespace {
 
@@ -130,10 +121,11 @@ CStatus CDictionaryTable::Append(CDictionary* dictionary) noexcept {
 
 void CDictionaryTable::LetGo(CDictionary* dictionary) noexcept {
   // A call that read the slot before it was emptied entered a section
-  // first; once all such sections are left, every such call has pinned or
-  // is done with the dictionary.
+  // first, on its read record or through `readers_`; once all such sections
+  // are left, every such call has pinned or is done with the dictionary.
   {
     CLockGuard turn(releases_);
+    WaitForReaders();
     readers_.Quiesce();
   }
   if (dictionary->pins().Retire()) DeleteObject(dictionary);
@@ -226,9 +218,7 @@ CDictionaryPin CDictionaryTable::GetDictionary(int index) noexcept {
   return CDictionaryPin(dictionary, shard);
 }
 
-CDictionaryRead CDictionaryTable::ReadDictionary(int index) noexcept {
-  uint32_t slot = static_cast<uint32_t>(index);
-  if (slot >= size_.load(std::memory_order_acquire)) return CDictionaryRead();
+CDictionaryRead CDictionaryTable::ReadThroughSections(uint32_t slot) noexcept {
   const CReadSections::CTicket ticket = readers_.Enter();
   const CDictionary* dictionary =
       slots_.load(std::memory_order_acquire)->slots()[slot].load(std::memory_order_seq_cst);
@@ -243,10 +233,6 @@ bool CDictionaryTable::MayHold(int index) const noexcept {
   uint32_t slot = static_cast<uint32_t>(index);
   if (slot >= size_.load(std::memory_order_acquire)) return false;
   return slots_.load(std::memory_order_acquire)->slots()[slot].load(std::memory_order_relaxed) != nullptr;
-}
-
-CDictionaryRead::~CDictionaryRead() {
-  if (dictionary_ != nullptr) sections_->Leave(ticket_);
 }
 
 }  // namespace tk

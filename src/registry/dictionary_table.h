@@ -1,16 +1,18 @@
 // CDictionaryTable: the process-wide registry of loaded languages. A language
 // index is a slot number; slots never move and the array never shrinks.
 //
-// Resolving an index takes no lock. A call enters a read section
-// (CReadSections), reads the slot and either uses the dictionary within the
-// section (a string call: ReadDictionary) or pins it and leaves the section
-// at once (GetDictionary). A slot that is emptied lets go of its dictionary
-// only once every section that may have read the slot before has been left,
-// so that nobody is left who uses it unpinned or has yet to pin; the last of
-// the slot and the pins then destroys the dictionary (CPinCount), outside
-// every lock. A grown slot array is published in place of the old one, which
-// is kept until the registry goes, so that a reader still on it reads memory
-// that stays valid (and, until the slot lets go, the dictionary it held).
+// Resolving an index takes no lock. A call enters a read section, reads
+// the slot and either uses the dictionary within the section (a string
+// call: ReadDictionary, on its thread's read record, or through
+// CReadSections when it has none) or pins it and leaves the section at once
+// (GetDictionary, through CReadSections). A slot that is emptied lets go of
+// its dictionary only once every section of either kind that may have read
+// the slot before has been left, so that nobody is left who uses it
+// unpinned or has yet to pin; the last of the slot and the pins then
+// destroys the dictionary (CPinCount), outside every lock. A grown slot
+// array is published in place of the old one, which is kept until the
+// registry goes, so that a reader still on it reads memory that stays valid
+// (and, until the slot lets go, the dictionary it held).
 //
 // Loads take turns under a lock of their own and read and parse the file
 // with the registry lock free: it is taken only to look the path up and to
@@ -24,6 +26,7 @@
 
 #include "../dictionary/dictionary.h"
 #include "../core/lockable.h"
+#include "../core/read_records.h"
 #include "../core/read_sections.h"
 #include "../core/shards.h"
 #include "../core/status.h"
@@ -66,9 +69,20 @@ class CDictionaryTable;
 class CDictionaryRead {
  public:
   CDictionaryRead() noexcept = default;
-  ~CDictionaryRead();
+  ~CDictionaryRead() {
+    if (dictionary_ == nullptr) return;
+    if (record_ != nullptr) [[likely]] {
+      LeaveReadRecord(*record_, entered_);
+    } else {
+      sections_->Leave(ticket_);
+    }
+  }
   CDictionaryRead(CDictionaryRead&& other) noexcept
-      : dictionary_(other.dictionary_), sections_(other.sections_), ticket_(other.ticket_) {
+      : dictionary_(other.dictionary_),
+        record_(other.record_),
+        entered_(other.entered_),
+        sections_(other.sections_),
+        ticket_(other.ticket_) {
     other.dictionary_ = nullptr;
   }
   CDictionaryRead(const CDictionaryRead&) = delete;
@@ -80,10 +94,15 @@ class CDictionaryRead {
 
  private:
   friend class CDictionaryTable;
+  CDictionaryRead(const CDictionary* dictionary, CReadRecord* record, uint32_t entered) noexcept
+      : dictionary_(dictionary), record_(record), entered_(entered) {}
   CDictionaryRead(const CDictionary* dictionary, CReadSections* sections, CReadSections::CTicket ticket) noexcept
       : dictionary_(dictionary), sections_(sections), ticket_(ticket) {}
 
   const CDictionary* dictionary_ = nullptr;
+  // The section is on this thread's record, or else on `sections_`.
+  CReadRecord* record_ = nullptr;
+  uint32_t entered_ = 0;
   CReadSections* sections_ = nullptr;
   CReadSections::CTicket ticket_;
 };
@@ -109,7 +128,7 @@ class CDictionaryTable : public CLockable {
   // The dictionary in slot `index` for a call of the kind CDictionaryRead
   // describes, or none. Takes no lock and writes no line that another
   // processor writes.
-  CDictionaryRead ReadDictionary(int index) noexcept;
+  inline CDictionaryRead ReadDictionary(int index) noexcept;
   // Whether slot `index` held a dictionary a moment ago: a hint that lets a
   // call skip its work for an index that holds none. Takes no lock.
   bool MayHold(int index) const noexcept;
@@ -122,7 +141,16 @@ class CDictionaryTable : public CLockable {
 
  private:
   using CSlot = std::atomic<CDictionary*>;
-  struct CSlotArray;
+  // The slots follow the header in the same block.
+  struct CSlotArray {
+    CSlotArray* previous;  // the array this one replaced
+    uint64_t capacity;
+
+    CSlot* slots() noexcept { return reinterpret_cast<CSlot*>(this + 1); }
+
+    // An array of `capacity` empty slots, or none.
+    static CSlotArray* New(uint64_t capacity, CSlotArray* previous) noexcept;
+  };
 
   // The slot at `position`, under the lock; E_INVALIDARG when it is out of
   // range.
@@ -135,16 +163,37 @@ class CDictionaryTable : public CLockable {
   // Takes only the lock that lets releases take turns.
   void LetGo(CDictionary* dictionary) noexcept;
   static bool SamePath(const WCHAR* a, const WCHAR* b) noexcept;
+  // ReadDictionary for a call without a read record to spare.
+  CDictionaryRead ReadThroughSections(uint32_t slot) noexcept;
 
   CLockable loads_;
   std::atomic<CSlotArray*> slots_{nullptr};
   std::atomic<uint32_t> size_{0};
   uint64_t capacity_ = 0;
   int32_t growthStep_ = 0;
-  // Calls between reading a slot and pinning what it held, or done with it.
+  // Calls between reading a slot and pinning what it held, and string calls
+  // without a read record to spare between reading it and being done.
   CReadSections readers_;
   CLockable releases_;  // lets go of one dictionary at a time
 };
+
+CDictionaryRead CDictionaryTable::ReadDictionary(int index) noexcept {
+  const uint32_t slot = static_cast<uint32_t>(index);
+  if (slot >= size_.load(std::memory_order_acquire)) return CDictionaryRead();
+  CReadRecord* record = ThreadReadRecord();
+  if (record == nullptr) [[unlikely]]
+    return ReadThroughSections(slot);
+  const uint32_t entered = EnterReadRecord(*record);
+  if (entered == 0) [[unlikely]]
+    return ReadThroughSections(slot);
+  const CDictionary* dictionary =
+      slots_.load(std::memory_order_acquire)->slots()[slot].load(std::memory_order_acquire);
+  if (dictionary == nullptr) {
+    LeaveReadRecord(*record, entered);
+    return CDictionaryRead();
+  }
+  return CDictionaryRead(dictionary, record, entered);
+}
 
 // The one registry of the process.
 CDictionaryTable& Registry() noexcept;
