@@ -7,6 +7,7 @@
 #include "file_reader.h"
 #include "hit_form.h"
 #include "parser.h"
+#include "value_form.h"
 
 namespace tk {
 
@@ -45,13 +46,14 @@ class CLoadingConsumer final : public CParseConsumer {
   CStatus status_;
 };
 
-// The value's traits (value_form.h) from what the parse saw of its bytes:
-// the same as TraitsOf gives for them.
-CValueTraits TraitsOfScan(const CValueScan& scan) noexcept {
+// The traits (value_form.h) of a value of `count` bytes from what the parse
+// saw of them: the same as TraitsOf gives for them.
+CValueTraits TraitsOfScan(const CValueScan& scan, int32_t count) noexcept {
   CValueTraits traits;
   traits.percentSigns = scan.percentSigns;
   traits.form = scan.highBytes ? ValueForm::kHighBytes : ValueForm::kAscii;
   traits.lineFeed = scan.lineFeed;
+  traits.narrowerAsUtf16 = scan.highBytes && NarrowerAsUtf16(count, scan.continuationBytes, scan.fourByteLeads);
   return traits;
 }
 
@@ -66,12 +68,8 @@ class CStagingConsumer final : public CParseConsumer {
   CStagingConsumer& operator=(const CStagingConsumer&) = delete;
 
   void OnPair(const CParsedPair& pair) override {
-    // A value above ASCII is read once more, for whether its UTF-16 form
-    // is narrower (hit_form.h).
-    const CValueTraits traits =
-        pair.scan.highBytes ? TraitsOf(pair.value.bytes(), pair.value.count()) : TraitsOfScan(pair.scan);
-    status_ = map_.StagePair(pair.key, pair.value, traits);
-    if (!status_.ok() || !pair.scan.lineFeed || FirstLineFeed(pair.key.bytes(), pair.key.count()) < 0) return;
+    status_ = map_.StagePair(pair.key, pair.value, TraitsOfScan(pair.scan, pair.value.count()));
+    if (!status_.ok() || !pair.scan.lineFeed || !pair.keyLineFeed) return;
     status_ = Note(map_.stagedCount() - 1);
   }
   void OnError(const CParseError&) override {}

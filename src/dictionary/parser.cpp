@@ -84,7 +84,11 @@ inline uint32_t CountBits(uint32_t x) {
 // Adds one byte of a value, in its order, to what `scan` holds; `zeroSeen`
 // tells whether a zero byte came before it.
 inline void ScanValueByte(unsigned char b, CValueScan& scan, bool& zeroSeen) {
-  if (b >= 0x80) scan.highBytes = true;
+  if (b >= 0x80) {
+    scan.highBytes = true;
+    scan.continuationBytes += (b & 0xC0) == 0x80;
+    scan.fourByteLeads += b >= 0xF0;
+  }
   if (b == kLf) scan.lineFeed = true;
   if (zeroSeen) return;
   if (b == 0) zeroSeen = true;
@@ -100,7 +104,12 @@ uint32_t SkipValueBytes(const unsigned char* data, uint32_t pos, uint32_t size, 
   const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
   const __m128i zero = _mm_setzero_si128();
   const __m128i percent = _mm_set1_epi8('%');
-  unsigned high = 0;
+  const __m128i continuationTop = _mm_set1_epi8(static_cast<char>(0xC0));  // below it, signed: 0x80..0xBF
+  const __m128i fourByteTop = _mm_set1_epi8(static_cast<char>(0xEF));      // above it, signed: 0xF0..0xFF
+  bool high = false;
+  uint32_t continuations = 0;
+  uint32_t fourByteLeads = 0;
+  uint32_t stop = kNoOffset;
   for (; size - pos >= 16; pos += 16) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
     __m128i acting = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
@@ -108,7 +117,14 @@ uint32_t SkipValueBytes(const unsigned char* data, uint32_t pos, uint32_t size, 
     unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(acting));
     // The bytes before the first that acts are the value's (no LF among them).
     unsigned passed = hits != 0 ? (hits & (0u - hits)) - 1 : 0xFFFFu;
-    high |= static_cast<unsigned>(_mm_movemask_epi8(bytes)) & passed;
+    const unsigned highPassed = static_cast<unsigned>(_mm_movemask_epi8(bytes)) & passed;
+    if (highPassed != 0) {
+      high = true;
+      continuations +=
+          CountBits(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, continuationTop))) & passed);
+      const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(bytes, fourByteTop))) & highPassed;
+      if (leads != 0) fourByteLeads += CountBits(leads);
+    }
     if (!zeroSeen) {
       unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, percent))) & passed;
       unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero))) & passed;
@@ -119,30 +135,42 @@ uint32_t SkipValueBytes(const unsigned char* data, uint32_t pos, uint32_t size, 
       if (signs != 0) scan.percentSigns += CountBits(signs);
     }
     if (hits != 0) {
-      if (high != 0) scan.highBytes = true;
-      return pos + static_cast<uint32_t>(__builtin_ctz(hits));
+      stop = pos + static_cast<uint32_t>(__builtin_ctz(hits));
+      break;
     }
   }
-  if (high != 0) scan.highBytes = true;
+  if (high) scan.highBytes = true;
+  scan.continuationBytes += continuations;
+  scan.fourByteLeads += fourByteLeads;
+  if (stop != kNoOffset) return stop;
 #else
   // Eight bytes at a time in a word up to the first that acts, with exact
   // masks of the bytes equal to one value.
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
   constexpr uint64_t kLows = 0x7F7F7F7F7F7F7F7Full;
   constexpr uint64_t kHighs = 0x8080808080808080ull;
   auto equal = [](uint64_t word, unsigned char b) {
-    uint64_t x = word ^ (0x0101010101010101ull * b);
+    uint64_t x = word ^ (kOnes * b);
     return ~(((x & kLows) + kLows) | x | kLows);  // the top bit of each byte equal to b
   };
+  // The number of bytes whose top bit `marks` has set.
+  auto count = [](uint64_t marks) { return static_cast<uint32_t>(((marks >> 7) * kOnes) >> 56); };
   const uint32_t stop = SkipOrdinary<false>(data, pos, size);
   uint64_t high = 0;
   for (; stop - pos >= 8; pos += 8) {
     uint64_t word;
     std::memcpy(&word, data + pos, sizeof word);
-    high |= word & kHighs;
+    if (!zeroSeen && equal(word, 0) != 0) break;  // the byte loop below takes it from the zero's word on
+    const uint64_t highs = word & kHighs;
+    if (highs != 0) {
+      high |= highs;
+      // Top bits 10: continuation bytes; top four bits set: four-byte leads.
+      scan.continuationBytes += count(highs & ~(word << 1));
+      scan.fourByteLeads += count(highs & (word << 1) & (word << 2) & (word << 3));
+    }
     if (zeroSeen) continue;
-    if (equal(word, 0) != 0) break;  // the byte loop below takes it from the zero's word on
     uint64_t signs = equal(word, '%');
-    if (signs != 0) scan.percentSigns += static_cast<uint32_t>(((signs >> 7) * 0x0101010101010101ull) >> 56);
+    if (signs != 0) scan.percentSigns += count(signs);
   }
   if (high != 0) scan.highBytes = true;
   for (; pos < stop; ++pos) ScanValueByte(data[pos], scan, zeroSeen);
@@ -162,8 +190,8 @@ class CParser {
     while (pos_ < size_) {
       switch (state_) {
         case State::kBetween: Between(); break;
-        case State::kKey:
-        case State::kValue: Text(); break;
+        case State::kKey: Text<true>(); break;
+        case State::kValue: Text<false>(); break;
         case State::kAfterKey: AfterKey(); break;
         case State::kAfterEquals: AfterEquals(); break;
       }
@@ -196,6 +224,8 @@ class CParser {
     while (pos_ < size_ && IsWhitespace(data_[pos_])) ++pos_;
   }
 
+  // An entry's steps follow one another in calls, so that the loop in Run
+  // comes back only when an entry is complete, lost, or cut by the end.
   void Between() {
     SkipWhitespace();
     if (pos_ >= size_) return;
@@ -203,9 +233,11 @@ class CParser {
     if (b == kQuote) {
       keyBytes_ = nullptr;
       keyCount_ = 0;
+      keyLineFeed_ = false;
       entryStart_ = pos_;
       StartText(++pos_);
       state_ = State::kKey;
+      Text<true>();
     } else if (b == '/' && pos_ + 1 < size_ && data_[pos_ + 1] == '/') {
       uint32_t start = pos_;
       uint32_t resume = SkipLine();
@@ -243,48 +275,62 @@ class CParser {
     return count == 0 ? nullptr : reinterpret_cast<const char*>(data_ + textStart_);
   }
 
+  // Gathers the key or the value until its closing quotation mark, a raw
+  // line break or the end of the data.
+  template <bool kInKey>
   void Text() {
-    bool inKey = state_ == State::kKey;
-    // Ordinary bytes run on until one of the bytes that the state acts upon.
-    if (inKey) {
-      pos_ = SkipOrdinary<true>(data_, pos_, size_);
-    } else {
-      pos_ = SkipValueBytes(data_, pos_, size_, scan_, zeroSeen_);
-    }
-    if (pos_ >= size_) return;
-    unsigned char b = data_[pos_];
-    if (b == kQuote) {
-      AppendRun(pos_);
-      if (inKey) {
-        keyCount_ = EndText();
-        keyBytes_ = TextBytes(keyCount_);
-        state_ = State::kAfterKey;
+    for (;;) {
+      // Ordinary bytes run on until one of the bytes that the text acts upon.
+      if (kInKey) {
+        pos_ = SkipOrdinary<true>(data_, pos_, size_);
       } else {
-        int32_t valueCount = EndText();
-        const CByteString key = CByteString::Borrow(keyBytes_, keyCount_);
-        const CByteString value = CByteString::Borrow(TextBytes(valueCount), valueCount);
-        consumer_.OnPair({key, value, scan_, entryStart_, valueStart_, pos_});
-        state_ = State::kBetween;
-        stopped_ = consumer_.status();
-        if (!stopped_.ok()) {
-          pos_ = size_;
-          return;
-        }
+        pos_ = SkipValueBytes(data_, pos_, size_, scan_, zeroSeen_);
       }
-      ++pos_;
-    } else if (b == kBackslash) {
-      AppendRun(pos_);
-      Escape();
-    } else if (b == kLf || b == kCr) {
-      Fail(inKey ? ParseErrorKind::kLineBreakInKey : ParseErrorKind::kLineBreakInValue);
-    } else if (pos_ + 2 < size_ && data_[pos_ + 1] == 0x80 && data_[pos_ + 2] == 0x93) {
-      // En dash in a key: stored as the single byte 0x96.
-      AppendRun(pos_);
-      data_[out_++] = 0x96;
-      pos_ += 3;
-      runStart_ = pos_;
-    } else {
-      ++pos_;  // an E2 that begins no en dash is an ordinary byte
+      if (pos_ >= size_) return;
+      unsigned char b = data_[pos_];
+      if (b == kQuote) {
+        AppendRun(pos_);
+        if (kInKey) {
+          keyCount_ = EndText();
+          keyBytes_ = TextBytes(keyCount_);
+          state_ = State::kAfterKey;
+          ++pos_;
+          AfterKey();
+        } else {
+          int32_t valueCount = EndText();
+          const CByteString key = CByteString::Borrow(keyBytes_, keyCount_);
+          const CByteString value = CByteString::Borrow(TextBytes(valueCount), valueCount);
+          consumer_.OnPair({key, value, scan_, entryStart_, valueStart_, pos_, keyLineFeed_});
+          state_ = State::kBetween;
+          stopped_ = consumer_.status();
+          pos_ = stopped_.ok() ? pos_ + 1 : size_;
+        }
+        return;
+      }
+      if (b == kBackslash) {
+        AppendRun(pos_);
+        Escape();
+      } else if (b == kLf || b == kCr) {
+        Fail(kInKey ? ParseErrorKind::kLineBreakInKey : ParseErrorKind::kLineBreakInValue);
+        return;
+      } else if (pos_ + 2 < size_ && data_[pos_ + 1] == 0x80 && data_[pos_ + 2] == 0x93) {
+        // En dash in a key: stored as the single byte 0x96.
+        AppendRun(pos_);
+        data_[out_++] = 0x96;
+        pos_ += 3;
+        runStart_ = pos_;
+      } else {
+        ++pos_;  // an E2 that begins no en dash is an ordinary byte
+      }
+    }
+  }
+
+  // Takes a byte that an escape gives into the text being gathered.
+  void NoteEscapedByte(unsigned char b) {
+    if (state_ == State::kValue) {
+      ScanValueByte(b, scan_, zeroSeen_);
+    } else if (b == kLf) {
+      keyLineFeed_ = true;
     }
   }
 
@@ -301,7 +347,7 @@ class CParser {
       uint32_t q = p + 2;
       unsigned char partner = e == kLf ? kCr : kLf;
       if (q < size_ && data_[q] == partner) ++q;
-      if (q < size_ && state_ == State::kValue) ScanValueByte(data_[q], scan_, zeroSeen_);
+      if (q < size_) NoteEscapedByte(data_[q]);
       runStart_ = q;
       pos_ = q + 1;
       if (pos_ > size_) pos_ = size_;
@@ -309,7 +355,7 @@ class CParser {
       return;
     }
     data_[p + 1] = DecodeEscapeLetter(e);
-    if (state_ == State::kValue) ScanValueByte(data_[p + 1], scan_, zeroSeen_);
+    NoteEscapedByte(data_[p + 1]);
     runStart_ = p + 1;
     pos_ = p + 2;
   }
@@ -337,6 +383,7 @@ class CParser {
       scan_ = CValueScan();
       zeroSeen_ = false;
       state_ = State::kValue;
+      Text<false>();
     } else {
       Fail(ParseErrorKind::kExpectedValue);
     }
@@ -354,6 +401,7 @@ class CParser {
   uint32_t valueStart_ = kNoOffset;
   const char* keyBytes_ = nullptr;  // the entry's key, once gathered
   int32_t keyCount_ = 0;
+  bool keyLineFeed_ = false;  // an LF among the key's bytes so far
   CValueScan scan_;        // of the value being gathered
   bool zeroSeen_ = false;  // a zero byte among the value's bytes so far
   CStatus stopped_;  // the consumer's error that ended the parse
