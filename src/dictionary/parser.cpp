@@ -95,6 +95,16 @@ inline void ScanValueByte(unsigned char b, CValueScan& scan, bool& zeroSeen) {
   scan.percentSigns += b == '%';
 }
 
+#if defined(__SSE2__)
+// The number of bytes set to 0xFF in the blocks summed into `sums` by
+// _mm_sad_epu8 (255 for each).
+inline uint32_t CountOfSums(__m128i sums) {
+  const uint32_t low = static_cast<uint32_t>(_mm_cvtsi128_si32(sums));
+  const uint32_t high = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  return low / 255 + high / 255;
+}
+#endif
+
 // SkipOrdinary for a value, adding the bytes it passes over to `scan`.
 uint32_t SkipValueBytes(const unsigned char* data, uint32_t pos, uint32_t size, CValueScan& scan, bool& zeroSeen) {
 #if defined(__SSE2__)
@@ -105,43 +115,61 @@ uint32_t SkipValueBytes(const unsigned char* data, uint32_t pos, uint32_t size, 
   const __m128i zero = _mm_setzero_si128();
   const __m128i percent = _mm_set1_epi8('%');
   const __m128i continuationTop = _mm_set1_epi8(static_cast<char>(0xC0));  // below it, signed: 0x80..0xBF
-  const __m128i fourByteTop = _mm_set1_epi8(static_cast<char>(0xEF));      // above it, signed: 0xF0..0xFF
-  bool high = false;
-  uint32_t continuations = 0;
-  uint32_t fourByteLeads = 0;
+  const __m128i fourByteLead = _mm_set1_epi8(static_cast<char>(0xF0));     // at or above it, unsigned
+  // A block without a byte that acts and without a zero byte is counted
+  // whole, without a branch on what it holds: each count sums the lanes
+  // of a comparison. The block that ends the run, or holds a zero, is
+  // counted through masks of its bytes.
+  __m128i highs = zero;
+  __m128i continuationSums = zero;
+  __m128i fourByteSums = zero;
+  __m128i percentSums = zero;
+  __m128i countSigns = zeroSeen ? zero : _mm_set1_epi8(-1);
   uint32_t stop = kNoOffset;
   for (; size - pos >= 16; pos += 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
-    __m128i acting = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
-                                  _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
-    unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(acting));
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+    const __m128i acting = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                                        _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+    const __m128i zeros = _mm_cmpeq_epi8(bytes, zero);
+    if (_mm_movemask_epi8(_mm_or_si128(acting, zeros)) == 0) {
+      highs = _mm_or_si128(highs, bytes);
+      continuationSums = _mm_add_epi64(continuationSums, _mm_sad_epu8(_mm_cmplt_epi8(bytes, continuationTop), zero));
+      fourByteSums = _mm_add_epi64(
+          fourByteSums, _mm_sad_epu8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, fourByteLead), bytes), zero));
+      percentSums =
+          _mm_add_epi64(percentSums, _mm_sad_epu8(_mm_and_si128(_mm_cmpeq_epi8(bytes, percent), countSigns), zero));
+      continue;
+    }
+    const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(acting));
     // The bytes before the first that acts are the value's (no LF among them).
-    unsigned passed = hits != 0 ? (hits & (0u - hits)) - 1 : 0xFFFFu;
-    const unsigned highPassed = static_cast<unsigned>(_mm_movemask_epi8(bytes)) & passed;
-    if (highPassed != 0) {
-      high = true;
-      continuations +=
+    const unsigned passed = hits != 0 ? (hits & (0u - hits)) - 1 : 0xFFFFu;
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes)) & passed;
+    if (high != 0) {
+      scan.highBytes = true;
+      scan.continuationBytes +=
           CountBits(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, continuationTop))) & passed);
-      const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(bytes, fourByteTop))) & highPassed;
-      if (leads != 0) fourByteLeads += CountBits(leads);
+      scan.fourByteLeads += CountBits(
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, fourByteLead), bytes))) & high);
     }
     if (!zeroSeen) {
       unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, percent))) & passed;
-      unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero))) & passed;
-      if (zeros != 0) {
-        signs &= (zeros & (0u - zeros)) - 1;  // those before the first zero
+      const unsigned zeroBytes = static_cast<unsigned>(_mm_movemask_epi8(zeros)) & passed;
+      if (zeroBytes != 0) {
+        signs &= (zeroBytes & (0u - zeroBytes)) - 1;  // those before the first zero
         zeroSeen = true;
+        countSigns = zero;
       }
-      if (signs != 0) scan.percentSigns += CountBits(signs);
+      scan.percentSigns += CountBits(signs);
     }
     if (hits != 0) {
       stop = pos + static_cast<uint32_t>(__builtin_ctz(hits));
       break;
     }
   }
-  if (high) scan.highBytes = true;
-  scan.continuationBytes += continuations;
-  scan.fourByteLeads += fourByteLeads;
+  if (_mm_movemask_epi8(highs) != 0) scan.highBytes = true;
+  scan.continuationBytes += CountOfSums(continuationSums);
+  scan.fourByteLeads += CountOfSums(fourByteSums);
+  scan.percentSigns += CountOfSums(percentSums);
   if (stop != kNoOffset) return stop;
 #else
   // Eight bytes at a time in a word up to the first that acts, with exact
@@ -224,8 +252,6 @@ class CParser {
     while (pos_ < size_ && IsWhitespace(data_[pos_])) ++pos_;
   }
 
-  // An entry's steps follow one another in calls, so that the loop in Run
-  // comes back only when an entry is complete, lost, or cut by the end.
   void Between() {
     SkipWhitespace();
     if (pos_ >= size_) return;
@@ -237,7 +263,6 @@ class CParser {
       entryStart_ = pos_;
       StartText(++pos_);
       state_ = State::kKey;
-      Text<true>();
     } else if (b == '/' && pos_ + 1 < size_ && data_[pos_ + 1] == '/') {
       uint32_t start = pos_;
       uint32_t resume = SkipLine();
@@ -295,7 +320,6 @@ class CParser {
           keyBytes_ = TextBytes(keyCount_);
           state_ = State::kAfterKey;
           ++pos_;
-          AfterKey();
         } else {
           int32_t valueCount = EndText();
           const CByteString key = CByteString::Borrow(keyBytes_, keyCount_);
@@ -383,7 +407,6 @@ class CParser {
       scan_ = CValueScan();
       zeroSeen_ = false;
       state_ = State::kValue;
-      Text<false>();
     } else {
       Fail(ParseErrorKind::kExpectedValue);
     }
