@@ -208,6 +208,41 @@ uint32_t SkipValueBytes(const unsigned char* data, uint32_t pos, uint32_t size, 
   return pos;
 }
 
+// Moves `n` bytes at `from` down to `to`, below it, as memmove would: every
+// word is loaded before a store can reach it, as each store lands below the
+// loads still to come, and the last word, which may overlap the one before,
+// is loaded first.
+template <class Word>
+inline void MoveDownInWords(unsigned char* to, const unsigned char* from, uint32_t n) {
+  Word last;
+  std::memcpy(&last, from + n - sizeof(Word), sizeof(Word));
+  for (uint32_t i = 0; i + sizeof(Word) < n; i += sizeof(Word)) {
+    Word word;
+    std::memcpy(&word, from + i, sizeof(Word));
+    std::memcpy(to + i, &word, sizeof(Word));
+  }
+  std::memcpy(to + n - sizeof(Word), &last, sizeof(Word));
+}
+
+inline void MoveDown(unsigned char* to, const unsigned char* from, uint32_t n) {
+#if defined(__SSE2__)
+  if (n >= 16) {
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 16));
+    for (uint32_t i = 0; i + 16 < n; i += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 16), last);
+    return;
+  }
+#endif
+  if (n >= 8) {
+    MoveDownInWords<uint64_t>(to, from, n);
+  } else if (n >= 4) {
+    MoveDownInWords<uint32_t>(to, from, n);
+  } else {
+    for (uint32_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
 class CParser {
  public:
   CParser(char* data, uint32_t size, CParseConsumer& consumer) noexcept
@@ -284,7 +319,7 @@ class CParser {
 
   void AppendRun(uint32_t end) {
     if (end <= runStart_) return;
-    if (out_ != runStart_) std::memmove(data_ + out_, data_ + runStart_, end - runStart_);
+    if (out_ != runStart_) MoveDown(data_ + out_, data_ + runStart_, end - runStart_);
     out_ += end - runStart_;
   }
 
