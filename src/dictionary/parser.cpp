@@ -19,7 +19,7 @@ constexpr unsigned char kCr = 0x0D;
 
 bool IsWhitespace(unsigned char b) { return b == 0x09 || b == kLf || b == kCr || b == 0x20; }
 
-unsigned char DecodeEscapeLetter(unsigned char b) {
+inline unsigned char DecodeEscapeLetter(unsigned char b) {
   switch (b) {
     case 'n': return kLf;
     case 'r': return kCr;
@@ -125,6 +125,7 @@ uint32_t SkipValueBytes(const unsigned char* data, uint32_t pos, uint32_t size, 
   __m128i fourByteSums = zero;
   __m128i percentSums = zero;
   __m128i countSigns = zeroSeen ? zero : _mm_set1_epi8(-1);
+  bool summed = false;
   uint32_t stop = kNoOffset;
   for (; size - pos >= 16; pos += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
@@ -138,6 +139,7 @@ uint32_t SkipValueBytes(const unsigned char* data, uint32_t pos, uint32_t size, 
           fourByteSums, _mm_sad_epu8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, fourByteLead), bytes), zero));
       percentSums =
           _mm_add_epi64(percentSums, _mm_sad_epu8(_mm_and_si128(_mm_cmpeq_epi8(bytes, percent), countSigns), zero));
+      summed = true;
       continue;
     }
     const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(acting));
@@ -166,10 +168,12 @@ uint32_t SkipValueBytes(const unsigned char* data, uint32_t pos, uint32_t size, 
       break;
     }
   }
-  if (_mm_movemask_epi8(highs) != 0) scan.highBytes = true;
-  scan.continuationBytes += CountOfSums(continuationSums);
-  scan.fourByteLeads += CountOfSums(fourByteSums);
-  scan.percentSigns += CountOfSums(percentSums);
+  if (summed) {
+    if (_mm_movemask_epi8(highs) != 0) scan.highBytes = true;
+    scan.continuationBytes += CountOfSums(continuationSums);
+    scan.fourByteLeads += CountOfSums(fourByteSums);
+    scan.percentSigns += CountOfSums(percentSums);
+  }
   if (stop != kNoOffset) return stop;
 #else
   // Eight bytes at a time in a word up to the first that acts, with exact
@@ -368,7 +372,21 @@ class CParser {
       }
       if (b == kBackslash) {
         AppendRun(pos_);
-        Escape();
+        const unsigned char e = data_[pos_ + 1];  // data_[size_] is there
+        if (pos_ + 1 < size_ && e != kLf && e != kCr) {
+          // An escaped byte, decoded in its place, begins the next run.
+          const unsigned char decoded = DecodeEscapeLetter(e);
+          data_[pos_ + 1] = decoded;
+          if (kInKey) {
+            keyLineFeed_ = keyLineFeed_ || decoded == kLf;
+          } else {
+            ScanValueByte(decoded, scan_, zeroSeen_);
+          }
+          runStart_ = pos_ + 1;
+          pos_ += 2;
+        } else {
+          Escape();
+        }
       } else if (b == kLf || b == kCr) {
         Fail(kInKey ? ParseErrorKind::kLineBreakInKey : ParseErrorKind::kLineBreakInValue);
         return;
