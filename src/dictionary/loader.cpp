@@ -7,6 +7,7 @@
 #include "file_reader.h"
 #include "hit_form.h"
 #include "parser.h"
+#include "value_form.h"
 
 namespace tk {
 
@@ -45,13 +46,14 @@ class CLoadingConsumer final : public CParseConsumer {
   CStatus status_;
 };
 
-// The value's traits (value_form.h) from what the parse saw of its bytes:
-// the same as TraitsOf gives for them.
-CValueTraits TraitsOfScan(const CValueScan& scan) noexcept {
+// The traits (value_form.h) of a value of `count` bytes from what the parse
+// saw of them: the same as TraitsOf gives for them.
+CValueTraits TraitsOfScan(const CValueScan& scan, int32_t count) noexcept {
   CValueTraits traits;
   traits.percentSigns = scan.percentSigns;
   traits.form = scan.highBytes ? ValueForm::kHighBytes : ValueForm::kAscii;
   traits.lineFeed = scan.lineFeed;
+  traits.narrowerAsUtf16 = scan.highBytes && NarrowerAsUtf16(count, scan.continuationBytes, scan.fourByteLeads);
   return traits;
 }
 
@@ -66,12 +68,8 @@ class CStagingConsumer final : public CParseConsumer {
   CStagingConsumer& operator=(const CStagingConsumer&) = delete;
 
   void OnPair(const CParsedPair& pair) override {
-    // A value above ASCII is read once more, for whether its UTF-16 form
-    // is narrower (hit_form.h).
-    const CValueTraits traits =
-        pair.scan.highBytes ? TraitsOf(pair.value.bytes(), pair.value.count()) : TraitsOfScan(pair.scan);
-    status_ = map_.StagePair(pair.key, pair.value, traits);
-    if (!status_.ok() || !pair.scan.lineFeed || FirstLineFeed(pair.key.bytes(), pair.key.count()) < 0) return;
+    status_ = map_.StagePair(pair.key, pair.value, TraitsOfScan(pair.scan, pair.value.count()));
+    if (!status_.ok() || !pair.scan.lineFeed || !pair.keyLineFeed) return;
     status_ = Note(map_.stagedCount() - 1);
   }
   void OnError(const CParseError&) override {}
@@ -145,12 +143,33 @@ class CCopyRoom {
 CStatus AddNotedAliases(CDictionaryMap& map, const uint32_t* numbers, size_t count, CCopyRoom& room) noexcept {
   if (count == 0) return CStatus();
   const uint64_t present = map.entryCount();
-  uint32_t* givers = NewArray<uint32_t>(count);
-  if (givers == nullptr) return CStatus(E_OUTOFMEMORY);
+  // The n-th note: where the n-th noted entry's key's and value's first
+  // lines end (-1: no LF), found once, and the number of the entry that
+  // gave the alias numbered present + n.
+  struct CNote {
+    int32_t keyLine;
+    int32_t valueLine;
+    uint32_t giver;
+  };
+  CNote* notes = NewArray<CNote>(count);
+  if (notes == nullptr) return CStatus(E_OUTOFMEMORY);
   struct ArrayOwner {
-    uint32_t* items;
+    CNote* items;
     ~ArrayOwner() { DeleteArray(items); }
-  } owner{givers};
+  } owner{notes};
+
+  // The noted entries lie far apart among the others: each is fetched a
+  // few notes ahead, and its texts once it is at hand.
+  constexpr size_t kEntriesAhead = 8;
+  constexpr size_t kTextsAhead = 4;
+  auto fetchAhead = [&](size_t n) {
+    if (n + kEntriesAhead < count) __builtin_prefetch(map.EntryNumbered(numbers[n + kEntriesAhead]));
+    if (n + kTextsAhead < count) {
+      const CMapEntry& ahead = *map.EntryNumbered(numbers[n + kTextsAhead]);
+      __builtin_prefetch(ahead.key.bytes());
+      __builtin_prefetch(ahead.value.bytes());
+    }
+  };
 
   // Room for all the first lines' copies at once, what the buffer cannot
   // take in one block of the arena: an alias whose key the file holds or
@@ -158,30 +177,34 @@ CStatus AddNotedAliases(CDictionaryMap& map, const uint32_t* numbers, size_t cou
   // costs less than a block grown in steps.
   uint64_t copies = 0;
   for (size_t n = 0; n < count; ++n) {
+    fetchAhead(n);
     const CMapEntry& entry = *map.EntryNumbered(numbers[n]);
     const int64_t keyLine = FirstLineFeed(entry.key.bytes(), entry.key.count());
-    const int64_t valueLine = FirstLineFeed(entry.value.bytes(), entry.value.count());
+    const int64_t valueLine = keyLine < 0 ? -1 : FirstLineFeed(entry.value.bytes(), entry.value.count());
+    notes[n].keyLine = static_cast<int32_t>(keyLine);
+    notes[n].valueLine = static_cast<int32_t>(valueLine);
     if (keyLine < 0 || valueLine < 0) continue;
     copies += static_cast<uint64_t>(keyLine > 0 ? keyLine + 1 : 0) + static_cast<uint64_t>(valueLine > 0 ? valueLine + 1 : 0);
   }
   room.Reserve(copies);
 
   for (size_t n = 0; n < count; ++n) {
-    const CMapEntry& entry = *map.EntryNumbered(numbers[n]);
-    const int64_t keyLine = FirstLineFeed(entry.key.bytes(), entry.key.count());
-    const int64_t valueLine = FirstLineFeed(entry.value.bytes(), entry.value.count());
+    const int32_t keyLine = notes[n].keyLine;
+    const int32_t valueLine = notes[n].valueLine;
     if (keyLine < 0 || valueLine < 0) continue;  // its value was replaced by one on one line
+    fetchAhead(n);
+    const CMapEntry& entry = *map.EntryNumbered(numbers[n]);
     const CHeldText aliasKey = room.Copy(entry.key.bytes(), static_cast<uint32_t>(keyLine));
     if (keyLine > 0 && aliasKey.count() == 0) continue;  // out of memory
     const CMapEntry* held = map.Find(aliasKey);
     if (held != nullptr) {
       if (held->number < present) continue;  // the file's own entry
-      if (!map.ComesFirst(entry, *map.EntryNumbered(givers[held->number - present]), present)) continue;
+      if (!map.ComesFirst(entry, *map.EntryNumbered(notes[held->number - present].giver), present)) continue;
     }
     const CHeldText aliasValue = room.Copy(entry.value.bytes(), static_cast<uint32_t>(valueLine));
     CResult<CMapEntry*> stored = map.SetEntryInPlace(aliasKey, aliasValue);
     if (!stored.ok()) return stored.status();
-    givers[stored.value()->number - present] = numbers[n];
+    notes[stored.value()->number - present].giver = numbers[n];
   }
   return CStatus();
 }

@@ -29,12 +29,16 @@ struct CParseError {
 };
 
 // What the parse saw of a value's bytes as it gathered them: the % signs
-// before its first zero byte, whether a byte is above 0x7F, and whether an
-// LF is among them (the zero's followers included).
+// before its first zero byte, whether a byte is above 0x7F, whether an LF
+// is among them, and how many are continuation bytes (0x80..0xBF) and
+// four-byte leads (0xF0..0xFF); all but the % signs count the zero's
+// followers too.
 struct CValueScan {
   uint32_t percentSigns = 0;
   bool highBytes = false;
   bool lineFeed = false;
+  uint32_t continuationBytes = 0;
+  uint32_t fourByteLeads = 0;
 };
 
 struct CParsedPair {
@@ -44,6 +48,7 @@ struct CParsedPair {
   uint32_t keyStart;    // opening quotation mark of the key
   uint32_t valueStart;  // opening quotation mark of the value
   uint32_t valueEnd;    // closing quotation mark of the value
+  bool keyLineFeed;     // an LF among the key's bytes
 };
 
 class CParseConsumer {

@@ -118,28 +118,28 @@ CValueTraits TraitsOf(const char* bytes, int32_t count) noexcept {
     return traits;
   }
   // One pass for the % signs before the first zero, for a high byte and for
-  // a line feed, and for the units the bytes would widen to: one for each
-  // byte that is not a continuation byte, and one more for each four-byte
-  // lead.
+  // a line feed, and for the continuation bytes and four-byte leads that
+  // tell the units the bytes would widen to.
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
   const unsigned char* const end = p + count;
   const unsigned char* firstHigh = nullptr;  // only whether there is one matters
   bool zeroSeen = false;
   bool lineFeed = false;
-  int64_t units = count;
+  uint32_t continuations = 0;
+  uint32_t fourByteLeads = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i percent = _mm_set1_epi8('%');
   const __m128i lf = _mm_set1_epi8(0x0A);
   const __m128i continuationTop = _mm_set1_epi8(static_cast<char>(0xC0));  // below it, signed: 0x80..0xBF
-  const __m128i fourByteLeads = _mm_set1_epi8(static_cast<char>(0xEF));   // above it, signed: 0xF0..0xFF
+  const __m128i fourByteTop = _mm_set1_epi8(static_cast<char>(0xEF));      // above it, signed: 0xF0..0xFF
   for (; end - p >= 16; p += 16) {
     __m128i run = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     unsigned high = static_cast<unsigned>(_mm_movemask_epi8(run));
     if (high != 0) {
       if (firstHigh == nullptr) firstHigh = p + __builtin_ctz(high);
-      units -= CountBits(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(run, continuationTop))));
-      units += CountBits(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(run, fourByteLeads))) & high);
+      continuations += CountBits(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(run, continuationTop))));
+      fourByteLeads += CountBits(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(run, fourByteTop))) & high);
     }
     lineFeed = lineFeed || _mm_movemask_epi8(_mm_cmpeq_epi8(run, lf)) != 0;
     if (zeroSeen) continue;
@@ -155,8 +155,8 @@ CValueTraits TraitsOf(const char* bytes, int32_t count) noexcept {
   for (; p < end; ++p) {
     if (*p >= 0x80) {
       if (firstHigh == nullptr) firstHigh = p;
-      units -= (*p & 0xC0) == 0x80;
-      units += *p >= 0xF0;
+      continuations += (*p & 0xC0) == 0x80;
+      fourByteLeads += *p >= 0xF0;
     }
     lineFeed = lineFeed || *p == 0x0A;
     if (zeroSeen) continue;
@@ -167,7 +167,7 @@ CValueTraits TraitsOf(const char* bytes, int32_t count) noexcept {
   traits.lineFeed = lineFeed;
   // Known while the bytes are at hand, so that the load's pass over the
   // stored values visits only those that may become UTF-16.
-  traits.narrowerAsUtf16 = firstHigh != nullptr && units * 2 <= count;
+  traits.narrowerAsUtf16 = firstHigh != nullptr && NarrowerAsUtf16(count, continuations, fourByteLeads);
   return traits;
 }
 

@@ -33,6 +33,15 @@ struct CValueTraits {
 // The traits of `count` bytes (count 0: no bytes).
 CValueTraits TraitsOf(const char* bytes, int32_t count) noexcept;
 
+// Whether the UTF-16 units that `count` bytes with a high byte among them
+// would widen to take no more bytes than they do, when `continuationBytes`
+// of them are 0x80..0xBF and `fourByteLeads` 0xF0..0xFF: a unit for each
+// byte but a continuation byte, and one more for each four-byte lead.
+inline bool NarrowerAsUtf16(int32_t count, uint32_t continuationBytes, uint32_t fourByteLeads) noexcept {
+  const int64_t units = static_cast<int64_t>(count) - continuationBytes + fourByteLeads;
+  return units * 2 <= count;
+}
+
 // Widens `count` bytes of `form` into `output`, which has room for `count`
 // units; returns the units written, or -1 at an ill-formed sequence, when
 // only units that the conversion writes there too have been written.

@@ -1,6 +1,7 @@
 // The language file format, seen through the dictionary a parse leaves.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -210,30 +211,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, AliasOrder, testing::ValuesIn(kAliasOrderCases),
 
 namespace {
 
-// Checks what the parse reports of each value's bytes against TraitsOf.
+// Checks what the parse reports of each value's bytes against TraitsOf,
+// and whether it saw an LF in the key against the key's bytes.
 class CScanChecker final : public tk::CParseConsumer {
  public:
   void OnPair(const tk::CParsedPair& pair) override {
     const tk::CValueTraits traits = tk::TraitsOf(pair.value.bytes(), pair.value.count());
+    const bool narrower = pair.scan.highBytes && tk::NarrowerAsUtf16(pair.value.count(), pair.scan.continuationBytes,
+                                                                     pair.scan.fourByteLeads);
+    const bool keyLineFeed =
+        pair.key.count() > 0 && std::memchr(pair.key.bytes(), '\n', static_cast<size_t>(pair.key.count())) != nullptr;
     ++pairs;
+    narrowerPairs += narrower;
     if (pair.scan.percentSigns != traits.percentSigns || pair.scan.lineFeed != traits.lineFeed ||
-        pair.scan.highBytes != (traits.form == tk::ValueForm::kHighBytes))
+        pair.scan.highBytes != (traits.form == tk::ValueForm::kHighBytes) || narrower != traits.narrowerAsUtf16 ||
+        pair.keyLineFeed != keyLineFeed)
       ++mismatches;
   }
   void OnError(const tk::CParseError&) override {}
   int pairs = 0;
+  int narrowerPairs = 0;
   int mismatches = 0;
 };
 
 }  // namespace
 
 // Files of the bytes that the parse acts upon, at random: escapes, line
-// continuations, raw zero bytes, high bytes and % signs in every order and
-// on both sides of the SIMD blocks.
+// continuations, raw zero bytes, high bytes (sequences of two, three and
+// four bytes, stray ones) and % signs in every order and on both sides of
+// the SIMD blocks.
 TEST(FileFormatScan, WhatTheParseSeesOfAValueIsWhatTraitsOfGives) {
   const std::vector<std::string> pieces = {
       "\\\\", "\\n", "\\0", "\\%", "\\\n", "\\\r\n", "\\\n\"", "\\\n\n", "%", "%%", std::string(1, '\0'), "\xC3\xA9",
-      "\xE2\x80\x93", "\xFF", "abcdefghijklmnop", "0123456789", "//", "a", "=", " ", "\"", "\n", "\r"};
+      "\xE2\x80\x93", "\xFF", "\x80", "\xE3\x81\x82", "\xF0\x9F\x98\x80",
+      "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x81\x88\xE3\x81\x8A\xE3\x81\x8B\xE3\x81\x8D", "abcdefghijklmnop",
+      "0123456789", "//", "a", "=", " ", "\"", "\n", "\r"};
   uint32_t seed = 2024;
   auto text = [&] {
     std::string bytes;
@@ -255,5 +267,6 @@ TEST(FileFormatScan, WhatTheParseSeesOfAValueIsWhatTraitsOfGives) {
     ASSERT_TRUE(tk::ParseLanguageBytes(buffer.data(), static_cast<uint32_t>(bytes.size()), checker).ok());
   }
   EXPECT_GT(checker.pairs, 2000);
+  EXPECT_GT(checker.narrowerPairs, 100);
   EXPECT_EQ(checker.mismatches, 0);
 }
