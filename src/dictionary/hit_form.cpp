@@ -16,7 +16,8 @@ void StoreAsUtf16(CMapEntry& entry, WCHAR* scratch) noexcept {
   const CValueTraits traits = entry.traits();
   const char* bytes = entry.value.bytes();
   const int32_t count = entry.value.count();
-  if (!traits.narrowerAsUtf16 || count <= 0 || count > kMaxConvertedBytes) return;
+  if (traits.form != ValueForm::kHighBytes || !traits.narrowerAsUtf16 || count <= 0 || count > kMaxConvertedBytes)
+    return;
   const uintptr_t at = reinterpret_cast<uintptr_t>(bytes);
   const int32_t skip = static_cast<int32_t>(at & 1);  // units start at an even address
   // The units a hit hands out today: the widening's, which are those of
@@ -33,7 +34,60 @@ void StoreAsUtf16(CMapEntry& entry, WCHAR* scratch) noexcept {
   entry.SetTraits(stored);
 }
 
+// The units of a value, in bytes, may take up to kGrowthNumerator /
+// kGrowthDenominator times its bytes where they are written as the texts
+// are gathered.
+constexpr int64_t kGrowthNumerator = 3;
+constexpr int64_t kGrowthDenominator = 2;
+
+constexpr char kLineFeed = 0x0A;
+
+bool HoldsLineFeed(const CHeldText& text) noexcept {
+  return text.count() > 0 && std::memchr(text.bytes(), kLineFeed, static_cast<size_t>(text.count())) != nullptr;
+}
+
+// Writes the values that qualify as their units while the texts are
+// gathered.
+class CHitFormWriter final : public CValueRewriter {
+ public:
+  uint32_t Rewrite(CMapEntry& entry, char* at, const char* limit) noexcept override {
+    const CValueTraits traits = entry.traits();
+    const char* bytes = entry.value.bytes();
+    const int32_t count = entry.value.count();
+    // ASCII widens fast and would take twice its bytes.
+    if (traits.form != ValueForm::kHighBytes || count <= 0 || count > kMaxConvertedBytes) return 0;
+    // The first-line alias of such an entry is copied from its bytes later.
+    if (HoldsLineFeed(entry.value) && HoldsLineFeed(entry.key)) return 0;
+    const uint32_t skip = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(at) & 1);  // units at an even address
+    char* const place = at + skip;
+    // Units that cannot reach the value's own bytes are widened in place,
+    // the others through the scratch buffer.
+    const bool apart = bytes - place >= static_cast<ptrdiff_t>(count) * 2;
+    WCHAR* const units = apart ? reinterpret_cast<WCHAR*>(place) : scratch_;
+    // Only a well-formed value: the widening gives up at an ill-formed one.
+    const int32_t n = WidenValue(bytes, count, traits.form, units);
+    if (n <= 0 || units[n - 1] != 0) return 0;
+    const int64_t unitBytes = static_cast<int64_t>(n) * 2;
+    if (unitBytes * kGrowthDenominator > static_cast<int64_t>(count) * kGrowthNumerator) return 0;
+    if (unitBytes > limit - place) return 0;  // no room left: it stays UTF-8
+    if (!apart) std::memcpy(place, scratch_, static_cast<size_t>(unitBytes));
+    entry.value = CHeldText(place, n);
+    CValueTraits stored = traits;
+    stored.form = ValueForm::kUtf16;
+    entry.SetTraits(stored);
+    return skip + static_cast<uint32_t>(unitBytes);
+  }
+
+ private:
+  WCHAR scratch_[kMaxConvertedBytes];
+};
+
 }  // namespace
+
+uint32_t GatherTextsInHitForms(CDictionaryMap& map, char* buffer, uint32_t size) noexcept {
+  CHitFormWriter writer;
+  return map.GatherTextsAtFront(buffer, size, &writer);
+}
 
 void StoreHitForms(CDictionaryMap& map) noexcept {
   WCHAR scratch[kMaxConvertedBytes];
