@@ -1,5 +1,6 @@
 #include "hit_form.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace tk {
