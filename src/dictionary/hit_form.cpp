@@ -3,6 +3,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tk {
 
 namespace {
@@ -43,6 +47,34 @@ constexpr int64_t kGrowthDenominator = 2;
 
 constexpr char kLineFeed = 0x0A;
 
+inline uint32_t CountBits(uint32_t x) noexcept {
+  x = x - ((x >> 1) & 0x55555555u);
+  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+  return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+}
+
+// The UTF-16 units of `count` bytes of well-formed UTF-8 (an estimate for
+// others): one for each byte but the continuation bytes, and one more for
+// each lead of four bytes.
+int64_t UnitsOf(const char* bytes, int32_t count) noexcept {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+  const unsigned char* const end = p + count;
+  int64_t units = count;
+#if defined(__SSE2__)
+  const __m128i continuationTop = _mm_set1_epi8(static_cast<char>(0xC0));  // below it, signed: 0x80..0xBF
+  const __m128i fourByteLeads = _mm_set1_epi8(static_cast<char>(0xEF));   // above it, signed: 0xF0..0xFF
+  for (; end - p >= 16; p += 16) {
+    const __m128i run = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(run));
+    if (high == 0) continue;
+    units -= CountBits(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(run, continuationTop))));
+    units += CountBits(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(run, fourByteLeads))) & high);
+  }
+#endif
+  for (; p < end; ++p) units += (*p >= 0xF0) - ((*p & 0xC0) == 0x80);
+  return units;
+}
+
 bool HoldsLineFeed(const CHeldText& text) noexcept {
   return text.count() > 0 && std::memchr(text.bytes(), kLineFeed, static_cast<size_t>(text.count())) != nullptr;
 }
@@ -61,16 +93,19 @@ class CHitFormWriter final : public CValueRewriter {
     if (HoldsLineFeed(entry.value) && HoldsLineFeed(entry.key)) return 0;
     const uint32_t skip = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(at) & 1);  // units at an even address
     char* const place = at + skip;
-    // Units that cannot reach the value's own bytes are widened in place,
-    // the others through the scratch buffer.
-    const bool apart = bytes - place >= static_cast<ptrdiff_t>(count) * 2;
-    WCHAR* const units = apart ? reinterpret_cast<WCHAR*>(place) : scratch_;
-    // Only a well-formed value: the widening gives up at an ill-formed one.
-    const int32_t n = WidenValue(bytes, count, traits.form, units);
-    if (n <= 0 || units[n - 1] != 0) return 0;
-    const int64_t unitBytes = static_cast<int64_t>(n) * 2;
+    // Counted first, so that only a value whose units will be kept is widened.
+    const int64_t unitBytes = UnitsOf(bytes, count) * 2;
     if (unitBytes * kGrowthDenominator > static_cast<int64_t>(count) * kGrowthNumerator) return 0;
     if (unitBytes > limit - place) return 0;  // no room left: it stays UTF-8
+    // Units that cannot reach the value's own bytes are widened in place,
+    // the others through the scratch buffer. Giving up at an ill-formed
+    // sequence, the widening has written fewer units than counted.
+    const bool apart = bytes - place >= unitBytes;
+    WCHAR* const units = apart ? reinterpret_cast<WCHAR*>(place) : scratch_;
+    // Only a well-formed value, whose units are those counted: the widening
+    // gives up at an ill-formed one.
+    const int32_t n = WidenValue(bytes, count, traits.form, units);
+    if (n <= 0 || static_cast<int64_t>(n) * 2 != unitBytes || units[n - 1] != 0) return 0;
     if (!apart) std::memcpy(place, scratch_, static_cast<size_t>(unitBytes));
     entry.value = CHeldText(place, n);
     CValueTraits stored = traits;
