@@ -97,13 +97,12 @@ class CHitFormWriter final : public CValueRewriter {
     const int64_t unitBytes = UnitsOf(bytes, count) * 2;
     if (unitBytes * kGrowthDenominator > static_cast<int64_t>(count) * kGrowthNumerator) return 0;
     if (unitBytes > limit - place) return 0;  // no room left: it stays UTF-8
-    // Units that cannot reach the value's own bytes are widened in place,
-    // the others through the scratch buffer. Giving up at an ill-formed
-    // sequence, the widening has written fewer units than counted.
+    // Units that cannot reach the value's own bytes are widened where they
+    // go, the others through the scratch buffer. Only a well-formed value
+    // is stored so, its units those counted: the widening gives up at an
+    // ill-formed one, having written fewer.
     const bool apart = bytes - place >= unitBytes;
     WCHAR* const units = apart ? reinterpret_cast<WCHAR*>(place) : scratch_;
-    // Only a well-formed value, whose units are those counted: the widening
-    // gives up at an ill-formed one.
     const int32_t n = WidenValue(bytes, count, traits.form, units);
     if (n <= 0 || static_cast<int64_t>(n) * 2 != unitBytes || units[n - 1] != 0) return 0;
     if (!apart) std::memcpy(place, scratch_, static_cast<size_t>(unitBytes));

@@ -1,12 +1,14 @@
 // The form a hit hands out, decided once a load is complete: a value above
 // ASCII that is well-formed UTF-8 is replaced by the units a hit would widen
 // it to, which are those of MultiByteToWideChar(CP_UTF8, 0), so that a hit
-// copies them. A value whose units take no more bytes than it (most of all
-// a script of three bytes a character) takes them in its own place; one
-// whose units take somewhat more (Cyrillic, Greek, Hebrew, Arabic between
-// ASCII spaces and signs) takes them where the texts are gathered, in the
-// room the file's quotation marks, separators and comments leave, and stays
-// as it is where that room runs out.
+// copies them. The units are written as the load gathers the texts at the
+// front of the file's buffer: a value whose units take no more bytes than it
+// (most of all a script of three bytes a character) gives room back there,
+// and one whose units take somewhat more (Cyrillic, Greek, Hebrew, Arabic
+// between ASCII spaces and signs) takes room that the file's quotation
+// marks, separators and comments leave, and stays as it is where that room
+// runs out. What the gather did not write, a narrower value takes in its
+// own place once the load is complete.
 // Well-formed UTF-8 and its UTF-16 form map one to one, so
 // WideCharToMultiByte(CP_UTF8, 0) gives the very bytes back for the calls
 // that hand out UTF-8.
