@@ -298,3 +298,20 @@ TEST(HitFormStore, ValuesReplacedByALaterPair) {
   ExpectStoredAsTheirBytes(stored, {file[1], file[2], file[3]});
   EXPECT_EQ(stored.FormOf("Open"), tk::ValueForm::kUtf16);
 }
+
+// A value too long for the scratch buffer stays UTF-8; the last value of a
+// file with no line end after it may take the room up to the file's end.
+TEST(HitFormStore, ALongValueAndTheLastValueOfTheFile) {
+  std::string longValue;
+  for (int n = 0; n < 600; ++n) longValue += "\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB ";  // 5,400 bytes
+  const std::vector<Case> cases = {
+      {"Long", longValue, false},
+      {"Last", "\xD0\x9E\xD1\x82\xD0\xBA\xD1\x80\xD1\x8B\xD1\x82\xD1\x8C", false},
+  };
+  std::string file = "// " + std::string(40, '-') + "\n" + FileOf(cases);
+  file.pop_back();  // no line end after the last value
+  StoredForms stored(file);
+  ExpectStoredAsTheirBytes(stored, cases);
+  EXPECT_EQ(stored.FormOf("Long"), tk::ValueForm::kHighBytes);
+  EXPECT_EQ(stored.FormOf("Last"), tk::ValueForm::kUtf16);
+}
