@@ -47,12 +47,6 @@ constexpr int64_t kGrowthDenominator = 2;
 
 constexpr char kLineFeed = 0x0A;
 
-inline uint32_t CountBits(uint32_t x) noexcept {
-  x = x - ((x >> 1) & 0x55555555u);
-  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
-  return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
-}
-
 // The UTF-16 units of `count` bytes of well-formed UTF-8 (an estimate for
 // others): one for each byte but the continuation bytes, and one more for
 // each lead of four bytes.
@@ -61,14 +55,24 @@ int64_t UnitsOf(const char* bytes, int32_t count) noexcept {
   const unsigned char* const end = p + count;
   int64_t units = count;
 #if defined(__SSE2__)
+  // Counted in each byte's lane, for at most 255 runs of sixteen bytes at a
+  // time, then summed.
+  const __m128i zero = _mm_setzero_si128();
   const __m128i continuationTop = _mm_set1_epi8(static_cast<char>(0xC0));  // below it, signed: 0x80..0xBF
-  const __m128i fourByteLeads = _mm_set1_epi8(static_cast<char>(0xEF));   // above it, signed: 0xF0..0xFF
-  for (; end - p >= 16; p += 16) {
-    const __m128i run = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(run));
-    if (high == 0) continue;
-    units -= CountBits(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(run, continuationTop))));
-    units += CountBits(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(run, fourByteLeads))) & high);
+  const __m128i beforeFourByteLeads = _mm_set1_epi8(static_cast<char>(0xEF));  // above it and below 0, signed: 0xF0..0xFF
+  while (end - p >= 16) {
+    __m128i continuations = zero;
+    __m128i fourByteLeads = zero;
+    for (int runs = 0; runs < 255 && end - p >= 16; ++runs, p += 16) {
+      const __m128i run = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      continuations = _mm_sub_epi8(continuations, _mm_cmplt_epi8(run, continuationTop));
+      fourByteLeads = _mm_sub_epi8(
+          fourByteLeads, _mm_and_si128(_mm_cmpgt_epi8(run, beforeFourByteLeads), _mm_cmplt_epi8(run, zero)));
+    }
+    const __m128i less = _mm_sad_epu8(continuations, zero);
+    const __m128i more = _mm_sad_epu8(fourByteLeads, zero);
+    units -= _mm_cvtsi128_si32(less) + _mm_extract_epi16(less, 4);
+    units += _mm_cvtsi128_si32(more) + _mm_extract_epi16(more, 4);
   }
 #endif
   for (; p < end; ++p) units += (*p >= 0xF0) - ((*p & 0xC0) == 0x80);

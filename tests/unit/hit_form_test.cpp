@@ -299,13 +299,17 @@ TEST(HitFormStore, ValuesReplacedByALaterPair) {
   EXPECT_EQ(stored.FormOf("Open"), tk::ValueForm::kUtf16);
 }
 
-// A value too long for the scratch buffer stays UTF-8; the last value of a
-// file with no line end after it may take the room up to the file's end.
-TEST(HitFormStore, ALongValueAndTheLastValueOfTheFile) {
+// A value too long for the scratch buffer stays UTF-8, and the longest
+// that is not is counted and stored; the last value of a file with no line
+// end after it may take the room up to the file's end.
+TEST(HitFormStore, LongValuesAndTheLastValueOfTheFile) {
   std::string longValue;
   for (int n = 0; n < 600; ++n) longValue += "\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB ";  // 5,400 bytes
+  std::string longest = "\xF0\x9F\x98\x80";  // surrogate pairs among 4,091 bytes with the zero
+  for (int n = 0; n < 2040; ++n) longest += n % 700 == 5 ? "\xF0\x9F\x98\x81" + std::string() : "\xD0\xA4";
   const std::vector<Case> cases = {
       {"Long", longValue, false},
+      {"Longest", longest, false},
       {"Last", "\xD0\x9E\xD1\x82\xD0\xBA\xD1\x80\xD1\x8B\xD1\x82\xD1\x8C", false},
   };
   std::string file = "// " + std::string(40, '-') + "\n" + FileOf(cases);
@@ -313,5 +317,6 @@ TEST(HitFormStore, ALongValueAndTheLastValueOfTheFile) {
   StoredForms stored(file);
   ExpectStoredAsTheirBytes(stored, cases);
   EXPECT_EQ(stored.FormOf("Long"), tk::ValueForm::kHighBytes);
+  EXPECT_EQ(stored.FormOf("Longest"), tk::ValueForm::kUtf16);
   EXPECT_EQ(stored.FormOf("Last"), tk::ValueForm::kUtf16);
 }
