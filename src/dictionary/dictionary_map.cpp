@@ -137,7 +137,7 @@ CHeldText CDictionaryMap::KeepFirstBytes(const char* bytes, uint32_t n) noexcept
   return CHeldText(copy, static_cast<int32_t>(n) + 1);
 }
 
-uint32_t CDictionaryMap::GatherTextsAtFront(char* buffer, uint32_t size) noexcept {
+uint32_t CDictionaryMap::GatherTextsAtFront(char* buffer, uint32_t size, CValueRewriter* rewriter) noexcept {
   const char* const end = buffer + size;
   auto inBuffer = [&](const CHeldText& text) { return text.bytes() >= buffer && text.bytes() < end; };
   // Moved front to back, each text lands at or before where it was and
@@ -152,16 +152,41 @@ uint32_t CDictionaryMap::GatherTextsAtFront(char* buffer, uint32_t size) noexcep
     }
   }
   char* out = buffer;
+  auto move = [&](CHeldText& text) {
+    const size_t count = static_cast<size_t>(text.count());
+    if (out != text.bytes()) std::memmove(out, text.bytes(), count);
+    text = CHeldText(out, text.count());
+    out += count;
+  };
+  // A value offered to the rewriter waits for the start of the text after
+  // it, up to which its other form may reach.
+  CMapEntry* waiting = nullptr;
+  auto settle = [&](const char* limit) {
+    if (waiting == nullptr) return;
+    const uint32_t written = rewriter->Rewrite(*waiting, out, limit);
+    if (written != 0) {
+      out += written;
+    } else {
+      move(waiting->value);
+    }
+    waiting = nullptr;
+  };
   for (uint64_t n = 0; n < entryCount_; ++n) {
     CMapEntry& entry = *EntryAt(static_cast<uint32_t>(n) + 1);
-    for (CHeldText* text : {&entry.key, &entry.value}) {
-      if (!inBuffer(*text)) continue;
-      const size_t count = static_cast<size_t>(text->count());
-      if (out != text->bytes()) std::memmove(out, text->bytes(), count);
-      *text = CHeldText(out, text->count());
-      out += count;
+    if (inBuffer(entry.key)) {
+      settle(entry.key.bytes());
+      move(entry.key);
+    }
+    if (inBuffer(entry.value)) {
+      settle(entry.value.bytes());
+      if (rewriter != nullptr) {
+        waiting = &entry;
+      } else {
+        move(entry.value);
+      }
     }
   }
+  settle(end);
   return static_cast<uint32_t>(out - buffer);
 }
 

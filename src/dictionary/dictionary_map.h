@@ -95,6 +95,21 @@ struct CValueView {
   explicit operator bool() const noexcept { return entry != nullptr; }
 };
 
+// Writes values in another form while a map gathers its texts
+// (CDictionaryMap::GatherTextsAtFront).
+class CValueRewriter {
+ public:
+  // Writes the value of `entry`, whose bytes lie at or after `at` and end at
+  // or before `limit`, in its other form from `at` on, using no byte from
+  // `limit` on, and points the entry's value and traits at it: the bytes it
+  // takes from `at` on. 0, changing nothing, leaves the value to be moved as
+  // it is. Bytes from `at` up to `limit` are free for it meanwhile.
+  virtual uint32_t Rewrite(CMapEntry& entry, char* at, const char* limit) noexcept = 0;
+
+ protected:
+  ~CValueRewriter() = default;
+};
+
 class CDictionaryMap {
  public:
   static constexpr uint32_t kInitialBinCount = 17;
@@ -143,8 +158,10 @@ class CDictionaryMap {
   // Moves the texts that entries borrow from the `size` bytes at `buffer`
   // to its front, one after another in the order of the entries, and gives
   // the bytes they take now: 0, moving nothing, when they do not lie there
-  // in that order (a value replaced by a later pair's).
-  uint32_t GatherTextsAtFront(char* buffer, uint32_t size) noexcept;
+  // in that order (a value replaced by a later pair's). Each value is first
+  // offered to `rewriter`, when there is one, to be written in another form
+  // in the room up to the next text still to be moved.
+  uint32_t GatherTextsAtFront(char* buffer, uint32_t size, CValueRewriter* rewriter = nullptr) noexcept;
 
   const CMapEntry* Find(const CByteString& key) const noexcept;
   const CMapEntry* Find(const char* keyBytes, int32_t keyCount) const noexcept;

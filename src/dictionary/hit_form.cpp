@@ -1,6 +1,11 @@
 #include "hit_form.h"
 
+#include <cstddef>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tk {
 
@@ -16,7 +21,8 @@ void StoreAsUtf16(CMapEntry& entry, WCHAR* scratch) noexcept {
   const CValueTraits traits = entry.traits();
   const char* bytes = entry.value.bytes();
   const int32_t count = entry.value.count();
-  if (!traits.narrowerAsUtf16 || count <= 0 || count > kMaxConvertedBytes) return;
+  if (traits.form != ValueForm::kHighBytes || !traits.narrowerAsUtf16 || count <= 0 || count > kMaxConvertedBytes)
+    return;
   const uintptr_t at = reinterpret_cast<uintptr_t>(bytes);
   const int32_t skip = static_cast<int32_t>(at & 1);  // units start at an even address
   // The units a hit hands out today: the widening's, which are those of
@@ -33,7 +39,94 @@ void StoreAsUtf16(CMapEntry& entry, WCHAR* scratch) noexcept {
   entry.SetTraits(stored);
 }
 
+// The units of a value, in bytes, may take up to kGrowthNumerator /
+// kGrowthDenominator times its bytes where they are written as the texts
+// are gathered.
+constexpr int64_t kGrowthNumerator = 3;
+constexpr int64_t kGrowthDenominator = 2;
+
+constexpr char kLineFeed = 0x0A;
+
+// The UTF-16 units of `count` bytes of well-formed UTF-8 (an estimate for
+// others): one for each byte but the continuation bytes, and one more for
+// each lead of four bytes.
+int64_t UnitsOf(const char* bytes, int32_t count) noexcept {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+  const unsigned char* const end = p + count;
+  int64_t units = count;
+#if defined(__SSE2__)
+  // Counted in each byte's lane, for at most 255 runs of sixteen bytes at a
+  // time, then summed.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i continuationTop = _mm_set1_epi8(static_cast<char>(0xC0));  // below it, signed: 0x80..0xBF
+  const __m128i beforeFourByteLeads = _mm_set1_epi8(static_cast<char>(0xEF));  // above it and below 0, signed: 0xF0..0xFF
+  while (end - p >= 16) {
+    __m128i continuations = zero;
+    __m128i fourByteLeads = zero;
+    for (int runs = 0; runs < 255 && end - p >= 16; ++runs, p += 16) {
+      const __m128i run = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      continuations = _mm_sub_epi8(continuations, _mm_cmplt_epi8(run, continuationTop));
+      fourByteLeads = _mm_sub_epi8(
+          fourByteLeads, _mm_and_si128(_mm_cmpgt_epi8(run, beforeFourByteLeads), _mm_cmplt_epi8(run, zero)));
+    }
+    const __m128i less = _mm_sad_epu8(continuations, zero);
+    const __m128i more = _mm_sad_epu8(fourByteLeads, zero);
+    units -= _mm_cvtsi128_si32(less) + _mm_extract_epi16(less, 4);
+    units += _mm_cvtsi128_si32(more) + _mm_extract_epi16(more, 4);
+  }
+#endif
+  for (; p < end; ++p) units += (*p >= 0xF0) - ((*p & 0xC0) == 0x80);
+  return units;
+}
+
+bool HoldsLineFeed(const CHeldText& text) noexcept {
+  return text.count() > 0 && std::memchr(text.bytes(), kLineFeed, static_cast<size_t>(text.count())) != nullptr;
+}
+
+// Writes the values that qualify as their units while the texts are
+// gathered.
+class CHitFormWriter final : public CValueRewriter {
+ public:
+  uint32_t Rewrite(CMapEntry& entry, char* at, const char* limit) noexcept override {
+    const CValueTraits traits = entry.traits();
+    const char* bytes = entry.value.bytes();
+    const int32_t count = entry.value.count();
+    // ASCII widens fast and would take twice its bytes.
+    if (traits.form != ValueForm::kHighBytes || count <= 0 || count > kMaxConvertedBytes) return 0;
+    // The first-line alias of such an entry is copied from its bytes later.
+    if (HoldsLineFeed(entry.value) && HoldsLineFeed(entry.key)) return 0;
+    const uint32_t skip = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(at) & 1);  // units at an even address
+    char* const place = at + skip;
+    // Counted first, so that only a value whose units will be kept is widened.
+    const int64_t unitBytes = UnitsOf(bytes, count) * 2;
+    if (unitBytes * kGrowthDenominator > static_cast<int64_t>(count) * kGrowthNumerator) return 0;
+    if (unitBytes > limit - place) return 0;  // no room left: it stays UTF-8
+    // Units that cannot reach the value's own bytes are widened where they
+    // go, the others through the scratch buffer. Only a well-formed value
+    // is stored so, its units those counted: the widening gives up at an
+    // ill-formed one, having written fewer.
+    const bool apart = bytes - place >= unitBytes;
+    WCHAR* const units = apart ? reinterpret_cast<WCHAR*>(place) : scratch_;
+    const int32_t n = WidenValue(bytes, count, traits.form, units);
+    if (n <= 0 || static_cast<int64_t>(n) * 2 != unitBytes || units[n - 1] != 0) return 0;
+    if (!apart) std::memcpy(place, scratch_, static_cast<size_t>(unitBytes));
+    entry.value = CHeldText(place, n);
+    CValueTraits stored = traits;
+    stored.form = ValueForm::kUtf16;
+    entry.SetTraits(stored);
+    return skip + static_cast<uint32_t>(unitBytes);
+  }
+
+ private:
+  WCHAR scratch_[kMaxConvertedBytes];
+};
+
 }  // namespace
+
+uint32_t GatherTextsInHitForms(CDictionaryMap& map, char* buffer, uint32_t size) noexcept {
+  CHitFormWriter writer;
+  return map.GatherTextsAtFront(buffer, size, &writer);
+}
 
 void StoreHitForms(CDictionaryMap& map) noexcept {
   WCHAR scratch[kMaxConvertedBytes];

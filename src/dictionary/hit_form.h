@@ -1,8 +1,14 @@
-// The form a hit hands out, decided once a load is complete: a value that
-// is well-formed UTF-8 and whose UTF-16 units take no more bytes than it
-// (most of all a value in a script of three bytes a character) is replaced,
-// in its own place, by the units a hit would widen it to, which are those
-// of MultiByteToWideChar(CP_UTF8, 0), so that a hit copies them.
+// The form a hit hands out, decided once a load is complete: a value above
+// ASCII that is well-formed UTF-8 is replaced by the units a hit would widen
+// it to, which are those of MultiByteToWideChar(CP_UTF8, 0), so that a hit
+// copies them. The units are written as the load gathers the texts at the
+// front of the file's buffer: a value whose units take no more bytes than it
+// (most of all a script of three bytes a character) gives room back there,
+// and one whose units take somewhat more (Cyrillic, Greek, Hebrew, Arabic
+// between ASCII spaces and signs) takes room that the file's quotation
+// marks, separators and comments leave, and stays as it is where that room
+// runs out. What the gather did not write, a narrower value takes in its
+// own place once the load is complete.
 // Well-formed UTF-8 and its UTF-16 form map one to one, so
 // WideCharToMultiByte(CP_UTF8, 0) gives the very bytes back for the calls
 // that hand out UTF-8.
@@ -16,10 +22,19 @@
 
 namespace tk {
 
-// Stores every value of `map` that qualifies as UTF-16: at an even address
-// inside its bytes, its count then the units (terminator included), its
-// form ValueForm::kUtf16. Values longer than a few kilobytes stay as they
-// are. Allocates nothing.
+// Gathers the texts of `map` at the front of the `size` bytes at `buffer`
+// (CDictionaryMap::GatherTextsAtFront), writing on the way, at an even
+// address, the units of each value above ASCII whose units take at most
+// 1.5 times its bytes and fit before the next text still to be moved, its
+// form then ValueForm::kUtf16. An entry whose key and value both span lines
+// keeps its bytes, for the first-line alias copied from them. Gives the
+// bytes the texts take now (0: nothing moved). Allocates nothing.
+uint32_t GatherTextsInHitForms(CDictionaryMap& map, char* buffer, uint32_t size) noexcept;
+
+// Stores every value of `map` not yet stored so whose units take no more
+// bytes than it: at an even address inside its bytes, its count then the
+// units (terminator included), its form ValueForm::kUtf16. Values longer
+// than a few kilobytes stay as they are. Allocates nothing.
 void StoreHitForms(CDictionaryMap& map) noexcept;
 
 // The `units` of a value stored as UTF-16, as the UTF-8 bytes it was made

@@ -226,9 +226,10 @@ CResult<bool> CDictionary::LoadFile(const WCHAR* path) noexcept {
   CStatus filed = map_.FileStagedPairs(staging.stages(), notes, notes);
   if (!filed.ok()) return filed;
   // What the parse left between the texts (quotation marks, escapes, the
-  // bytes between entries, comments) takes the aliases' first lines, and the
-  // rest goes back to the heap.
-  const uint32_t used = map_.GatherTextsAtFront(file_.data(), file_.size());
+  // bytes between entries, comments) takes the units of values that grow as
+  // UTF-16 (hit_form.h), then the aliases' first lines, and the rest goes
+  // back to the heap.
+  const uint32_t used = GatherTextsInHitForms(map_, file_.data(), file_.size());
   CCopyRoom room(map_, file_.data() + used, used != 0 ? file_.size() - used : 0);
   CStatus aliased = AddNotedAliases(map_, staging.stages(), notes, room);
   if (!aliased.ok()) return aliased;

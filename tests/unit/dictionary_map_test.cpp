@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -220,4 +221,44 @@ TEST(DictionaryMap, GathersBorrowedTextsAtTheFrontOfTheirBuffer) {
   EXPECT_EQ(replaced.GatherTextsAtFront(&again[0], 16), 0u);
   EXPECT_EQ(again, std::string("..a\0b\0..c\0d\0..e\0", 16));
   EXPECT_EQ(ValueOf(replaced, "a"), "e");
+}
+
+// Writes each value twice over where that fits, noting the room it was given.
+class CDoublingRewriter final : public tk::CValueRewriter {
+ public:
+  explicit CDoublingRewriter(const char* buffer) : buffer_(buffer) {}
+  uint32_t Rewrite(tk::CMapEntry& entry, char* at, const char* limit) noexcept override {
+    rooms.push_back({at - buffer_, limit - buffer_});
+    const std::string value(entry.value.bytes(), entry.value.length());
+    const std::string doubled = value + value;
+    if (static_cast<ptrdiff_t>(doubled.size()) + 1 > limit - at) return 0;
+    std::memcpy(at, doubled.c_str(), doubled.size() + 1);
+    entry.value = tk::CHeldText(at, static_cast<int32_t>(doubled.size()) + 1);
+    return static_cast<uint32_t>(doubled.size()) + 1;
+  }
+  std::vector<std::pair<ptrdiff_t, ptrdiff_t>> rooms;
+
+ private:
+  const char* buffer_;
+};
+
+// A rewriter is offered each value with the room up to the next text still
+// to be moved (the buffer's end after the last); what it declines moves.
+TEST(DictionaryMap, GatherOffersEachValueTheRoomBeforeTheNextText) {
+  std::string bytes = std::string("..k1\0..v1\0k2\0vvvv2\0k3\0v3\0.....", 30);
+  auto borrow = [&](size_t at, size_t count) { return CByteString::Borrow(&bytes[at], static_cast<int32_t>(count)); };
+  CDictionaryMap map;
+  ASSERT_TRUE(map.SetEntryInPlace(borrow(2, 3), borrow(7, 3)).ok());
+  ASSERT_TRUE(map.SetEntryInPlace(borrow(10, 3), borrow(13, 6)).ok());
+  ASSERT_TRUE(map.SetEntryInPlace(borrow(19, 3), borrow(22, 3)).ok());
+  CDoublingRewriter rewriter(bytes.data());
+  EXPECT_EQ(map.GatherTextsAtFront(&bytes[0], 30, &rewriter), 25u);
+  // v1 doubled fits before k2 (at 10); vvvv2 doubled does not fit before
+  // k3 (at 19) and moves; v3 doubled fits before the end.
+  const std::vector<std::pair<ptrdiff_t, ptrdiff_t>> rooms = {{3, 10}, {11, 19}, {20, 30}};
+  EXPECT_EQ(rewriter.rooms, rooms);
+  EXPECT_EQ(bytes.substr(0, 25), std::string("k1\0v1v1\0k2\0vvvv2\0k3\0v3v3\0", 25));
+  EXPECT_EQ(ValueOf(map, "k1"), "v1v1");
+  EXPECT_EQ(ValueOf(map, "k2"), "vvvv2");
+  EXPECT_EQ(ValueOf(map, "k3"), "v3v3");
 }
