@@ -6,6 +6,12 @@
 // malloc_trim has handed freed memory back. gettext maps its catalogue and
 // its pages come in as lookups touch them, so its figures are taken after
 // every key of the catalogue has been looked up and its translation read.
+//
+// A host that loads a language has made calls before: the library's code is
+// paged in and its first-call state (the registry, the hash keys' entropy)
+// is set up. Those belong to the process, not to the language, so the probe
+// loads and releases a small file first; "tolka2-first" measures the very
+// first load of a process instead, code and state included.
 #include <fcntl.h>
 #include <libintl.h>
 #include <malloc.h>
@@ -109,8 +115,31 @@ std::optional<std::vector<std::string>> CatalogueKeys(const std::filesystem::pat
   return keys;
 }
 
-int ProbeOurs(const char* path, MemoryFigures& figures) {
+// Loads and releases a small language with a multi-line entry and values in
+// three scripts, so that the code of every step of a load has run once.
+bool WarmUp() {
+  std::string folder = (std::filesystem::temp_directory_path() / "tolka2-memory-probe-XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr) return false;
+  const std::string path = folder + "/warm.lang";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "\xEF\xBB\xBF// warm-up\n\"Open\" = \"\xD0\x9E\xD1\x82\xD0\xBA\xD1\x80\xD1\x8B\xD1\x82\xD1\x8C\"\n"
+           "\"Save\" = \"\xE4\xBF\x9D\xE5\xAD\x98\"\n\"Two\\nlines\" = \"Zwei\\nZeilen\"\n\"%s files\" = \"%s Dateien\"\n";
+  }
+  int index = -1;
+  const bool loaded = tkLoadLang(Widen(path.c_str()).c_str(), &index) == 1 && tkReset(index) == 1;
+  std::remove(path.c_str());
+  rmdir(folder.c_str());
+  malloc_trim(0);
+  return loaded;
+}
+
+int ProbeOurs(const char* path, bool first, MemoryFigures& figures) {
   WidePath widePath = Widen(path);
+  if (!first && !WarmUp()) {
+    std::fprintf(stderr, "cannot load the warm-up file\n");
+    return 1;
+  }
   Before(figures);
   int index = -1;
   if (tkLoadLang(widePath.c_str(), &index) != 1) {
@@ -197,12 +226,12 @@ bool IsMemoryProbe(int argc, char** argv) { return argc > 1 && std::strcmp(argv[
 int RunMemoryProbe(int argc, char** argv) {
   MemoryFigures figures;
   int status;
-  if (argc == 4 && std::strcmp(argv[2], "tolka2") == 0) {
-    status = ProbeOurs(argv[3], figures);
+  if (argc == 4 && (std::strcmp(argv[2], "tolka2") == 0 || std::strcmp(argv[2], "tolka2-first") == 0)) {
+    status = ProbeOurs(argv[3], std::strcmp(argv[2], "tolka2-first") == 0, figures);
   } else if (argc == 5 && std::strcmp(argv[2], "gettext") == 0) {
     status = ProbeGettext(argv[3], argv[4], figures);
   } else {
-    std::fprintf(stderr, "usage: %s %s tolka2 FILE | gettext ROOT DOMAIN\n", argv[0], kProbeFlag);
+    std::fprintf(stderr, "usage: %s %s tolka2 FILE | tolka2-first FILE | gettext ROOT DOMAIN\n", argv[0], kProbeFlag);
     return 2;
   }
   if (status == 0)
@@ -224,12 +253,15 @@ void AddMemoryBenchmark(const LanguageFile& file, const char* peer, std::vector<
 
 void RegisterFileMemoryBenchmark(const LanguageFile& file) {
   AddMemoryBenchmark(file, "tolka2", {"tolka2", file.path.string()});
+  AddMemoryBenchmark(file, "tolka2-first", {"tolka2-first", file.path.string()});
 }
 
 void RegisterMemoryBenchmarks(const BenchFiles& files) {
   auto add = AddMemoryBenchmark;
-  for (const LanguageFile* file : {&files.realistic(), &files.realisticLarge(), &files.tinyEntries()})
+  for (const LanguageFile* file : {&files.realistic(), &files.realisticLarge(), &files.tinyEntries()}) {
     add(*file, "tolka2", {"tolka2", file->path.string()});
+    add(*file, "tolka2-first", {"tolka2-first", file->path.string()});
+  }
   if (!files.catalogueRoot().empty()) {
     std::string root = files.catalogueRoot().string();
     add(files.realistic(), "gettext", {"gettext", root, BenchFiles::kDomain});

@@ -97,14 +97,20 @@ void PrintPeers(const BenchFiles& files, const CResultsReporter& results) {
                 Cell(Divide(qt, 1e6), "%.1f").c_str(), Cell(Divide(ours, qt), "%.2fx").c_str());
   }
   std::printf("\nLoads and memory of the peer sets' files (16 MiB realistic and the real catalogues): load time\n"
-              "against a plain read; resident set after the load and its peak during it, per file byte.\n");
-  std::printf("%-24s %9s %9s %9s %9s\n", "file", "bytes", "load/read", "RSS", "peak RSS");
+              "against a plain read; resident set after the load and its peak during it, per file byte, in a\n"
+              "process that has loaded a language before (first: the first load of a process, the library's\n"
+              "code and first-call state included).\n");
+  std::printf("%-24s %9s %9s %9s %9s %9s %10s\n", "file", "bytes", "load/read", "RSS", "peak RSS", "RSS first",
+              "peak first");
   for (const PeerSet& set : *sets) {
     std::string memory = "memory/" + set.file.name + "/tolka2";
-    std::printf("%-24s %9llu %9s %9s %9s\n", set.label.c_str(), static_cast<unsigned long long>(set.file.bytes),
+    std::string first = "memory/" + set.file.name + "/tolka2-first";
+    std::printf("%-24s %9llu %9s %9s %9s %9s %10s\n", set.label.c_str(), static_cast<unsigned long long>(set.file.bytes),
                 Cell(LoadAgainstRead(results, set.file), "%.2fx").c_str(),
                 Cell(CounterOf(results, memory, "rss_per_byte"), "%.2f").c_str(),
-                Cell(CounterOf(results, memory, "peak_rss_per_byte"), "%.2f").c_str());
+                Cell(CounterOf(results, memory, "peak_rss_per_byte"), "%.2f").c_str(),
+                Cell(CounterOf(results, first, "rss_per_byte"), "%.2f").c_str(),
+                Cell(CounterOf(results, first, "peak_rss_per_byte"), "%.2f").c_str());
   }
 
   Worst againstQt(Bound::kAtMost), againstGettext(Bound::kAtMost), againstStore(Bound::kAtMost);

@@ -105,12 +105,12 @@ void PrintMemory(const BenchFiles& files, const CResultsReporter& results) {
               "and the heap in use after the load against before it, the resident set's peak during the\n"
               "load, and the resident set after malloc_trim. gettext: the same pairs' catalogue, after\n"
               "every key was looked up once and its translation read.\n");
-  std::printf("%-26s %-8s %8s %8s %9s %12s\n", "file", "peer", "RSS", "heap", "peak RSS", "trimmed RSS");
+  std::printf("%-26s %-12s %8s %8s %9s %12s\n", "file", "peer", "RSS", "heap", "peak RSS", "trimmed RSS");
   for (const LanguageFile* file : {&files.realistic(), &files.realisticLarge(), &files.tinyEntries()}) {
-    for (const char* peer : {"tolka2", "gettext"}) {
+    for (const char* peer : {"tolka2", "tolka2-first", "gettext"}) {
       auto m = results.Find("memory/" + file->name + "/" + peer);
       if (!m) continue;
-      std::printf("%-26s %-8s %8.2f %8.2f %9.2f %12.2f\n", file->label.c_str(), peer, Counter(m, "rss_per_byte"),
+      std::printf("%-26s %-12s %8.2f %8.2f %9.2f %12.2f\n", file->label.c_str(), peer, Counter(m, "rss_per_byte"),
                   Counter(m, "heap_per_byte"), Counter(m, "peak_rss_per_byte"), Counter(m, "trimmed_rss_per_byte"));
     }
   }
