@@ -143,14 +143,17 @@ uint32_t CDictionaryMap::GatherTextsAtFront(char* buffer, uint32_t size, CValueR
   // Moved front to back, each text lands at or before where it was and
   // past every text moved before it, if they lie in the entries' order.
   const char* passed = buffer;
+  uint64_t textBytes = 0;
   for (uint64_t n = 0; n < entryCount_; ++n) {
     const CMapEntry& entry = *EntryAt(static_cast<uint32_t>(n) + 1);
     for (const CHeldText* text : {&entry.key, &entry.value}) {
       if (!inBuffer(*text)) continue;
       if (text->bytes() < passed) return 0;
       passed = text->bytes() + text->count();
+      textBytes += static_cast<uint64_t>(text->count());
     }
   }
+  if (rewriter != nullptr) rewriter->Begin(textBytes);
   char* out = buffer;
   auto move = [&](CHeldText& text) {
     const size_t count = static_cast<size_t>(text.count());

@@ -105,6 +105,8 @@ class CValueRewriter {
   // takes from `at` on. 0, changing nothing, leaves the value to be moved as
   // it is. Bytes from `at` up to `limit` are free for it meanwhile.
   virtual uint32_t Rewrite(CMapEntry& entry, char* at, const char* limit) noexcept = 0;
+  // Told, before the first Rewrite, the bytes of the texts to be moved.
+  virtual void Begin(uint64_t textBytes) noexcept { static_cast<void>(textBytes); }
 
  protected:
   ~CValueRewriter() = default;

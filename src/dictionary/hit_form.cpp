@@ -87,6 +87,15 @@ bool HoldsLineFeed(const CHeldText& text) noexcept {
 // gathered.
 class CHitFormWriter final : public CValueRewriter {
  public:
+  // `size` bytes of buffer, of which `reserved` stay for what comes after
+  // the texts.
+  CHitFormWriter(uint32_t size, uint64_t reserved) noexcept : size_(size), reserved_(reserved) {}
+
+  void Begin(uint64_t textBytes) noexcept override {
+    const uint64_t taken = textBytes + reserved_;
+    spare_ = taken < size_ ? static_cast<int64_t>(size_ - taken) : 0;
+  }
+
   uint32_t Rewrite(CMapEntry& entry, char* at, const char* limit) noexcept override {
     const CValueTraits traits = entry.traits();
     const char* bytes = entry.value.bytes();
@@ -101,6 +110,10 @@ class CHitFormWriter final : public CValueRewriter {
     const int64_t unitBytes = UnitsOf(bytes, count) * 2;
     if (unitBytes * kGrowthDenominator > static_cast<int64_t>(count) * kGrowthNumerator) return 0;
     if (unitBytes > limit - place) return 0;  // no room left: it stays UTF-8
+    // Units that take more than the value's bytes take room the buffer has
+    // to spare once every text and what is reserved have theirs.
+    const int64_t growth = static_cast<int64_t>(skip) + unitBytes - count;
+    if (growth > 0 && growth > spare_) return 0;
     // Units that cannot reach the value's own bytes are widened where they
     // go, the others through the scratch buffer. Only a well-formed value
     // is stored so, its units those counted: the widening gives up at an
@@ -111,6 +124,7 @@ class CHitFormWriter final : public CValueRewriter {
     if (n <= 0 || static_cast<int64_t>(n) * 2 != unitBytes || units[n - 1] != 0) return 0;
     if (!apart) std::memcpy(place, scratch_, static_cast<size_t>(unitBytes));
     entry.value = CHeldText(place, n);
+    spare_ -= growth;
     CValueTraits stored = traits;
     stored.form = ValueForm::kUtf16;
     entry.SetTraits(stored);
@@ -118,13 +132,16 @@ class CHitFormWriter final : public CValueRewriter {
   }
 
  private:
+  uint32_t size_;
+  uint64_t reserved_;
+  int64_t spare_ = 0;  // what units may still take beyond their values' bytes
   WCHAR scratch_[kMaxConvertedBytes];
 };
 
 }  // namespace
 
-uint32_t GatherTextsInHitForms(CDictionaryMap& map, char* buffer, uint32_t size) noexcept {
-  CHitFormWriter writer;
+uint32_t GatherTextsInHitForms(CDictionaryMap& map, char* buffer, uint32_t size, uint64_t reserved) noexcept {
+  CHitFormWriter writer(size, reserved);
   return map.GatherTextsAtFront(buffer, size, &writer);
 }
 

@@ -27,9 +27,11 @@ namespace tk {
 // address, the units of each value above ASCII whose units take at most
 // 1.5 times its bytes and fit before the next text still to be moved, its
 // form then ValueForm::kUtf16. An entry whose key and value both span lines
-// keeps its bytes, for the first-line alias copied from them. Gives the
-// bytes the texts take now (0: nothing moved). Allocates nothing.
-uint32_t GatherTextsInHitForms(CDictionaryMap& map, char* buffer, uint32_t size) noexcept;
+// keeps its bytes, for the first-line alias copied from them. Units that
+// take more bytes than their value take only what the buffer has to spare
+// once every text has its bytes and `reserved` bytes remain after them.
+// Gives the bytes the texts take now (0: nothing moved). Allocates nothing.
+uint32_t GatherTextsInHitForms(CDictionaryMap& map, char* buffer, uint32_t size, uint64_t reserved = 0) noexcept;
 
 // Stores every value of `map` not yet stored so whose units take no more
 // bytes than it: at an even address inside its bytes, its count then the

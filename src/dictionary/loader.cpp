@@ -140,74 +140,98 @@ class CCopyRoom {
 // gave it, and an entry met later that comes first in that order gives it
 // its value instead. A copy of a first line that finds no room costs the
 // alias (its key) or the alias's value (its value), as the load goes on.
-CStatus AddNotedAliases(CDictionaryMap& map, const uint32_t* numbers, size_t count, CCopyRoom& room) noexcept {
-  if (count == 0) return CStatus();
-  const uint64_t present = map.entryCount();
+// The first-line aliases of the entries the parse noted: where their keys'
+// and values' first lines end, found before the texts move (their offsets
+// stay), and the aliases added once the texts are gathered.
+class CNotedAliases {
+ public:
+  CNotedAliases(CDictionaryMap& map, const uint32_t* numbers, size_t count) noexcept
+      : map_(map), numbers_(numbers), count_(count), present_(map.entryCount()) {}
+  ~CNotedAliases() { DeleteArray(notes_); }
+  CNotedAliases(const CNotedAliases&) = delete;
+  CNotedAliases& operator=(const CNotedAliases&) = delete;
+
+  // Finds the first lines: E_OUTOFMEMORY when there is no room for the
+  // notes.
+  CStatus Prepare() noexcept {
+    if (count_ == 0) return CStatus();
+    notes_ = NewArray<CNote>(count_);
+    if (notes_ == nullptr) return CStatus(E_OUTOFMEMORY);
+    for (size_t n = 0; n < count_; ++n) {
+      FetchAhead(n);
+      const CMapEntry& entry = *map_.EntryNumbered(numbers_[n]);
+      const int64_t keyLine = FirstLineFeed(entry.key.bytes(), entry.key.count());
+      const int64_t valueLine = keyLine < 0 ? -1 : FirstLineFeed(entry.value.bytes(), entry.value.count());
+      notes_[n].keyLine = static_cast<int32_t>(keyLine);
+      notes_[n].valueLine = static_cast<int32_t>(valueLine);
+      if (keyLine < 0 || valueLine < 0) continue;
+      copyBytes_ += static_cast<uint64_t>(keyLine > 0 ? keyLine + 1 : 0) +
+                    static_cast<uint64_t>(valueLine > 0 ? valueLine + 1 : 0);
+    }
+    return CStatus();
+  }
+
+  // The bytes the first lines' copies take.
+  uint64_t copyBytes() const noexcept { return copyBytes_; }
+
+  CStatus Add(CCopyRoom& room) noexcept {
+    if (count_ == 0) return CStatus();
+    // Room for all the copies at once, what the buffer cannot take in one
+    // block of the arena: an alias whose key the file holds or whose value
+    // is replaced later is rare, and what its copies leave unused costs
+    // less than a block grown in steps.
+    room.Reserve(copyBytes_);
+    for (size_t n = 0; n < count_; ++n) {
+      const int32_t keyLine = notes_[n].keyLine;
+      const int32_t valueLine = notes_[n].valueLine;
+      if (keyLine < 0 || valueLine < 0) continue;  // its value was replaced by one on one line
+      FetchAhead(n);
+      const CMapEntry& entry = *map_.EntryNumbered(numbers_[n]);
+      const CHeldText aliasKey = room.Copy(entry.key.bytes(), static_cast<uint32_t>(keyLine));
+      if (keyLine > 0 && aliasKey.count() == 0) continue;  // out of memory
+      const CMapEntry* held = map_.Find(aliasKey);
+      if (held != nullptr) {
+        if (held->number < present_) continue;  // the file's own entry
+        if (!map_.ComesFirst(entry, *map_.EntryNumbered(notes_[held->number - present_].giver), present_)) continue;
+      }
+      const CHeldText aliasValue = room.Copy(entry.value.bytes(), static_cast<uint32_t>(valueLine));
+      CResult<CMapEntry*> stored = map_.SetEntryInPlace(aliasKey, aliasValue);
+      if (!stored.ok()) return stored.status();
+      notes_[stored.value()->number - present_].giver = numbers_[n];
+    }
+    return CStatus();
+  }
+
+ private:
   // The n-th note: where the n-th noted entry's key's and value's first
-  // lines end (-1: no LF), found once, and the number of the entry that
-  // gave the alias numbered present + n.
+  // lines end (-1: no LF), and the number of the entry that gave the alias
+  // numbered present + n.
   struct CNote {
     int32_t keyLine;
     int32_t valueLine;
     uint32_t giver;
   };
-  CNote* notes = NewArray<CNote>(count);
-  if (notes == nullptr) return CStatus(E_OUTOFMEMORY);
-  struct ArrayOwner {
-    CNote* items;
-    ~ArrayOwner() { DeleteArray(items); }
-  } owner{notes};
 
   // The noted entries lie far apart among the others: each is fetched a
   // few notes ahead, and its texts once it is at hand.
-  constexpr size_t kEntriesAhead = 8;
-  constexpr size_t kTextsAhead = 4;
-  auto fetchAhead = [&](size_t n) {
-    if (n + kEntriesAhead < count) __builtin_prefetch(map.EntryNumbered(numbers[n + kEntriesAhead]));
-    if (n + kTextsAhead < count) {
-      const CMapEntry& ahead = *map.EntryNumbered(numbers[n + kTextsAhead]);
+  void FetchAhead(size_t n) const noexcept {
+    constexpr size_t kEntriesAhead = 8;
+    constexpr size_t kTextsAhead = 4;
+    if (n + kEntriesAhead < count_) __builtin_prefetch(map_.EntryNumbered(numbers_[n + kEntriesAhead]));
+    if (n + kTextsAhead < count_) {
+      const CMapEntry& ahead = *map_.EntryNumbered(numbers_[n + kTextsAhead]);
       __builtin_prefetch(ahead.key.bytes());
       __builtin_prefetch(ahead.value.bytes());
     }
-  };
-
-  // Room for all the first lines' copies at once, what the buffer cannot
-  // take in one block of the arena: an alias whose key the file holds or
-  // whose value is replaced later is rare, and what its copies leave unused
-  // costs less than a block grown in steps.
-  uint64_t copies = 0;
-  for (size_t n = 0; n < count; ++n) {
-    fetchAhead(n);
-    const CMapEntry& entry = *map.EntryNumbered(numbers[n]);
-    const int64_t keyLine = FirstLineFeed(entry.key.bytes(), entry.key.count());
-    const int64_t valueLine = keyLine < 0 ? -1 : FirstLineFeed(entry.value.bytes(), entry.value.count());
-    notes[n].keyLine = static_cast<int32_t>(keyLine);
-    notes[n].valueLine = static_cast<int32_t>(valueLine);
-    if (keyLine < 0 || valueLine < 0) continue;
-    copies += static_cast<uint64_t>(keyLine > 0 ? keyLine + 1 : 0) + static_cast<uint64_t>(valueLine > 0 ? valueLine + 1 : 0);
   }
-  room.Reserve(copies);
 
-  for (size_t n = 0; n < count; ++n) {
-    const int32_t keyLine = notes[n].keyLine;
-    const int32_t valueLine = notes[n].valueLine;
-    if (keyLine < 0 || valueLine < 0) continue;  // its value was replaced by one on one line
-    fetchAhead(n);
-    const CMapEntry& entry = *map.EntryNumbered(numbers[n]);
-    const CHeldText aliasKey = room.Copy(entry.key.bytes(), static_cast<uint32_t>(keyLine));
-    if (keyLine > 0 && aliasKey.count() == 0) continue;  // out of memory
-    const CMapEntry* held = map.Find(aliasKey);
-    if (held != nullptr) {
-      if (held->number < present) continue;  // the file's own entry
-      if (!map.ComesFirst(entry, *map.EntryNumbered(notes[held->number - present].giver), present)) continue;
-    }
-    const CHeldText aliasValue = room.Copy(entry.value.bytes(), static_cast<uint32_t>(valueLine));
-    CResult<CMapEntry*> stored = map.SetEntryInPlace(aliasKey, aliasValue);
-    if (!stored.ok()) return stored.status();
-    notes[stored.value()->number - present].giver = numbers[n];
-  }
-  return CStatus();
-}
+  CDictionaryMap& map_;
+  const uint32_t* numbers_;
+  size_t count_;
+  uint64_t present_;
+  CNote* notes_ = nullptr;
+  uint64_t copyBytes_ = 0;
+};
 
 }  // namespace
 
@@ -226,12 +250,15 @@ CResult<bool> CDictionary::LoadFile(const WCHAR* path) noexcept {
   CStatus filed = map_.FileStagedPairs(staging.stages(), notes, notes);
   if (!filed.ok()) return filed;
   // What the parse left between the texts (quotation marks, escapes, the
-  // bytes between entries, comments) takes the units of values that grow as
-  // UTF-16 (hit_form.h), then the aliases' first lines, and the rest goes
-  // back to the heap.
-  const uint32_t used = GatherTextsInHitForms(map_, file_.data(), file_.size());
+  // bytes between entries, comments) takes the aliases' first lines and,
+  // in what they leave, the units of values that grow as UTF-16
+  // (hit_form.h); the rest goes back to the heap.
+  CNotedAliases aliases(map_, staging.stages(), notes);
+  CStatus prepared = aliases.Prepare();
+  if (!prepared.ok()) return prepared;
+  const uint32_t used = GatherTextsInHitForms(map_, file_.data(), file_.size(), aliases.copyBytes());
   CCopyRoom room(map_, file_.data() + used, used != 0 ? file_.size() - used : 0);
-  CStatus aliased = AddNotedAliases(map_, staging.stages(), notes, room);
+  CStatus aliased = aliases.Add(room);
   if (!aliased.ok()) return aliased;
   if (used != 0) file_.KeepFirst(static_cast<uint32_t>(room.next() - file_.data()));
   // Last, once every text is where it stays.

@@ -198,6 +198,8 @@ class StoredForms {
     EXPECT_TRUE(dictionary_.LoadFile(path.c_str()).value());
   }
   int index() const { return language_.index(); }
+  // Bytes of texts copied outside the file's buffer.
+  size_t arenaBytes() const { return dictionary_.map().arenaBytes(); }
   // The form of the value of `key`, which must be there.
   tk::ValueForm FormOf(const std::string& key) {
     const tk::CMapEntry* entry = Entry(key);
@@ -282,6 +284,35 @@ TEST(HitFormStore, MultiLineEntriesAndTheirAliases) {
   EXPECT_EQ(stored.FormOf("Single"), tk::ValueForm::kUtf16);
   EXPECT_EQ(stored.FormOf("Open\nfile"), tk::ValueForm::kUtf16);  // narrower: in its own place
   EXPECT_EQ(stored.FormOf("Open"), tk::ValueForm::kUtf16);
+}
+
+// The aliases' first lines have their room in the file's buffer before
+// values that grow as UTF-16 take any: where the buffer has none to spare
+// the values that grow stay UTF-8 (those that shrink are stored as UTF-16),
+// and the first lines find the room they find when those values are ASCII
+// of as many bytes.
+TEST(HitFormStore, AliasesKeepTheirRoomBeforeValuesGrow) {
+  const auto file = [](bool cyrillic) {
+    std::vector<Case> cases;
+    for (int n = 10; n < 40; ++n) {
+      const std::string number = std::to_string(n);
+      const std::string word = cyrillic ? "\xD0\xA1\xD1\x82\xD1\x80\xD0\xBE\xD0\xBA\xD0\xB0" : "abcdefghijkl";
+      cases.push_back({"Grow " + number, word + " " + number + " 0123", false});
+      cases.push_back({"Shrink " + number, "\xE9\x96\x8B\xE3\x81\x8F\xE3\x83\x95\xE3\x82\xA1" + number, false});
+      cases.push_back({"First line " + number + "\nsecond line", "Erste Zeile " + number + "\nzweite Zeile", false});
+    }
+    return cases;
+  };
+  StoredForms cyrillic(FileOf(file(true)));
+  StoredForms ascii(FileOf(file(false)));
+  for (int n = 10; n < 40; ++n) {
+    const std::string number = std::to_string(n);
+    EXPECT_EQ(cyrillic.FormOf("Grow " + number), tk::ValueForm::kHighBytes) << number;
+    EXPECT_EQ(cyrillic.FormOf("Shrink " + number), tk::ValueForm::kUtf16) << number;
+    EXPECT_EQ(cyrillic.Utf8Of("First line " + number), "Erste Zeile " + number);
+  }
+  EXPECT_EQ(cyrillic.arenaBytes(), ascii.arenaBytes());
+  ExpectStoredAsTheirBytes(cyrillic, file(true));
 }
 
 // A value replaced by a later pair leaves the texts out of order, so that
