@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "language_file.h"
+#include "release_watch.h"
 #include "platform/memory_observer.h"
 #include "registry/dictionary_table.h"
 #include "translate/translate_string.h"
@@ -15,25 +16,7 @@ using tktest::WString;
 
 namespace {
 
-std::atomic<const void*> g_watched{nullptr};
-std::atomic<bool> g_watchedReleased{false};
-
-// Notes when the watched dictionary's memory goes back to the allocator.
-class ReleaseWatch {
- public:
-  explicit ReleaseWatch(const void* block) {
-    g_watched = block;
-    g_watchedReleased = false;
-    tk::SetReleaseObserver([](void* released) {
-      if (released == g_watched.load()) g_watchedReleased = true;
-    });
-  }
-  ~ReleaseWatch() {
-    tk::SetReleaseObserver(nullptr);
-    g_watched = nullptr;
-  }
-  bool released() const { return g_watchedReleased; }
-};
+using tktest::ReleaseWatch;
 
 WString Translate(tk::CDictionary& dictionary, const char* text) {
   tkWideChar out[32];

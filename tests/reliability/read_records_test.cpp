@@ -16,6 +16,7 @@
 
 #include "core/read_records.h"
 #include "language_file.h"
+#include "release_watch.h"
 #include "platform/fault_injection.h"
 #include "platform/memory_observer.h"
 #include "platform/process_barrier.h"
@@ -31,25 +32,7 @@ namespace {
 
 WString Widen(const std::string& ascii) { return WString(ascii.begin(), ascii.end()); }
 
-std::atomic<const void*> g_watched{nullptr};
-std::atomic<bool> g_watchedReleased{false};
-
-// Notes when the watched dictionary's memory goes back to the allocator.
-class ReleaseWatch {
- public:
-  explicit ReleaseWatch(const void* block) {
-    g_watched = block;
-    g_watchedReleased = false;
-    tk::SetReleaseObserver([](void* released) {
-      if (released == g_watched.load()) g_watchedReleased = true;
-    });
-  }
-  ~ReleaseWatch() {
-    tk::SetReleaseObserver(nullptr);
-    g_watched = nullptr;
-  }
-  bool released() const { return g_watchedReleased; }
-};
+using tktest::ReleaseWatch;
 
 // A one-way signal between threads.
 class Signal {

@@ -238,6 +238,14 @@ struct CCommentCase {
 
 class PoCommentsLikeOwnLines : public ::testing::TestWithParam<CCommentCase> {};
 
+// `file` written as XLIFF of `version` (into `xml`) and read back.
+tkexchange::CXliffRead ThroughXliff(const tklang::CLanguageFile& file, Format version, CRun& run, std::string& xml) {
+  tkexchange::CXliffOptions options;
+  options.version = version;
+  xml = tkexchange::WriteXliff(file, options, "t.lang", run.diagnostics);
+  return tkexchange::ReadXliff("t.xlf", xml, run.diagnostics);
+}
+
 std::string ImportCase(const CCommentCase& c) {
   const std::string po = c.po;
   return po.find("msgid \"\"\n") != std::string::npos ? po : kHeader + po;
@@ -382,10 +390,8 @@ TEST(CommentsLikeOwnLines, ComeBackTheSameThroughPoAndXliff) {
   EXPECT_EQ(tklang::WriteLanguageFile(ReadPoText(po, run).file), bytes) << po;
 
   for (Format version : {Format::kXliff12, Format::kXliff20}) {
-    tkexchange::CXliffOptions options;
-    options.version = version;
-    std::string xml = tkexchange::WriteXliff(file, options, "t.lang", run.diagnostics);
-    tkexchange::CXliffRead units = tkexchange::ReadXliff("t.xlf", xml, run.diagnostics);
+    std::string xml;
+    tkexchange::CXliffRead units = ThroughXliff(file, version, run, xml);
     ASSERT_TRUE(units.ok) << run.messages.str() << xml;
     EXPECT_EQ(tklang::WriteLanguageFile(tkexchange::MergeIntoBase(file, units, "t.xlf", run.diagnostics)), bytes) << xml;
   }
@@ -614,10 +620,8 @@ TEST(KeyDashes, KeepTheirFormThroughPoAndXliff) {
   EXPECT_EQ(tklang::WriteLanguageFile(read.file), bytes) << po;
 
   for (Format version : {Format::kXliff12, Format::kXliff20}) {
-    tkexchange::CXliffOptions options;
-    options.version = version;
-    std::string xml = tkexchange::WriteXliff(file, options, "t.lang", run.diagnostics);
-    tkexchange::CXliffRead units = tkexchange::ReadXliff("t.xlf", xml, run.diagnostics);
+    std::string xml;
+    tkexchange::CXliffRead units = ThroughXliff(file, version, run, xml);
     ASSERT_TRUE(units.ok) << run.messages.str() << xml;
     ASSERT_EQ(units.file.entries.size(), 3u) << xml;
     EXPECT_EQ(tklang::LibraryKey(units.file.entries[0].pair), tklang::LibraryKey(file.entries[0].pair)) << xml;
