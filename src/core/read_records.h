@@ -98,7 +98,7 @@ inline CReadRecord* ThreadReadRecord() noexcept {
 #else
   CReadRecord* record = records_detail::t_record;
 #endif
-  if (record != nullptr) [[likely]]
+  if (__builtin_expect(record != nullptr, 1))
     return record;
   return records_detail::Claim();
 }

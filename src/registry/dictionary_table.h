@@ -71,7 +71,7 @@ class CDictionaryRead {
   CDictionaryRead() noexcept = default;
   ~CDictionaryRead() {
     if (dictionary_ == nullptr) return;
-    if (record_ != nullptr) [[likely]] {
+    if (__builtin_expect(record_ != nullptr, 1)) {
       LeaveReadRecord(*record_, entered_);
     } else {
       sections_->Leave(ticket_);
@@ -181,10 +181,10 @@ CDictionaryRead CDictionaryTable::ReadDictionary(int index) noexcept {
   const uint32_t slot = static_cast<uint32_t>(index);
   if (slot >= size_.load(std::memory_order_acquire)) return CDictionaryRead();
   CReadRecord* record = ThreadReadRecord();
-  if (record == nullptr) [[unlikely]]
+  if (__builtin_expect(record == nullptr, 0))
     return ReadThroughSections(slot);
   const uint32_t entered = EnterReadRecord(*record);
-  if (entered == 0) [[unlikely]]
+  if (__builtin_expect(entered == 0, 0))
     return ReadThroughSections(slot);
   const CDictionary* dictionary =
       slots_.load(std::memory_order_acquire)->slots()[slot].load(std::memory_order_acquire);
