@@ -53,7 +53,8 @@ constexpr char kLineFeed = 0x0A;
 int64_t UnitsOf(const char* bytes, int32_t count) noexcept {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
   const unsigned char* const end = p + count;
-  int64_t units = count;
+  uint64_t continuations = 0;
+  uint64_t fourByteLeads = 0;
 #if defined(__SSE2__)
   // Counted in each byte's lane, for at most 255 runs of sixteen bytes at a
   // time, then summed.
@@ -61,22 +62,25 @@ int64_t UnitsOf(const char* bytes, int32_t count) noexcept {
   const __m128i continuationTop = _mm_set1_epi8(static_cast<char>(0xC0));  // below it, signed: 0x80..0xBF
   const __m128i beforeFourByteLeads = _mm_set1_epi8(static_cast<char>(0xEF));  // above it and below 0, signed: 0xF0..0xFF
   while (end - p >= 16) {
-    __m128i continuations = zero;
-    __m128i fourByteLeads = zero;
+    __m128i laneContinuations = zero;
+    __m128i laneLeads = zero;
     for (int runs = 0; runs < 255 && end - p >= 16; ++runs, p += 16) {
       const __m128i run = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      continuations = _mm_sub_epi8(continuations, _mm_cmplt_epi8(run, continuationTop));
-      fourByteLeads = _mm_sub_epi8(
-          fourByteLeads, _mm_and_si128(_mm_cmpgt_epi8(run, beforeFourByteLeads), _mm_cmplt_epi8(run, zero)));
+      laneContinuations = _mm_sub_epi8(laneContinuations, _mm_cmplt_epi8(run, continuationTop));
+      laneLeads = _mm_sub_epi8(laneLeads,
+                               _mm_and_si128(_mm_cmpgt_epi8(run, beforeFourByteLeads), _mm_cmplt_epi8(run, zero)));
     }
-    const __m128i less = _mm_sad_epu8(continuations, zero);
-    const __m128i more = _mm_sad_epu8(fourByteLeads, zero);
-    units -= _mm_cvtsi128_si32(less) + _mm_extract_epi16(less, 4);
-    units += _mm_cvtsi128_si32(more) + _mm_extract_epi16(more, 4);
+    const __m128i less = _mm_sad_epu8(laneContinuations, zero);
+    const __m128i more = _mm_sad_epu8(laneLeads, zero);
+    continuations += static_cast<uint64_t>(_mm_cvtsi128_si32(less) + _mm_extract_epi16(less, 4));
+    fourByteLeads += static_cast<uint64_t>(_mm_cvtsi128_si32(more) + _mm_extract_epi16(more, 4));
   }
 #endif
-  for (; p < end; ++p) units += (*p >= 0xF0) - ((*p & 0xC0) == 0x80);
-  return units;
+  for (; p < end; ++p) {
+    continuations += (*p & 0xC0) == 0x80;
+    fourByteLeads += *p >= 0xF0;
+  }
+  return Utf16UnitsOf(count, continuations, fourByteLeads);
 }
 
 bool HoldsLineFeed(const CHeldText& text) noexcept {
@@ -103,7 +107,8 @@ class CHitFormWriter final : public CValueRewriter {
     // ASCII widens fast and would take twice its bytes.
     if (traits.form != ValueForm::kHighBytes || count <= 0 || count > kMaxConvertedBytes) return 0;
     // The first-line alias of such an entry is copied from its bytes later.
-    if (HoldsLineFeed(entry.value) && HoldsLineFeed(entry.key)) return 0;
+    // (The key first: it is the shorter and seldom holds one.)
+    if (HoldsLineFeed(entry.key) && HoldsLineFeed(entry.value)) return 0;
     const uint32_t skip = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(at) & 1);  // units at an even address
     char* const place = at + skip;
     // Counted first, so that only a value whose units will be kept is widened.

@@ -37,9 +37,11 @@ CValueTraits TraitsOf(const char* bytes, int32_t count) noexcept;
 // would widen to take no more bytes than they do, when `continuationBytes`
 // of them are 0x80..0xBF and `fourByteLeads` 0xF0..0xFF: a unit for each
 // byte but a continuation byte, and one more for each four-byte lead.
+inline int64_t Utf16UnitsOf(int32_t count, uint64_t continuationBytes, uint64_t fourByteLeads) noexcept {
+  return static_cast<int64_t>(count) - static_cast<int64_t>(continuationBytes) + static_cast<int64_t>(fourByteLeads);
+}
 inline bool NarrowerAsUtf16(int32_t count, uint32_t continuationBytes, uint32_t fourByteLeads) noexcept {
-  const int64_t units = static_cast<int64_t>(count) - continuationBytes + fourByteLeads;
-  return units * 2 <= count;
+  return Utf16UnitsOf(count, continuationBytes, fourByteLeads) * 2 <= count;
 }
 
 // Widens `count` bytes of `form` into `output`, which has room for `count`
