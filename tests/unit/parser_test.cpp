@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dictionary/parser.h"
+#include "dictionary/parser_blocks.h"
 #include "dictionary/value_form.h"
 
 namespace {
@@ -16,10 +17,31 @@ namespace {
 // One event of a parse, as text, so that two parses compare as lists.
 using Events = std::vector<std::string>;
 
-std::string PairEvent(const std::string& key, const std::string& value, uint32_t keyStart, uint32_t valueStart,
-                      uint32_t valueEnd, bool keyLineFeed) {
+std::string ScanEvent(const tk::CValueScan& scan) {
+  return " scan " + std::to_string(scan.percentSigns) + (scan.highBytes ? " high" : "") + (scan.lineFeed ? " lf" : "") +
+         " " + std::to_string(scan.continuationBytes) + " " + std::to_string(scan.fourByteLeads);
+}
+
+std::string PairEvent(const std::string& key, const std::string& value, const tk::CValueScan& scan, uint32_t keyStart,
+                      uint32_t valueStart, uint32_t valueEnd, bool keyLineFeed) {
   return "pair [" + key + "] [" + value + "] " + std::to_string(keyStart) + " " + std::to_string(valueStart) + " " +
-         std::to_string(valueEnd) + (keyLineFeed ? " key-lf" : "");
+         std::to_string(valueEnd) + (keyLineFeed ? " key-lf" : "") + ScanEvent(scan);
+}
+
+// What the parse is to see of a value, read from its bytes as stored.
+tk::CValueScan ScanOf(const std::string& value) {
+  tk::CValueScan scan;
+  bool zeroSeen = false;
+  for (const char c : value) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    scan.highBytes = scan.highBytes || b >= 0x80;
+    scan.lineFeed = scan.lineFeed || b == '\n';
+    scan.continuationBytes += b >= 0x80 && b <= 0xBF;
+    scan.fourByteLeads += b >= 0xF0;
+    zeroSeen = zeroSeen || b == 0;
+    scan.percentSigns += !zeroSeen && b == '%';
+  }
+  return scan;
 }
 
 std::string ErrorEvent(tk::ParseErrorKind kind, uint32_t offset, uint32_t entryStart, uint32_t resumeAt) {
@@ -139,7 +161,7 @@ class CReferenceParse {
     std::string value;
     bool valueLineFeed = false;
     if (!Text(false, entryStart, value, valueLineFeed)) return pos_ < size_;
-    events_.push_back(PairEvent(key, value, entryStart, valueStart, pos_, keyLineFeed));
+    events_.push_back(PairEvent(key, value, ScanOf(value), entryStart, valueStart, pos_, keyLineFeed));
     ++pos_;
     return true;
   }
@@ -156,8 +178,8 @@ class CRecorder final : public tk::CParseConsumer {
  public:
   void OnPair(const tk::CParsedPair& pair) override {
     auto text = [](const tk::CByteString& s) { return s.count() == 0 ? std::string() : std::string(s.bytes(), s.count() - 1); };
-    events.push_back(PairEvent(text(pair.key), text(pair.value), pair.keyStart, pair.valueStart, pair.valueEnd,
-                               pair.keyLineFeed));
+    events.push_back(PairEvent(text(pair.key), text(pair.value), pair.scan, pair.keyStart, pair.valueStart,
+                               pair.valueEnd, pair.keyLineFeed));
     const tk::CValueTraits traits = tk::TraitsOf(pair.value.bytes(), pair.value.count());
     const bool narrower = pair.scan.highBytes &&
                           tk::NarrowerAsUtf16(pair.value.count(), pair.scan.continuationBytes, pair.scan.fourByteLeads);
@@ -196,8 +218,17 @@ TEST(Parser, GivesWhatAPlainReadingOfTheGrammarGivesOnRandomFiles) {
     seed = seed * 1103515245u + 12345u;
     return seed >> 8;
   };
+  // A run of ordinary bytes of any length up to two blocks of 64, so that
+  // what follows it falls anywhere in a block.
+  auto run = [&] {
+    static const char kOrdinary[] = "abc %\xC3\xA9\xD0\xB6\xE3\x81\x82\xF0\x9F\x98\x80\xE2\xBF";
+    std::string bytes;
+    for (uint32_t n = next() % 130; n > 0; --n) bytes += kOrdinary[next() % (sizeof kOrdinary - 1)];
+    return bytes;
+  };
   auto text = [&] {
     std::string bytes;
+    if (next() % 4 == 0) bytes += run();
     for (uint32_t n = next() % 12; n > 0; --n) {
       const uint32_t kinds = next() % 16 == 0 ? static_cast<uint32_t>(pieces.size()) : static_cast<uint32_t>(pieces.size()) - 5;
       bytes += pieces[next() % kinds];
@@ -208,6 +239,7 @@ TEST(Parser, GivesWhatAPlainReadingOfTheGrammarGivesOnRandomFiles) {
   size_t pairs = 0;
   for (int file = 0; file < 3000 && differing < 5; ++file) {
     std::string data = next() % 8 == 0 ? "\xEF\xBB\xBF" : "";
+    if (next() % 4 == 0) data += std::string(next() % 64, ' ');
     for (uint32_t entry = next() % 16; entry > 0; --entry) {
       if (next() % 8 == 0) data += pieces[next() % pieces.size()];
       data += "\"" + text() + "\"" + separators[next() % separators.size()] + "\"" + text() + "\"" +
@@ -224,6 +256,71 @@ TEST(Parser, GivesWhatAPlainReadingOfTheGrammarGivesOnRandomFiles) {
   }
   EXPECT_EQ(differing, 0);
   EXPECT_GT(pairs, 3000u);
+}
+
+TEST(Parser, GivesWhatAPlainReadingGivesWhereverABlockBoundaryFalls) {
+  // Each file is shifted by 0..130 bytes of whitespace, which puts each of
+  // its bytes at every place of a block of 64, the last place and the end
+  // of the data included.
+  const std::vector<std::string> files = {
+      "\"k\" = \"v\"",
+      "\"k\" = \"v\\\"\"\n\"\\",
+      "\"k\" = \"v\\",
+      "\"a\\\\b\" = \"%\\0%\\n\\\"\"\r\n\"c\" = \"d\"",
+      "\"k\\\r\n\n\" = \"x\\\n\r%\"",
+      std::string("\"k\0\" = \"%\0%\"\n", 14),
+      "\"k\xE2\x80\x93\xE2\x80\" = \"\xF0\x9F\x98\x80\xC3\xA9%\xE2\x80\x93\"\n// c\n",
+      "\"k\" = \"v\nw\"\n\"k\" x\n\"k\" = y\n",
+      "// only\r\n\"k\" =",
+      "\"k\" = \"\xE2\"",
+  };
+  for (size_t f = 0; f < files.size(); ++f) {
+    for (uint32_t shift = 0; shift <= 130; ++shift) {
+      const std::string data = std::string(shift, shift % 3 == 0 ? '\t' : ' ') + files[f];
+      EXPECT_EQ(Parse(data), CReferenceParse(data).Run()) << "file " << f << " shifted by " << shift;
+    }
+  }
+}
+
+// The masks of a block, both ways of working them out, against each byte
+// looked at alone: every byte value in every place.
+TEST(ParserBlocks, MarkEachByteForWhatItIs) {
+  auto expected = [](const unsigned char* bytes) {
+    tk::CBlockMasks masks = {};
+    for (uint32_t i = 0; i < tk::kBlockBytes; ++i) {
+      const unsigned char b = bytes[i];
+      const uint64_t bit = 1ull << i;
+      if (b == '"' || b == '\\' || b == '\n' || b == '\r') masks.acting |= bit;
+      if (b >= 0x80) masks.high |= bit;
+      if (b >= 0x80 && b <= 0xBF) masks.continuation |= bit;
+      if (b >= 0xF0) masks.fourByteLead |= bit;
+      if (b == 0xE2) masks.dashLead |= bit;
+      if (b == '%' || b == 0) masks.percentOrZero |= bit;
+    }
+    return masks;
+  };
+  auto same = [](const tk::CBlockMasks& a, const tk::CBlockMasks& b) {
+    return a.acting == b.acting && a.high == b.high && a.continuation == b.continuation &&
+           a.fourByteLead == b.fourByteLead && a.dashLead == b.dashLead && a.percentOrZero == b.percentOrZero;
+  };
+  uint32_t seed = 11;
+  unsigned char block[tk::kBlockBytes];
+  for (uint32_t round = 0; round < 256 + 2000; ++round) {
+    for (uint32_t i = 0; i < tk::kBlockBytes; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      // Blocks of consecutive byte values (each value in each place over
+      // the first 256), then bytes at random, then ASCII with a few high
+      // bytes.
+      block[i] = round < 256 ? static_cast<unsigned char>(round + i)
+                 : round < 1256 ? static_cast<unsigned char>(seed >> 16)
+                                : static_cast<unsigned char>((seed >> 16) % 8 == 0 ? seed >> 24 : (seed >> 16) & 0x7F);
+    }
+    const tk::CBlockMasks want = expected(block);
+    EXPECT_TRUE(same(tk::blocks::ClassifyInWords(block), want)) << "words, round " << round;
+#if defined(__SSE2__)
+    EXPECT_TRUE(same(tk::blocks::ClassifyInVectors(block), want)) << "vectors, round " << round;
+#endif
+  }
 }
 
 }  // namespace
