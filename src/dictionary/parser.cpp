@@ -349,6 +349,12 @@ class CParser {
   // After a key: whitespace, '=', whitespace and the value's opening
   // quotation mark; true when the value opened.
   bool AfterKey() {
+    if (pos_ + 3 < size_ && data_[pos_] == ' ' && data_[pos_ + 1] == '=' && data_[pos_ + 2] == ' ' &&
+        data_[pos_ + 3] == kQuote) {
+      pos_ += 3;  // the usual " = "
+      OpenValue();
+      return true;
+    }
     SkipWhitespace();
     if (pos_ >= size_) return false;
     if (data_[pos_] != '=') {
@@ -363,12 +369,16 @@ class CParser {
       Fail(ParseErrorKind::kExpectedValue);
       return false;
     }
+    OpenValue();
+    return true;
+  }
+
+  void OpenValue() {
     valueStart_ = pos_;
     StartText(++pos_);
     scan_ = CValueScan();
     zeroSeen_ = false;
     state_ = State::kValue;
-    return true;
   }
 
   unsigned char* data_;
