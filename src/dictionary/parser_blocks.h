@@ -1,7 +1,7 @@
 // What the parser looks for in a block of 64 bytes, as one bit per byte:
 // the bytes a text acts upon and the bytes that a value's traits count.
 // Sixteen bytes at a time where the processor compares them at once, else
-// eight at a time in a word; both give the same masks.
+// a word at a time; both give the same masks.
 #pragma once
 
 #include <cstdint>
@@ -38,28 +38,35 @@ constexpr unsigned char kCr = 0x0D;
 constexpr unsigned char kDashLead = 0xE2;
 constexpr unsigned char kPercent = 0x25;
 
-// The masks of the 64 bytes at `bytes`, eight at a time: a byte's mark is
-// the top bit of its place in the word, gathered into eight bits by a
-// multiplication that lands the top bit of byte i at bit 56 + i.
+// The masks of the 64 bytes at `bytes`, a word at a time: a byte's mark is
+// the top bit of its place in the word, gathered into one bit per byte by
+// a multiplication that lands the top bit of byte i at bit 7n + i of the
+// product (n bytes to the word).
+template <class Word>
 inline CBlockMasks ClassifyInWords(const unsigned char* bytes) noexcept {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kLows = 0x7F7F7F7F7F7F7F7Full;
-  constexpr uint64_t kHighs = 0x8080808080808080ull;
-  constexpr uint64_t kGather = 0x0002040810204081ull;
-  auto equal = [](uint64_t word, unsigned char b) {
-    const uint64_t x = word ^ (kOnes * b);
+  constexpr uint32_t kBytes = sizeof(Word);
+  constexpr Word kOnes = static_cast<Word>(~Word(0)) / 0xFF;
+  constexpr Word kLows = kOnes * 0x7F;
+  constexpr Word kHighs = kOnes * 0x80;
+  constexpr Word kGather = [] {
+    Word gather = 0;
+    for (uint32_t j = 0; j < kBytes; ++j) gather |= Word(1) << (7 * j);
+    return gather;
+  }();
+  auto equal = [](Word word, unsigned char b) -> Word {
+    const Word x = word ^ (kOnes * b);
     return ~(((x & kLows) + kLows) | x | kLows);  // the top bit of each byte equal to b
   };
-  auto gather = [](uint64_t marks) { return ((marks & kHighs) * kGather) >> 56; };
+  auto gather = [](Word marks) -> uint64_t { return ((marks & kHighs) * kGather) >> (7 * kBytes); };
   CBlockMasks masks = {};
-  for (uint32_t i = 0; i < kBlockBytes / 8; ++i) {
-    uint64_t word;
-    std::memcpy(&word, bytes + 8 * i, sizeof word);
-    const uint32_t shift = 8 * i;
+  for (uint32_t i = 0; i < kBlockBytes / kBytes; ++i) {
+    Word word;
+    std::memcpy(&word, bytes + kBytes * i, sizeof word);
+    const uint32_t shift = kBytes * i;
     masks.acting |= gather(equal(word, kQuote) | equal(word, kBackslash) | equal(word, kLf) | equal(word, kCr))
                     << shift;
     masks.percentOrZero |= gather(equal(word, kPercent) | equal(word, 0)) << shift;
-    const uint64_t highs = word & kHighs;
+    const Word highs = word & kHighs;
     if (highs == 0) continue;
     masks.high |= gather(highs) << shift;
     // Top bits 10: continuation bytes; top four bits set: four-byte leads.
@@ -118,7 +125,9 @@ inline CBlockMasks ClassifyBlock(const unsigned char* bytes) noexcept {
 #if defined(__SSE2__)
   return blocks::ClassifyInVectors(bytes);
 #else
-  return blocks::ClassifyInWords(bytes);
+  // Words of the processor's width: a 64-bit product costs three on a
+  // 32-bit one.
+  return blocks::ClassifyInWords<uintptr_t>(bytes);
 #endif
 }
 

@@ -316,7 +316,8 @@ TEST(ParserBlocks, MarkEachByteForWhatItIs) {
                                 : static_cast<unsigned char>((seed >> 16) % 8 == 0 ? seed >> 24 : (seed >> 16) & 0x7F);
     }
     const tk::CBlockMasks want = expected(block);
-    EXPECT_TRUE(same(tk::blocks::ClassifyInWords(block), want)) << "words, round " << round;
+    EXPECT_TRUE(same(tk::blocks::ClassifyInWords<uint64_t>(block), want)) << "64-bit words, round " << round;
+    EXPECT_TRUE(same(tk::blocks::ClassifyInWords<uint32_t>(block), want)) << "32-bit words, round " << round;
 #if defined(__SSE2__)
     EXPECT_TRUE(same(tk::blocks::ClassifyInVectors(block), want)) << "vectors, round " << round;
 #endif
