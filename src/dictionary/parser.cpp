@@ -174,7 +174,8 @@ class CParser {
     if ((block.high & bytes) != 0) {
       scan_.highBytes = true;
       scan_.continuationBytes += CountBits64(block.continuation & bytes);
-      scan_.fourByteLeads += CountBits64(block.fourByteLead & bytes);
+      const uint64_t fourByteLeads = block.fourByteLead & bytes;  // rare
+      if (fourByteLeads != 0) scan_.fourByteLeads += CountBits64(fourByteLeads);
     }
     uint64_t signs = block.percentOrZero & bytes;
     while (signs != 0 && !zeroSeen_) {
@@ -253,62 +254,72 @@ class CParser {
 
   // Gathers the key or the value until its closing quotation mark, a raw
   // line break or the end of the data; true when it closed.
+  // The position is kept in a local: the text's bytes are written through
+  // a byte pointer, which could alias any member.
   template <bool kInKey>
   bool Text() {
+    unsigned char* const data = data_;
+    const uint32_t size = size_;
+    uint32_t pos = pos_;
     for (;;) {
       // Ordinary bytes run on until one of the bytes that the text acts upon.
-      if (pos_ >= size_) return false;
-      pos_ = kInKey ? NextInKey(pos_) : NextInValue(pos_);
-      if (pos_ >= size_) return false;
-      unsigned char b = data_[pos_];
+      if (pos >= size) break;
+      pos = kInKey ? NextInKey(pos) : NextInValue(pos);
+      if (pos >= size) break;
+      const unsigned char b = data[pos];
       if (b == kQuote) {
-        AppendRun(pos_);
+        AppendRun(pos);
         if (kInKey) {
           keyCount_ = EndText();
           keyBytes_ = TextBytes(keyCount_);
           state_ = State::kAfterKey;
-          ++pos_;
+          pos_ = pos + 1;
         } else {
           int32_t valueCount = EndText();
           const CByteString key = CByteString::Borrow(keyBytes_, keyCount_);
           const CByteString value = CByteString::Borrow(TextBytes(valueCount), valueCount);
-          consumer_.OnPair({key, value, scan_, entryStart_, valueStart_, pos_, keyLineFeed_});
+          consumer_.OnPair({key, value, scan_, entryStart_, valueStart_, pos, keyLineFeed_});
           state_ = State::kBetween;
           stopped_ = consumer_.status();
-          pos_ = stopped_.ok() ? pos_ + 1 : size_;
+          pos_ = stopped_.ok() ? pos + 1 : size;
         }
         return true;
       }
       if (b == kBackslash) {
-        AppendRun(pos_);
-        const unsigned char e = data_[pos_ + 1];  // data_[size_] is there
-        if (pos_ + 1 < size_ && e != kLf && e != kCr) {
+        AppendRun(pos);
+        const unsigned char e = data[pos + 1];  // data[size] is there
+        if (pos + 1 < size && e != kLf && e != kCr) {
           // An escaped byte, decoded in its place, begins the next run.
           const unsigned char decoded = DecodeEscapeLetter(e);
-          data_[pos_ + 1] = decoded;
+          data[pos + 1] = decoded;
           if (kInKey) {
             keyLineFeed_ = keyLineFeed_ || decoded == kLf;
           } else {
             ScanValueByte(decoded, scan_, zeroSeen_);
           }
-          runStart_ = pos_ + 1;
-          pos_ += 2;
+          runStart_ = pos + 1;
+          pos += 2;
         } else {
+          pos_ = pos;
           Escape();
+          pos = pos_;
         }
       } else if (b == kLf || b == kCr) {
+        pos_ = pos;
         Fail(kInKey ? ParseErrorKind::kLineBreakInKey : ParseErrorKind::kLineBreakInValue);
         return false;
-      } else if (pos_ + 2 < size_ && data_[pos_ + 1] == 0x80 && data_[pos_ + 2] == 0x93) {
+      } else if (pos + 2 < size && data[pos + 1] == 0x80 && data[pos + 2] == 0x93) {
         // En dash in a key: stored as the single byte 0x96.
-        AppendRun(pos_);
-        data_[out_++] = 0x96;
-        pos_ += 3;
-        runStart_ = pos_;
+        AppendRun(pos);
+        data[out_++] = 0x96;
+        pos += 3;
+        runStart_ = pos;
       } else {
-        ++pos_;  // an E2 that begins no en dash is an ordinary byte
+        ++pos;  // an E2 that begins no en dash is an ordinary byte
       }
     }
+    pos_ = pos;
+    return false;
   }
 
   // Takes a byte that an escape gives into the text being gathered.
