@@ -21,16 +21,22 @@ constexpr unsigned char kCr = 0x0D;
 
 bool IsWhitespace(unsigned char b) { return b == 0x09 || b == kLf || b == kCr || b == 0x20; }
 
-inline unsigned char DecodeEscapeLetter(unsigned char b) {
-  switch (b) {
-    case 'n': return kLf;
-    case 'r': return kCr;
-    case 't': return 0x09;
-    case 'b': return 0x08;
-    case '0': return 0x00;
-    default: return b;
+// What each byte after a backslash stands for: itself, but for the
+// letters of LF, CR, tab and backspace and the digit of the zero byte.
+struct CEscapeTable {
+  unsigned char decoded[256];
+  constexpr CEscapeTable() : decoded() {
+    for (uint32_t b = 0; b < 256; ++b) decoded[b] = static_cast<unsigned char>(b);
+    decoded['n'] = kLf;
+    decoded['r'] = kCr;
+    decoded['t'] = 0x09;
+    decoded['b'] = 0x08;
+    decoded['0'] = 0x00;
   }
-}
+};
+constexpr CEscapeTable kEscapes;
+
+inline unsigned char DecodeEscapeLetter(unsigned char b) { return kEscapes.decoded[b]; }
 
 // Adds one byte of a value, in its order, to what `scan` holds; `zeroSeen`
 // tells whether a zero byte came before it.
@@ -112,29 +118,40 @@ class CParser {
     pos_ = resume;
   }
 
-  // The masks of the block that holds `pos`, worked out when the scan
-  // first reaches it. A text's bytes only ever move down to where the scan
-  // has been, and an escaped byte is decoded one place behind where the
-  // scan goes on, so the masks of what lies ahead of the scan stay those
-  // of the bytes there.
+  // The masks of the block that holds `pos` (whose start it leaves in
+  // blockStart_), worked out for a window of blocks at a time when the
+  // scan first reaches them. A text's bytes only ever move down to where
+  // the scan has been, and an escaped byte is decoded one place behind
+  // where the scan goes on, so the masks of what lies ahead of the scan
+  // stay those of the bytes there.
   const CBlockMasks& BlockAt(uint32_t pos) {
-    if (pos - blockStart_ >= kBlockBytes) LoadBlock(pos);
-    return block_;
+    uint32_t offset = pos - windowStart_;
+    if (offset >= kWindowBytes) {
+      LoadWindow(pos);
+      offset = pos - windowStart_;
+    }
+    blockStart_ = windowStart_ + (offset & ~(kBlockBytes - 1));
+    return window_[offset / kBlockBytes];
   }
 
-  void LoadBlock(uint32_t pos) {
-    blockStart_ = pos & ~(kBlockBytes - 1);
-    const uint32_t left = size_ - blockStart_;
-    if (left >= kBlockBytes) {
-      block_ = ClassifyBlock(data_ + blockStart_);
-      return;
+  void LoadWindow(uint32_t pos) {
+    windowStart_ = pos & ~(kBlockBytes - 1);
+    uint32_t left = size_ - windowStart_;
+    for (uint32_t i = 0; i < kWindowBlocks && left > 0; ++i) {
+      const unsigned char* bytes = data_ + windowStart_ + i * kBlockBytes;
+      if (left >= kBlockBytes) {
+        window_[i] = ClassifyBlock(bytes);
+        left -= kBlockBytes;
+        continue;
+      }
+      // The last block: its bytes and zeros after them, and every place
+      // past the data marked as acting, so that a scan stops at the end.
+      unsigned char last[kBlockBytes] = {};
+      std::memcpy(last, bytes, left);
+      window_[i] = ClassifyBlock(last);
+      window_[i].acting |= ~0ull << left;
+      break;
     }
-    // The last block: its bytes and zeros after them, and every place past
-    // the data marked as acting, so that a scan stops at the end.
-    unsigned char last[kBlockBytes] = {};
-    std::memcpy(last, data_ + blockStart_, left);
-    block_ = ClassifyBlock(last);
-    block_.acting |= ~0ull << left;
   }
 
   // The position of the first byte from `pos` (below size_) on that a key
@@ -405,8 +422,11 @@ class CParser {
   const char* keyBytes_ = nullptr;  // the entry's key, once gathered
   int32_t keyCount_ = 0;
   bool keyLineFeed_ = false;  // an LF among the key's bytes so far
-  CBlockMasks block_ = {};  // of the bytes from blockStart_ on
-  uint32_t blockStart_ = 0 - kBlockBytes;  // none yet
+  static constexpr uint32_t kWindowBlocks = 16;
+  static constexpr uint32_t kWindowBytes = kWindowBlocks * kBlockBytes;
+  CBlockMasks window_[kWindowBlocks];  // of the bytes from windowStart_ on
+  uint32_t windowStart_ = 0 - kWindowBytes;  // none yet
+  uint32_t blockStart_ = 0;  // of the block BlockAt gave last
   CValueScan scan_;        // of the value being gathered
   bool zeroSeen_ = false;  // a zero byte among the value's bytes so far
   CStatus stopped_;  // the consumer's error that ended the parse
