@@ -27,11 +27,11 @@ struct CEscapeTable {
   unsigned char decoded[256];
   constexpr CEscapeTable() : decoded() {
     for (uint32_t b = 0; b < 256; ++b) decoded[b] = static_cast<unsigned char>(b);
-    decoded['n'] = kLf;
-    decoded['r'] = kCr;
-    decoded['t'] = 0x09;
-    decoded['b'] = 0x08;
-    decoded['0'] = 0x00;
+    decoded[static_cast<unsigned char>('n')] = kLf;
+    decoded[static_cast<unsigned char>('r')] = kCr;
+    decoded[static_cast<unsigned char>('t')] = 0x09;
+    decoded[static_cast<unsigned char>('b')] = 0x08;
+    decoded[static_cast<unsigned char>('0')] = 0x00;
   }
 };
 constexpr CEscapeTable kEscapes;
@@ -137,15 +137,16 @@ class CParser {
   void LoadWindow(uint32_t pos) {
     windowStart_ = pos & ~(kBlockBytes - 1);
     uint32_t left = size_ - windowStart_;
-    for (uint32_t i = 0; i < kWindowBlocks && left > 0; ++i) {
+    for (uint32_t i = 0; i < kWindowBlocks; ++i) {
       const unsigned char* bytes = data_ + windowStart_ + i * kBlockBytes;
       if (left >= kBlockBytes) {
         window_[i] = ClassifyBlock(bytes);
         left -= kBlockBytes;
         continue;
       }
-      // The last block: its bytes and zeros after them, and every place
-      // past the data marked as acting, so that a scan stops at the end.
+      // The last block (the one at the end, when the data fills the block
+      // before it): its bytes and zeros after them, and every place past
+      // the data marked as acting, so that a scan stops at the end.
       unsigned char last[kBlockBytes] = {};
       std::memcpy(last, bytes, left);
       window_[i] = ClassifyBlock(last);
@@ -424,7 +425,7 @@ class CParser {
   bool keyLineFeed_ = false;  // an LF among the key's bytes so far
   static constexpr uint32_t kWindowBlocks = 16;
   static constexpr uint32_t kWindowBytes = kWindowBlocks * kBlockBytes;
-  CBlockMasks window_[kWindowBlocks];  // of the bytes from windowStart_ on
+  CBlockMasks window_[kWindowBlocks] = {};  // of the bytes from windowStart_ on
   uint32_t windowStart_ = 0 - kWindowBytes;  // none yet
   uint32_t blockStart_ = 0;  // of the block BlockAt gave last
   CValueScan scan_;        // of the value being gathered
