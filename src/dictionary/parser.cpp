@@ -94,6 +94,7 @@ class CParser {
 
   CStatus Run() noexcept {
     pos_ = StartsWithByteOrderMark(reinterpret_cast<char*>(data_), size_) ? 3 : 0;
+    if (pos_ < size_) LoadWindow(pos_);
     Entries();
     if (!stopped_.ok()) return stopped_;
     if (state_ != State::kBetween)
@@ -426,7 +427,7 @@ class CParser {
   static constexpr uint32_t kWindowBlocks = 16;
   static constexpr uint32_t kWindowBytes = kWindowBlocks * kBlockBytes;
   CBlockMasks window_[kWindowBlocks] = {};  // of the bytes from windowStart_ on
-  uint32_t windowStart_ = 0 - kWindowBytes;  // none yet
+  uint32_t windowStart_ = 0;
   uint32_t blockStart_ = 0;  // of the block BlockAt gave last
   CValueScan scan_;        // of the value being gathered
   bool zeroSeen_ = false;  // a zero byte among the value's bytes so far
