@@ -94,7 +94,7 @@ class CParser {
 
   CStatus Run() noexcept {
     pos_ = StartsWithByteOrderMark(reinterpret_cast<char*>(data_), size_) ? 3 : 0;
-    if (pos_ < size_) LoadWindow(pos_);
+    if (pos_ < size_) LoadBlock(pos_);
     Entries();
     if (!stopped_.ok()) return stopped_;
     if (state_ != State::kBetween)
@@ -119,41 +119,30 @@ class CParser {
     pos_ = resume;
   }
 
-  // The masks of the block that holds `pos` (whose start it leaves in
-  // blockStart_), worked out for a window of blocks at a time when the
-  // scan first reaches them. A text's bytes only ever move down to where
-  // the scan has been, and an escaped byte is decoded one place behind
-  // where the scan goes on, so the masks of what lies ahead of the scan
-  // stay those of the bytes there.
+  // The masks of the block that holds `pos`, worked out when the scan
+  // first reaches it. A text's bytes only ever move down to where the scan
+  // has been, and an escaped byte is decoded one place behind where the
+  // scan goes on, so the masks of what lies ahead of the scan stay those
+  // of the bytes there.
   const CBlockMasks& BlockAt(uint32_t pos) {
-    uint32_t offset = pos - windowStart_;
-    if (offset >= kWindowBytes) {
-      LoadWindow(pos);
-      offset = pos - windowStart_;
-    }
-    blockStart_ = windowStart_ + (offset & ~(kBlockBytes - 1));
-    return window_[offset / kBlockBytes];
+    if (pos - blockStart_ >= kBlockBytes) LoadBlock(pos);
+    return block_;
   }
 
-  void LoadWindow(uint32_t pos) {
-    windowStart_ = pos & ~(kBlockBytes - 1);
-    uint32_t left = size_ - windowStart_;
-    for (uint32_t i = 0; i < kWindowBlocks; ++i) {
-      const unsigned char* bytes = data_ + windowStart_ + i * kBlockBytes;
-      if (left >= kBlockBytes) {
-        window_[i] = ClassifyBlock(bytes);
-        left -= kBlockBytes;
-        continue;
-      }
-      // The last block (the one at the end, when the data fills the block
-      // before it): its bytes and zeros after them, and every place past
-      // the data marked as acting, so that a scan stops at the end.
-      unsigned char last[kBlockBytes] = {};
-      std::memcpy(last, bytes, left);
-      window_[i] = ClassifyBlock(last);
-      window_[i].acting |= ~0ull << left;
-      break;
+  void LoadBlock(uint32_t pos) {
+    blockStart_ = pos & ~(kBlockBytes - 1);
+    const uint32_t left = size_ - blockStart_;
+    if (left >= kBlockBytes) {
+      block_ = ClassifyBlock(data_ + blockStart_);
+      return;
     }
+    // The last block (the one at the end, when the data fills the block
+    // before it): its bytes and zeros after them, and every place past the
+    // data marked as acting, so that a scan stops at the end.
+    unsigned char last[kBlockBytes] = {};
+    std::memcpy(last, data_ + blockStart_, left);
+    block_ = ClassifyBlock(last);
+    block_.acting |= ~0ull << left;
   }
 
   // The position of the first byte from `pos` (below size_) on that a key
@@ -424,11 +413,8 @@ class CParser {
   const char* keyBytes_ = nullptr;  // the entry's key, once gathered
   int32_t keyCount_ = 0;
   bool keyLineFeed_ = false;  // an LF among the key's bytes so far
-  static constexpr uint32_t kWindowBlocks = 16;
-  static constexpr uint32_t kWindowBytes = kWindowBlocks * kBlockBytes;
-  CBlockMasks window_[kWindowBlocks] = {};  // of the bytes from windowStart_ on
-  uint32_t windowStart_ = 0;
-  uint32_t blockStart_ = 0;  // of the block BlockAt gave last
+  CBlockMasks block_ = {};  // of the bytes from blockStart_ on
+  uint32_t blockStart_ = 0;
   CValueScan scan_;        // of the value being gathered
   bool zeroSeen_ = false;  // a zero byte among the value's bytes so far
   CStatus stopped_;  // the consumer's error that ended the parse
