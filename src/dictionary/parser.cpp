@@ -19,7 +19,8 @@ constexpr unsigned char kBackslash = 0x5C;
 constexpr unsigned char kLf = 0x0A;
 constexpr unsigned char kCr = 0x0D;
 
-bool IsWhitespace(unsigned char b) { return b == 0x09 || b == kLf || b == kCr || b == 0x20; }
+// Tab, LF, CR and space: bits 9, 10, 13 and 32.
+inline bool IsWhitespace(unsigned char b) { return b <= 0x20 && ((0x100002600ull >> b) & 1) != 0; }
 
 // What each byte after a backslash stands for: itself, but for the
 // letters of LF, CR, tab and backspace and the digit of the zero byte.
@@ -196,7 +197,9 @@ class CParser {
 
   // Whitespace passes, a run of it at once.
   void SkipWhitespace() {
-    while (pos_ < size_ && IsWhitespace(data_[pos_])) ++pos_;
+    uint32_t pos = pos_;
+    while (pos < size_ && IsWhitespace(data_[pos])) ++pos;
+    pos_ = pos;
   }
 
   // What lies between entries, and each entry in turn, until the data ends
