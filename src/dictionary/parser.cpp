@@ -121,11 +121,10 @@ class CParser {
   }
 
   // The masks of the block that holds `pos`, worked out when the scan
-  // first reaches it, and those of its high bytes when a text first needs
-  // them. A text's bytes only ever move down to where the scan has been,
-  // and an escaped byte is decoded one place behind where the scan goes on,
-  // so the masks of what lies ahead of the scan stay those of the bytes
-  // there.
+  // first reaches it. A text's bytes only ever move down to where the scan
+  // has been, and an escaped byte is decoded one place behind where the
+  // scan goes on, so the masks of what lies ahead of the scan stay those
+  // of the bytes there.
   const CBlockMasks& BlockAt(uint32_t pos) {
     if (pos - blockStart_ >= kBlockBytes) LoadBlock(pos);
     return block_;
@@ -133,29 +132,18 @@ class CParser {
 
   void LoadBlock(uint32_t pos) {
     blockStart_ = pos & ~(kBlockBytes - 1);
-    highBytesKnown_ = false;
     const uint32_t left = size_ - blockStart_;
     if (left >= kBlockBytes) {
-      blockBytes_ = data_ + blockStart_;
-      block_ = ClassifyBlock(blockBytes_);
+      block_ = ClassifyBlock(data_ + blockStart_);
       return;
     }
     // The last block (the one at the end, when the data fills the block
     // before it): its bytes and zeros after them, and every place past the
-    // data marked as a stop, so that a scan stops at the end.
-    std::memset(lastBlock_, 0, sizeof lastBlock_);
-    std::memcpy(lastBlock_, data_ + blockStart_, left);
-    blockBytes_ = lastBlock_;
-    block_ = ClassifyBlock(lastBlock_);
-    block_.stops |= ~0ull << left;
-  }
-
-  const CHighByteMasks& HighBytes() {
-    if (!highBytesKnown_) {
-      highBytes_ = ClassifyHighBytes(blockBytes_);
-      highBytesKnown_ = true;
-    }
-    return highBytes_;
+    // data marked as acting, so that a scan stops at the end.
+    unsigned char last[kBlockBytes] = {};
+    std::memcpy(last, data_ + blockStart_, left);
+    block_ = ClassifyBlock(last);
+    block_.acting |= ~0ull << left;
   }
 
   // The position of the first byte from `pos` (below size_) on that a key
@@ -165,60 +153,46 @@ class CParser {
     for (;;) {
       const CBlockMasks& block = BlockAt(pos);
       const uint32_t bit = pos - blockStart_;
-      uint64_t ahead = block.stops >> bit;
-      // '%' and the zero byte are ordinary in a key.
-      while (ahead != 0) {
-        const uint32_t stop = pos + static_cast<uint32_t>(__builtin_ctzll(ahead));
-        if (stop >= size_ || (data_[stop] != '%' && data_[stop] != 0)) break;
-        ahead &= ahead - 1;
-      }
-      const uint64_t before = ahead != 0 ? ((ahead & (0 - ahead)) - 1) << bit : ~0ull << bit;
-      if ((block.high & before) != 0) {
-        const uint64_t dashes = HighBytes().dashLead & before;
-        if (dashes != 0) return blockStart_ + static_cast<uint32_t>(__builtin_ctzll(dashes));
-      }
+      const uint64_t ahead = (block.acting | block.dashLead) >> bit;
       if (ahead != 0) return pos + static_cast<uint32_t>(__builtin_ctzll(ahead));
       pos = blockStart_ + kBlockBytes;
     }
   }
 
   // NextInKey for a value (whose en dashes are ordinary bytes), adding the
-  // bytes it passes over to scan_: '%' and the zero byte are stops that it
-  // counts and passes.
+  // bytes it passes over to scan_.
   uint32_t NextInValue(uint32_t pos) {
     for (;;) {
       const CBlockMasks& block = BlockAt(pos);
       const uint32_t bit = pos - blockStart_;
-      const uint64_t ahead = block.stops >> bit;
-      if (ahead == 0) {
-        CountHighBytes(block, ~0ull << bit);
-        pos = blockStart_ + kBlockBytes;
-        continue;
+      const uint64_t ahead = block.acting >> bit;
+      if (ahead != 0) {
+        // The bytes before the first that acts (the lowest bit of ahead).
+        CountValueBytes(block, ((ahead & (0 - ahead)) - 1) << bit);
+        return pos + static_cast<uint32_t>(__builtin_ctzll(ahead));
       }
-      // The bytes before the first stop (the lowest bit of ahead).
-      CountHighBytes(block, ((ahead & (0 - ahead)) - 1) << bit);
-      const uint32_t stop = pos + static_cast<uint32_t>(__builtin_ctzll(ahead));
-      if (stop >= size_) return size_;
-      const unsigned char b = data_[stop];
-      if (b != '%' && b != 0) return stop;
-      if (!zeroSeen_) {
-        zeroSeen_ = b == 0;
-        scan_.percentSigns += b == '%';
-      }
-      pos = stop + 1;
-      if (pos >= size_) return size_;
+      CountValueBytes(block, ~0ull << bit);
+      pos = blockStart_ + kBlockBytes;
     }
   }
 
-  // Adds the high bytes of the current block among those `bytes` marks,
-  // all of the value being gathered, to scan_.
-  void CountHighBytes(const CBlockMasks& block, uint64_t bytes) {
-    if ((block.high & bytes) == 0) return;
-    const CHighByteMasks& high = HighBytes();
-    scan_.highBytes = true;
-    scan_.continuationBytes += CountBits64(high.continuation & bytes);
-    const uint64_t fourByteLeads = high.fourByteLead & bytes;  // rare
-    if (fourByteLeads != 0) scan_.fourByteLeads += CountBits64(fourByteLeads);
+  // Adds the bytes of the current block that `bytes` marks, all of the
+  // value being gathered, to scan_: the % signs one by one, up to the
+  // first zero byte.
+  void CountValueBytes(const CBlockMasks& block, uint64_t bytes) {
+    if ((block.high & bytes) != 0) {
+      scan_.highBytes = true;
+      scan_.continuationBytes += CountBits64(block.continuation & bytes);
+      const uint64_t fourByteLeads = block.fourByteLead & bytes;  // rare
+      if (fourByteLeads != 0) scan_.fourByteLeads += CountBits64(fourByteLeads);
+    }
+    uint64_t signs = block.percentOrZero & bytes;
+    while (signs != 0 && !zeroSeen_) {
+      const unsigned char b = data_[blockStart_ + static_cast<uint32_t>(__builtin_ctzll(signs))];
+      zeroSeen_ = b == 0;
+      scan_.percentSigns += b != 0;
+      signs &= signs - 1;
+    }
   }
 
   // Whitespace passes, a run of it at once.
@@ -444,10 +418,6 @@ class CParser {
   bool keyLineFeed_ = false;  // an LF among the key's bytes so far
   CBlockMasks block_ = {};  // of the bytes from blockStart_ on
   uint32_t blockStart_ = 0;
-  const unsigned char* blockBytes_ = nullptr;  // the block's bytes: in the data, or lastBlock_
-  CHighByteMasks highBytes_ = {};  // of the block, once highBytesKnown_
-  bool highBytesKnown_ = false;
-  unsigned char lastBlock_[kBlockBytes];  // the bytes of a last block that the data does not fill
   CValueScan scan_;        // of the value being gathered
   bool zeroSeen_ = false;  // a zero byte among the value's bytes so far
   CStatus stopped_;  // the consumer's error that ended the parse

@@ -120,27 +120,23 @@ TEST(Parser, GivesWhatAPlainReadingGivesWhereverABlockBoundaryFalls) {
 // The masks of a block, both ways of working them out, against each byte
 // looked at alone: every byte value in every place.
 TEST(ParserBlocks, MarkEachByteForWhatItIs) {
-  struct CMasks {
-    tk::CBlockMasks block;
-    tk::CHighByteMasks high;
-    bool operator==(const CMasks& o) const {
-      return block.stops == o.block.stops && block.high == o.block.high &&
-             high.continuation == o.high.continuation && high.fourByteLead == o.high.fourByteLead &&
-             high.dashLead == o.high.dashLead;
-    }
-  };
   auto expected = [](const unsigned char* bytes) {
-    CMasks masks = {};
+    tk::CBlockMasks masks = {};
     for (uint32_t i = 0; i < tk::kBlockBytes; ++i) {
       const unsigned char b = bytes[i];
       const uint64_t bit = 1ull << i;
-      if (b == '"' || b == '\\' || b == '\n' || b == '\r' || b == '%' || b == 0) masks.block.stops |= bit;
-      if (b >= 0x80) masks.block.high |= bit;
-      if (b >= 0x80 && b <= 0xBF) masks.high.continuation |= bit;
-      if (b >= 0xF0) masks.high.fourByteLead |= bit;
-      if (b == 0xE2) masks.high.dashLead |= bit;
+      if (b == '"' || b == '\\' || b == '\n' || b == '\r') masks.acting |= bit;
+      if (b >= 0x80) masks.high |= bit;
+      if (b >= 0x80 && b <= 0xBF) masks.continuation |= bit;
+      if (b >= 0xF0) masks.fourByteLead |= bit;
+      if (b == 0xE2) masks.dashLead |= bit;
+      if (b == '%' || b == 0) masks.percentOrZero |= bit;
     }
     return masks;
+  };
+  auto same = [](const tk::CBlockMasks& a, const tk::CBlockMasks& b) {
+    return a.acting == b.acting && a.high == b.high && a.continuation == b.continuation &&
+           a.fourByteLead == b.fourByteLead && a.dashLead == b.dashLead && a.percentOrZero == b.percentOrZero;
   };
   uint32_t seed = 11;
   unsigned char block[tk::kBlockBytes];
@@ -154,16 +150,11 @@ TEST(ParserBlocks, MarkEachByteForWhatItIs) {
                  : round < 1256 ? static_cast<unsigned char>(seed >> 16)
                                 : static_cast<unsigned char>((seed >> 16) % 8 == 0 ? seed >> 24 : (seed >> 16) & 0x7F);
     }
-    const CMasks want = expected(block);
-    EXPECT_TRUE((CMasks{tk::blocks::ClassifyInWords<uint64_t>(block), tk::blocks::HighBytesInWords<uint64_t>(block)} ==
-                 want))
-        << "64-bit words, round " << round;
-    EXPECT_TRUE((CMasks{tk::blocks::ClassifyInWords<uint32_t>(block), tk::blocks::HighBytesInWords<uint32_t>(block)} ==
-                 want))
-        << "32-bit words, round " << round;
+    const tk::CBlockMasks want = expected(block);
+    EXPECT_TRUE(same(tk::blocks::ClassifyInWords<uint64_t>(block), want)) << "64-bit words, round " << round;
+    EXPECT_TRUE(same(tk::blocks::ClassifyInWords<uint32_t>(block), want)) << "32-bit words, round " << round;
 #if defined(__SSE2__)
-    EXPECT_TRUE((CMasks{tk::blocks::ClassifyInVectors(block), tk::blocks::HighBytesInVectors(block)} == want))
-        << "vectors, round " << round;
+    EXPECT_TRUE(same(tk::blocks::ClassifyInVectors(block), want)) << "vectors, round " << round;
 #endif
   }
 }
