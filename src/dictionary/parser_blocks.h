@@ -78,49 +78,42 @@ inline CBlockMasks ClassifyInWords(const unsigned char* bytes) noexcept {
 }
 
 #if defined(__SSE2__)
-// The marks of four comparisons of sixteen bytes, lane i at bits 16i..16i+15.
-inline uint64_t JoinLanes(__m128i lane0, __m128i lane1, __m128i lane2, __m128i lane3) noexcept {
-  const uint32_t low = static_cast<uint32_t>(_mm_movemask_epi8(lane0)) |
-                       static_cast<uint32_t>(_mm_movemask_epi8(lane1)) << 16;
-  const uint32_t high = static_cast<uint32_t>(_mm_movemask_epi8(lane2)) |
-                        static_cast<uint32_t>(_mm_movemask_epi8(lane3)) << 16;
-  return static_cast<uint64_t>(high) << 32 | low;
+inline uint64_t Marks(__m128i compared, uint32_t lane) noexcept {
+  return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(compared))) << (16 * lane);
 }
 
 // The masks of the 64 bytes at `bytes`, sixteen at a time; the masks of
 // the high bytes are worked out only for a block that has any.
 inline CBlockMasks ClassifyInVectors(const unsigned char* bytes) noexcept {
-  const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-  const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16));
-  const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 32));
-  const __m128i b3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 48));
-  auto acting = [](__m128i b) {
-    return _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(kQuote))),
-                     _mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(kBackslash)))),
-        _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(kLf))),
-                     _mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(kCr)))));
-  };
-  auto percentOrZero = [](__m128i b) {
-    return _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(kPercent))),
-                        _mm_cmpeq_epi8(b, _mm_setzero_si128()));
-  };
-  CBlockMasks masks;
-  masks.acting = JoinLanes(acting(b0), acting(b1), acting(b2), acting(b3));
-  masks.percentOrZero = JoinLanes(percentOrZero(b0), percentOrZero(b1), percentOrZero(b2), percentOrZero(b3));
-  masks.high = JoinLanes(b0, b1, b2, b3);
-  masks.continuation = 0;
-  masks.fourByteLead = 0;
-  masks.dashLead = 0;
+  const __m128i quote = _mm_set1_epi8(static_cast<char>(kQuote));
+  const __m128i backslash = _mm_set1_epi8(static_cast<char>(kBackslash));
+  const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
+  const __m128i percent = _mm_set1_epi8(static_cast<char>(kPercent));
+  const __m128i zero = _mm_setzero_si128();
+  __m128i lanes[4];
+  CBlockMasks masks = {};
+  for (uint32_t i = 0; i < 4; ++i) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+    lanes[i] = b;
+    const __m128i acting = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, quote), _mm_cmpeq_epi8(b, backslash)),
+                                        _mm_or_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(b, cr)));
+    masks.acting |= Marks(acting, i);
+    masks.percentOrZero |= Marks(_mm_or_si128(_mm_cmpeq_epi8(b, percent), _mm_cmpeq_epi8(b, zero)), i);
+    masks.high |= Marks(b, i);
+  }
   if (masks.high == 0) return masks;
   // Compared as signed bytes: 0x80..0xBF lie below 0xC0, and 0xF0..0xFF
   // (with the bytes below 0x80, left out by the high mask) above 0xEF.
-  auto continuation = [](__m128i b) { return _mm_cmplt_epi8(b, _mm_set1_epi8(static_cast<char>(0xC0))); };
-  auto fourByteLead = [](__m128i b) { return _mm_cmpgt_epi8(b, _mm_set1_epi8(static_cast<char>(0xEF))); };
-  auto dashLead = [](__m128i b) { return _mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(kDashLead))); };
-  masks.continuation = JoinLanes(continuation(b0), continuation(b1), continuation(b2), continuation(b3));
-  masks.fourByteLead = JoinLanes(fourByteLead(b0), fourByteLead(b1), fourByteLead(b2), fourByteLead(b3)) & masks.high;
-  masks.dashLead = JoinLanes(dashLead(b0), dashLead(b1), dashLead(b2), dashLead(b3));
+  const __m128i continuationTop = _mm_set1_epi8(static_cast<char>(0xC0));
+  const __m128i belowFourByteLead = _mm_set1_epi8(static_cast<char>(0xEF));
+  const __m128i dash = _mm_set1_epi8(static_cast<char>(kDashLead));
+  for (uint32_t i = 0; i < 4; ++i) {
+    masks.continuation |= Marks(_mm_cmplt_epi8(lanes[i], continuationTop), i);
+    masks.fourByteLead |= Marks(_mm_cmpgt_epi8(lanes[i], belowFourByteLead), i);
+    masks.dashLead |= Marks(_mm_cmpeq_epi8(lanes[i], dash), i);
+  }
+  masks.fourByteLead &= masks.high;
   return masks;
 }
 #endif
