@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "parser_blocks.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -17,69 +19,25 @@ constexpr unsigned char kBackslash = 0x5C;
 constexpr unsigned char kLf = 0x0A;
 constexpr unsigned char kCr = 0x0D;
 
-bool IsWhitespace(unsigned char b) { return b == 0x09 || b == kLf || b == kCr || b == 0x20; }
+// Tab, LF, CR and space: bits 9, 10, 13 and 32.
+inline bool IsWhitespace(unsigned char b) { return b <= 0x20 && ((0x100002600ull >> b) & 1) != 0; }
 
-inline unsigned char DecodeEscapeLetter(unsigned char b) {
-  switch (b) {
-    case 'n': return kLf;
-    case 'r': return kCr;
-    case 't': return 0x09;
-    case 'b': return 0x08;
-    case '0': return 0x00;
-    default: return b;
+// What each byte after a backslash stands for: itself, but for the
+// letters of LF, CR, tab and backspace and the digit of the zero byte.
+struct CEscapeTable {
+  unsigned char decoded[256];
+  constexpr CEscapeTable() : decoded() {
+    for (uint32_t b = 0; b < 256; ++b) decoded[b] = static_cast<unsigned char>(b);
+    decoded[static_cast<unsigned char>('n')] = kLf;
+    decoded[static_cast<unsigned char>('r')] = kCr;
+    decoded[static_cast<unsigned char>('t')] = 0x09;
+    decoded[static_cast<unsigned char>('b')] = 0x08;
+    decoded[static_cast<unsigned char>('0')] = 0x00;
   }
-}
+};
+constexpr CEscapeTable kEscapes;
 
-// True for the bytes a text acts upon: the quotation mark, the backslash, LF
-// and CR, and in keys the first byte of an en dash.
-template <bool kInKey>
-inline bool ActsInText(unsigned char b) {
-  return b == kQuote || b == kBackslash || b == kLf || b == kCr || (kInKey && b == 0xE2);
-}
-
-// The position of the first byte from `pos` on that a text acts upon, or
-// `size`. Sixteen bytes at a time where the processor compares them at once,
-// else eight at a time in a word.
-template <bool kInKey>
-uint32_t SkipOrdinary(const unsigned char* data, uint32_t pos, uint32_t size) {
-#if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8(static_cast<char>(kQuote));
-  const __m128i backslash = _mm_set1_epi8(static_cast<char>(kBackslash));
-  const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
-  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
-  const __m128i dash = _mm_set1_epi8(static_cast<char>(0xE2));
-  for (; size - pos >= 16; pos += 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
-    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
-                                _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
-    if (kInKey) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, dash));
-    int mask = _mm_movemask_epi8(hits);
-    if (mask != 0) return pos + static_cast<uint32_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-  }
-#else
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHighs = 0x8080808080808080ull;
-  auto hasByte = [](uint64_t word, unsigned char b) {
-    uint64_t x = word ^ (kOnes * b);
-    return (x - kOnes) & ~x & kHighs;
-  };
-  for (; size - pos >= 8; pos += 8) {
-    uint64_t word;
-    std::memcpy(&word, data + pos, sizeof word);
-    uint64_t hits = hasByte(word, kQuote) | hasByte(word, kBackslash) | hasByte(word, kLf) | hasByte(word, kCr);
-    if (kInKey) hits |= hasByte(word, 0xE2);
-    if (hits != 0) break;  // the byte loop below finds which
-  }
-#endif
-  while (pos < size && !ActsInText<kInKey>(data[pos])) ++pos;
-  return pos;
-}
-
-inline uint32_t CountBits(uint32_t x) {
-  x = x - ((x >> 1) & 0x55555555u);
-  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
-  return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
-}
+inline unsigned char DecodeEscapeLetter(unsigned char b) { return kEscapes.decoded[b]; }
 
 // Adds one byte of a value, in its order, to what `scan` holds; `zeroSeen`
 // tells whether a zero byte came before it.
@@ -93,123 +51,6 @@ inline void ScanValueByte(unsigned char b, CValueScan& scan, bool& zeroSeen) {
   if (zeroSeen) return;
   if (b == 0) zeroSeen = true;
   scan.percentSigns += b == '%';
-}
-
-#if defined(__SSE2__)
-// The number of bytes set to 0xFF in the blocks summed into `sums` by
-// _mm_sad_epu8 (255 for each).
-inline uint32_t CountOfSums(__m128i sums) {
-  const uint32_t low = static_cast<uint32_t>(_mm_cvtsi128_si32(sums));
-  const uint32_t high = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-  return low / 255 + high / 255;
-}
-#endif
-
-// SkipOrdinary for a value, adding the bytes it passes over to `scan`.
-uint32_t SkipValueBytes(const unsigned char* data, uint32_t pos, uint32_t size, CValueScan& scan, bool& zeroSeen) {
-#if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8(static_cast<char>(kQuote));
-  const __m128i backslash = _mm_set1_epi8(static_cast<char>(kBackslash));
-  const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
-  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i percent = _mm_set1_epi8('%');
-  const __m128i continuationTop = _mm_set1_epi8(static_cast<char>(0xC0));  // below it, signed: 0x80..0xBF
-  const __m128i fourByteLead = _mm_set1_epi8(static_cast<char>(0xF0));     // at or above it, unsigned
-  // A block without a byte that acts and without a zero byte is counted
-  // whole, without a branch on what it holds: each count sums the lanes
-  // of a comparison. The block that ends the run, or holds a zero, is
-  // counted through masks of its bytes.
-  __m128i highs = zero;
-  __m128i continuationSums = zero;
-  __m128i fourByteSums = zero;
-  __m128i percentSums = zero;
-  __m128i countSigns = zeroSeen ? zero : _mm_set1_epi8(-1);
-  bool summed = false;
-  uint32_t stop = kNoOffset;
-  for (; size - pos >= 16; pos += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
-    const __m128i acting = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
-                                        _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
-    const __m128i zeros = _mm_cmpeq_epi8(bytes, zero);
-    if (_mm_movemask_epi8(_mm_or_si128(acting, zeros)) == 0) {
-      highs = _mm_or_si128(highs, bytes);
-      continuationSums = _mm_add_epi64(continuationSums, _mm_sad_epu8(_mm_cmplt_epi8(bytes, continuationTop), zero));
-      fourByteSums = _mm_add_epi64(
-          fourByteSums, _mm_sad_epu8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, fourByteLead), bytes), zero));
-      percentSums =
-          _mm_add_epi64(percentSums, _mm_sad_epu8(_mm_and_si128(_mm_cmpeq_epi8(bytes, percent), countSigns), zero));
-      summed = true;
-      continue;
-    }
-    const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(acting));
-    // The bytes before the first that acts are the value's (no LF among them).
-    const unsigned passed = hits != 0 ? (hits & (0u - hits)) - 1 : 0xFFFFu;
-    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes)) & passed;
-    if (high != 0) {
-      scan.highBytes = true;
-      scan.continuationBytes +=
-          CountBits(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, continuationTop))) & passed);
-      scan.fourByteLeads += CountBits(
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, fourByteLead), bytes))) & high);
-    }
-    if (!zeroSeen) {
-      unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, percent))) & passed;
-      const unsigned zeroBytes = static_cast<unsigned>(_mm_movemask_epi8(zeros)) & passed;
-      if (zeroBytes != 0) {
-        signs &= (zeroBytes & (0u - zeroBytes)) - 1;  // those before the first zero
-        zeroSeen = true;
-        countSigns = zero;
-      }
-      scan.percentSigns += CountBits(signs);
-    }
-    if (hits != 0) {
-      stop = pos + static_cast<uint32_t>(__builtin_ctz(hits));
-      break;
-    }
-  }
-  if (summed) {
-    if (_mm_movemask_epi8(highs) != 0) scan.highBytes = true;
-    scan.continuationBytes += CountOfSums(continuationSums);
-    scan.fourByteLeads += CountOfSums(fourByteSums);
-    scan.percentSigns += CountOfSums(percentSums);
-  }
-  if (stop != kNoOffset) return stop;
-#else
-  // Eight bytes at a time in a word up to the first that acts, with exact
-  // masks of the bytes equal to one value.
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kLows = 0x7F7F7F7F7F7F7F7Full;
-  constexpr uint64_t kHighs = 0x8080808080808080ull;
-  auto equal = [](uint64_t word, unsigned char b) {
-    uint64_t x = word ^ (kOnes * b);
-    return ~(((x & kLows) + kLows) | x | kLows);  // the top bit of each byte equal to b
-  };
-  // The number of bytes whose top bit `marks` has set.
-  auto count = [](uint64_t marks) { return static_cast<uint32_t>(((marks >> 7) * kOnes) >> 56); };
-  const uint32_t stop = SkipOrdinary<false>(data, pos, size);
-  uint64_t high = 0;
-  for (; stop - pos >= 8; pos += 8) {
-    uint64_t word;
-    std::memcpy(&word, data + pos, sizeof word);
-    if (!zeroSeen && equal(word, 0) != 0) break;  // the byte loop below takes it from the zero's word on
-    const uint64_t highs = word & kHighs;
-    if (highs != 0) {
-      high |= highs;
-      // Top bits 10: continuation bytes; top four bits set: four-byte leads.
-      scan.continuationBytes += count(highs & ~(word << 1));
-      scan.fourByteLeads += count(highs & (word << 1) & (word << 2) & (word << 3));
-    }
-    if (zeroSeen) continue;
-    uint64_t signs = equal(word, '%');
-    if (signs != 0) scan.percentSigns += count(signs);
-  }
-  if (high != 0) scan.highBytes = true;
-  for (; pos < stop; ++pos) ScanValueByte(data[pos], scan, zeroSeen);
-  return stop;
-#endif
-  for (; pos < size && !ActsInText<false>(data[pos]); ++pos) ScanValueByte(data[pos], scan, zeroSeen);
-  return pos;
 }
 
 // Moves `n` bytes at `from` down to `to`, below it, as memmove would: every
@@ -254,15 +95,8 @@ class CParser {
 
   CStatus Run() noexcept {
     pos_ = StartsWithByteOrderMark(reinterpret_cast<char*>(data_), size_) ? 3 : 0;
-    while (pos_ < size_) {
-      switch (state_) {
-        case State::kBetween: Between(); break;
-        case State::kKey: Text<true>(); break;
-        case State::kValue: Text<false>(); break;
-        case State::kAfterKey: AfterKey(); break;
-        case State::kAfterEquals: AfterEquals(); break;
-      }
-    }
+    if (pos_ < size_) LoadBlock(pos_);
+    Entries();
     if (!stopped_.ok()) return stopped_;
     if (state_ != State::kBetween)
       consumer_.OnError({ParseErrorKind::kEndInsideEntry, size_, entryStart_, size_});
@@ -286,30 +120,120 @@ class CParser {
     pos_ = resume;
   }
 
-  // Whitespace passes, a run of it at once.
-  void SkipWhitespace() {
-    while (pos_ < size_ && IsWhitespace(data_[pos_])) ++pos_;
+  // The masks of the block that holds `pos`, worked out when the scan
+  // first reaches it. A text's bytes only ever move down to where the scan
+  // has been, and an escaped byte is decoded one place behind where the
+  // scan goes on, so the masks of what lies ahead of the scan stay those
+  // of the bytes there.
+  const CBlockMasks& BlockAt(uint32_t pos) {
+    if (pos - blockStart_ >= kBlockBytes) LoadBlock(pos);
+    return block_;
   }
 
-  void Between() {
-    SkipWhitespace();
-    if (pos_ >= size_) return;
-    unsigned char b = data_[pos_];
-    if (b == kQuote) {
-      keyBytes_ = nullptr;
-      keyCount_ = 0;
-      keyLineFeed_ = false;
-      entryStart_ = pos_;
-      StartText(++pos_);
-      state_ = State::kKey;
-    } else if (b == '/' && pos_ + 1 < size_ && data_[pos_ + 1] == '/') {
-      uint32_t start = pos_;
-      uint32_t resume = SkipLine();
-      consumer_.OnComment(start, resume);
-      pos_ = resume;
-    } else {
-      Fail(ParseErrorKind::kUnexpectedByte);
+  void LoadBlock(uint32_t pos) {
+    blockStart_ = pos & ~(kBlockBytes - 1);
+    const uint32_t left = size_ - blockStart_;
+    if (left >= kBlockBytes) {
+      block_ = ClassifyBlock(data_ + blockStart_);
+      return;
     }
+    // The last block (the one at the end, when the data fills the block
+    // before it): its bytes and zeros after them, and every place past the
+    // data marked as acting, so that a scan stops at the end.
+    unsigned char last[kBlockBytes] = {};
+    std::memcpy(last, data_ + blockStart_, left);
+    block_ = ClassifyBlock(last);
+    block_.acting |= ~0ull << left;
+  }
+
+  // The position of the first byte from `pos` (below size_) on that a key
+  // acts upon: a quotation mark, a backslash, a line break or the first
+  // byte of an en dash; size_ when there is none.
+  uint32_t NextInKey(uint32_t pos) {
+    for (;;) {
+      const CBlockMasks& block = BlockAt(pos);
+      const uint32_t bit = pos - blockStart_;
+      const uint64_t ahead = (block.acting | block.dashLead) >> bit;
+      if (ahead != 0) return pos + static_cast<uint32_t>(__builtin_ctzll(ahead));
+      pos = blockStart_ + kBlockBytes;
+    }
+  }
+
+  // NextInKey for a value (whose en dashes are ordinary bytes), adding the
+  // bytes it passes over to scan_.
+  uint32_t NextInValue(uint32_t pos) {
+    for (;;) {
+      const CBlockMasks& block = BlockAt(pos);
+      const uint32_t bit = pos - blockStart_;
+      const uint64_t ahead = block.acting >> bit;
+      if (ahead != 0) {
+        // The bytes before the first that acts (the lowest bit of ahead).
+        CountValueBytes(block, ((ahead & (0 - ahead)) - 1) << bit);
+        return pos + static_cast<uint32_t>(__builtin_ctzll(ahead));
+      }
+      CountValueBytes(block, ~0ull << bit);
+      pos = blockStart_ + kBlockBytes;
+    }
+  }
+
+  // Adds the bytes of the current block that `bytes` marks, all of the
+  // value being gathered, to scan_: the % signs one by one, up to the
+  // first zero byte.
+  void CountValueBytes(const CBlockMasks& block, uint64_t bytes) {
+    if ((block.high & bytes) != 0) {
+      scan_.highBytes = true;
+      scan_.continuationBytes += CountBits64(block.continuation & bytes);
+      const uint64_t fourByteLeads = block.fourByteLead & bytes;  // rare
+      if (fourByteLeads != 0) scan_.fourByteLeads += CountBits64(fourByteLeads);
+    }
+    uint64_t signs = block.percentOrZero & bytes;
+    while (signs != 0 && !zeroSeen_) {
+      const unsigned char b = data_[blockStart_ + static_cast<uint32_t>(__builtin_ctzll(signs))];
+      zeroSeen_ = b == 0;
+      scan_.percentSigns += b != 0;
+      signs &= signs - 1;
+    }
+  }
+
+  // Whitespace passes, a run of it at once.
+  void SkipWhitespace() {
+    uint32_t pos = pos_;
+    while (pos < size_ && IsWhitespace(data_[pos])) ++pos;
+    pos_ = pos;
+  }
+
+  // What lies between entries, and each entry in turn, until the data ends
+  // or the consumer stops the parse. An error leaves the parse between
+  // entries, on the next line.
+  void Entries() {
+    while (pos_ < size_) {
+      SkipWhitespace();
+      if (pos_ >= size_) return;
+      unsigned char b = data_[pos_];
+      if (b == kQuote) {
+        Entry();
+      } else if (b == '/' && pos_ + 1 < size_ && data_[pos_ + 1] == '/') {
+        uint32_t start = pos_;
+        uint32_t resume = SkipLine();
+        consumer_.OnComment(start, resume);
+        pos_ = resume;
+      } else {
+        Fail(ParseErrorKind::kUnexpectedByte);
+      }
+    }
+  }
+
+  // An entry from its opening quotation mark, as far as it goes: past its
+  // value, to an error, or to the end of the data (state_ tells which part
+  // it ended in).
+  void Entry() {
+    keyBytes_ = nullptr;
+    keyCount_ = 0;
+    keyLineFeed_ = false;
+    entryStart_ = pos_;
+    StartText(++pos_);
+    state_ = State::kKey;
+    if (Text<true>() && AfterKey()) Text<false>();
   }
 
   // A text is gathered in place: its runs are moved down over the escapes,
@@ -340,66 +264,73 @@ class CParser {
   }
 
   // Gathers the key or the value until its closing quotation mark, a raw
-  // line break or the end of the data.
+  // line break or the end of the data; true when it closed.
+  // The position is kept in a local: the text's bytes are written through
+  // a byte pointer, which could alias any member.
   template <bool kInKey>
-  void Text() {
+  bool Text() {
+    unsigned char* const data = data_;
+    const uint32_t size = size_;
+    uint32_t pos = pos_;
     for (;;) {
       // Ordinary bytes run on until one of the bytes that the text acts upon.
-      if (kInKey) {
-        pos_ = SkipOrdinary<true>(data_, pos_, size_);
-      } else {
-        pos_ = SkipValueBytes(data_, pos_, size_, scan_, zeroSeen_);
-      }
-      if (pos_ >= size_) return;
-      unsigned char b = data_[pos_];
+      if (pos >= size) break;
+      pos = kInKey ? NextInKey(pos) : NextInValue(pos);
+      if (pos >= size) break;
+      const unsigned char b = data[pos];
       if (b == kQuote) {
-        AppendRun(pos_);
+        AppendRun(pos);
         if (kInKey) {
           keyCount_ = EndText();
           keyBytes_ = TextBytes(keyCount_);
           state_ = State::kAfterKey;
-          ++pos_;
+          pos_ = pos + 1;
         } else {
           int32_t valueCount = EndText();
           const CByteString key = CByteString::Borrow(keyBytes_, keyCount_);
           const CByteString value = CByteString::Borrow(TextBytes(valueCount), valueCount);
-          consumer_.OnPair({key, value, scan_, entryStart_, valueStart_, pos_, keyLineFeed_});
+          consumer_.OnPair({key, value, scan_, entryStart_, valueStart_, pos, keyLineFeed_});
           state_ = State::kBetween;
           stopped_ = consumer_.status();
-          pos_ = stopped_.ok() ? pos_ + 1 : size_;
+          pos_ = stopped_.ok() ? pos + 1 : size;
         }
-        return;
+        return true;
       }
       if (b == kBackslash) {
-        AppendRun(pos_);
-        const unsigned char e = data_[pos_ + 1];  // data_[size_] is there
-        if (pos_ + 1 < size_ && e != kLf && e != kCr) {
+        AppendRun(pos);
+        const unsigned char e = data[pos + 1];  // data[size] is there
+        if (pos + 1 < size && e != kLf && e != kCr) {
           // An escaped byte, decoded in its place, begins the next run.
           const unsigned char decoded = DecodeEscapeLetter(e);
-          data_[pos_ + 1] = decoded;
+          data[pos + 1] = decoded;
           if (kInKey) {
             keyLineFeed_ = keyLineFeed_ || decoded == kLf;
           } else {
             ScanValueByte(decoded, scan_, zeroSeen_);
           }
-          runStart_ = pos_ + 1;
-          pos_ += 2;
+          runStart_ = pos + 1;
+          pos += 2;
         } else {
+          pos_ = pos;
           Escape();
+          pos = pos_;
         }
       } else if (b == kLf || b == kCr) {
+        pos_ = pos;
         Fail(kInKey ? ParseErrorKind::kLineBreakInKey : ParseErrorKind::kLineBreakInValue);
-        return;
-      } else if (pos_ + 2 < size_ && data_[pos_ + 1] == 0x80 && data_[pos_ + 2] == 0x93) {
+        return false;
+      } else if (pos + 2 < size && data[pos + 1] == 0x80 && data[pos + 2] == 0x93) {
         // En dash in a key: stored as the single byte 0x96.
-        AppendRun(pos_);
-        data_[out_++] = 0x96;
-        pos_ += 3;
-        runStart_ = pos_;
+        AppendRun(pos);
+        data[out_++] = 0x96;
+        pos += 3;
+        runStart_ = pos;
       } else {
-        ++pos_;  // an E2 that begins no en dash is an ordinary byte
+        ++pos;  // an E2 that begins no en dash is an ordinary byte
       }
     }
+    pos_ = pos;
+    return false;
   }
 
   // Takes a byte that an escape gives into the text being gathered.
@@ -437,32 +368,39 @@ class CParser {
     pos_ = p + 2;
   }
 
-  void AfterKey() {
-    SkipWhitespace();
-    if (pos_ >= size_) return;
-    unsigned char b = data_[pos_];
-    if (b == '=') {
-      state_ = State::kAfterEquals;
-      ++pos_;
-      AfterEquals();
-    } else {
-      Fail(ParseErrorKind::kExpectedEquals);
+  // After a key: whitespace, '=', whitespace and the value's opening
+  // quotation mark; true when the value opened.
+  bool AfterKey() {
+    if (pos_ + 3 < size_ && data_[pos_] == ' ' && data_[pos_ + 1] == '=' && data_[pos_ + 2] == ' ' &&
+        data_[pos_ + 3] == kQuote) {
+      pos_ += 3;  // the usual " = "
+      OpenValue();
+      return true;
     }
+    SkipWhitespace();
+    if (pos_ >= size_) return false;
+    if (data_[pos_] != '=') {
+      Fail(ParseErrorKind::kExpectedEquals);
+      return false;
+    }
+    state_ = State::kAfterEquals;
+    ++pos_;
+    SkipWhitespace();
+    if (pos_ >= size_) return false;
+    if (data_[pos_] != kQuote) {
+      Fail(ParseErrorKind::kExpectedValue);
+      return false;
+    }
+    OpenValue();
+    return true;
   }
 
-  void AfterEquals() {
-    SkipWhitespace();
-    if (pos_ >= size_) return;
-    unsigned char b = data_[pos_];
-    if (b == kQuote) {
-      valueStart_ = pos_;
-      StartText(++pos_);
-      scan_ = CValueScan();
-      zeroSeen_ = false;
-      state_ = State::kValue;
-    } else {
-      Fail(ParseErrorKind::kExpectedValue);
-    }
+  void OpenValue() {
+    valueStart_ = pos_;
+    StartText(++pos_);
+    scan_ = CValueScan();
+    zeroSeen_ = false;
+    state_ = State::kValue;
   }
 
   unsigned char* data_;
@@ -478,6 +416,8 @@ class CParser {
   const char* keyBytes_ = nullptr;  // the entry's key, once gathered
   int32_t keyCount_ = 0;
   bool keyLineFeed_ = false;  // an LF among the key's bytes so far
+  CBlockMasks block_ = {};  // of the bytes from blockStart_ on
+  uint32_t blockStart_ = 0;
   CValueScan scan_;        // of the value being gathered
   bool zeroSeen_ = false;  // a zero byte among the value's bytes so far
   CStatus stopped_;  // the consumer's error that ended the parse
