@@ -76,11 +76,7 @@ int32_t TranslateString(const CDictionary& dictionary, WCHAR* output, int32_t ou
   CUtf8Key utf8;
   if (CValueView value = FindBuiltInText(dictionary, key.bytes(), key.count(), utf8)) {
     CConverted translation = ConvertTranslation(value, output, outputUnits);
-    // A key measured through the terminator already gives the text's length.
-    size_t sourceLength = sourceBytes == 0 && key.count() > 0 && key.count() < 0x7FFFFFFF
-                              ? static_cast<size_t>(key.count()) - 1
-                              : std::strlen(sourceText);
-    if (translation.percentSigns == CountPercentSigns(sourceText, sourceLength)) return translation.units;
+    if (translation.percentSigns == key.percentSigns()) return translation.units;
   }
   int fallback = key.count() > 0
                      ? MultiByteToWideChar(CP_ACP, 0, sourceText, key.count(), output, outputUnits)
