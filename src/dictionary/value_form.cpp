@@ -128,9 +128,21 @@ inline void WidenTwoByteBlock(__m128i bytes, __m128i next, unsigned lanes, unsig
   block.bytes = 32 - __builtin_clz(lanes) + static_cast<int>(leads >> 15);
 }
 
-// Writes the units of a block in order.
+// Writes the units of a block in order: those before its first
+// continuation byte, in their places, eight or four at once, then the
+// others one by one.
 inline void WriteUnits(const CTwoByteBlock& block, WCHAR*& out) noexcept {
-  for (unsigned keep = block.keep; keep != 0; keep &= keep - 1) *out++ = block.units[__builtin_ctz(keep)];
+  unsigned keep = block.keep;
+  if ((keep & 0xFFu) == 0xFFu) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_load_si128(reinterpret_cast<const __m128i*>(block.units)));
+    out += 8;
+    keep &= ~0xFFu;
+  } else if ((keep & 0x0Fu) == 0x0Fu) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(block.units)));
+    out += 4;
+    keep &= ~0x0Fu;
+  }
+  for (; keep != 0; keep &= keep - 1) *out++ = block.units[__builtin_ctz(keep)];
 }
 #endif
 
@@ -201,7 +213,7 @@ namespace {
 // Widens the sequence at `p`, whose first byte is above 0x7F, and moves
 // past it; from a lead E0..EF, the run of three-byte sequences it begins.
 // False at an ill-formed sequence.
-inline bool WidenSequence(const unsigned char*& p, const unsigned char* end, WCHAR*& out) noexcept {
+__attribute__((always_inline)) inline bool WidenSequence(const unsigned char*& p, const unsigned char* end, WCHAR*& out) noexcept {
   const unsigned char b = *p;
   // A run of well-formed three-byte sequences (most scripts of Asia,
   // Georgian), each read as one word; anything else goes the general way.
