@@ -10,18 +10,10 @@ namespace tk {
 
 namespace {
 
-constexpr uint64_t kHighBits = 0x8080808080808080ull;
-
 inline uint32_t CountBits(uint32_t x) noexcept {
   x = x - ((x >> 1) & 0x55555555u);
   x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
   return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
-}
-
-inline uint64_t Load8(const unsigned char* p) noexcept {
-  uint64_t word;
-  std::memcpy(&word, p, 8);
-  return word;
 }
 
 // The length of the well-formed sequence at `p` (before `end`), or 0.
@@ -253,6 +245,14 @@ inline void WidenTwoByteText(const unsigned char*& p, const unsigned char* stop,
   }
 }
 #else
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+inline uint64_t Load8(const unsigned char* p) noexcept {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
 // Widens ASCII bytes eight at a time and the rest one sequence at a time,
 // until a run of eight ASCII bytes sends the loop back to the runs.
 int32_t WidenWordAtATime(const unsigned char* p, const unsigned char* end, ValueForm form, WCHAR* output) noexcept {
