@@ -10,18 +10,10 @@ namespace tk {
 
 namespace {
 
-constexpr uint64_t kHighBits = 0x8080808080808080ull;
-
 inline uint32_t CountBits(uint32_t x) noexcept {
   x = x - ((x >> 1) & 0x55555555u);
   x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
   return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
-}
-
-inline uint64_t Load8(const unsigned char* p) noexcept {
-  uint64_t word;
-  std::memcpy(&word, p, 8);
-  return word;
 }
 
 // The length of the well-formed sequence at `p` (before `end`), or 0.
@@ -66,46 +58,83 @@ inline const unsigned char* WidenThreeByteRun(const unsigned char* p, const unsi
 }
 
 #if defined(__SSE2__)
-// Widens blocks of sixteen bytes that hold ASCII and two-byte sequences
-// alone (Cyrillic, Greek, Latin with accents, ...) from `p` on, a sequence
-// beginning each block; returns where it stopped, `out` moved past the
-// units written. Every byte's unit is worked out at once (a lead's from it
-// and the byte after it), and the units of all bytes but the continuation
-// bytes are then written in order.
-inline const unsigned char* WidenTwoByteBlocks(const unsigned char* p, const unsigned char* end, WCHAR*& out) noexcept {
-  const __m128i zero = _mm_setzero_si128();
-  while (end - p >= 17) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    // Signed: continuation bytes 80..BF lie below -64, leads C2..DF from -62 to -33.
-    const unsigned continuations =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, _mm_set1_epi8(-64))));
-    const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-63)), _mm_cmplt_epi8(bytes, _mm_set1_epi8(-32)))));
-    const unsigned ascii = static_cast<unsigned>(_mm_movemask_epi8(bytes)) ^ 0xFFFFu;
-    // Nothing else (C0, C1, E0 and above), and each continuation byte right
-    // after a lead; a lead in the last place has its continuation next.
-    if ((continuations | leads | ascii) != 0xFFFFu || ((leads << 1) & 0xFFFFu) != continuations) break;
-    const unsigned nextIsContinuation =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(next, _mm_set1_epi8(-64))));
-    if ((leads & ~nextIsContinuation) != 0) break;
-    // A lead's unit: its five low bits and the next byte's six.
-    alignas(16) WCHAR units[16];
-    const __m128i leadMask = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-63)), _mm_cmplt_epi8(bytes, _mm_set1_epi8(-32)));
-    for (int half = 0; half < 2; ++half) {
-      const __m128i b = half == 0 ? _mm_unpacklo_epi8(bytes, zero) : _mm_unpackhi_epi8(bytes, zero);
-      const __m128i n = half == 0 ? _mm_unpacklo_epi8(next, zero) : _mm_unpackhi_epi8(next, zero);
-      const __m128i m = half == 0 ? _mm_unpacklo_epi8(leadMask, leadMask) : _mm_unpackhi_epi8(leadMask, leadMask);
-      const __m128i lead = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(b, _mm_set1_epi16(0x1F)), 6),
-                                        _mm_and_si128(n, _mm_set1_epi16(0x3F)));
-      _mm_store_si128(reinterpret_cast<__m128i*>(units + 8 * half),
-                      _mm_or_si128(_mm_and_si128(m, lead), _mm_andnot_si128(m, b)));
-    }
-    const int taken = (leads & 0x8000u) != 0 ? 17 : 16;
-    for (unsigned keep = ~continuations & 0xFFFFu; keep != 0; keep &= keep - 1) *out++ = units[__builtin_ctz(keep)];
-    p += taken;
+// A block's bytes are read sixteen at a time. The last block of a value
+// may have fewer: it is read whole where those sixteen bytes lie within
+// one page, so bytes after the value may be read, never used; the
+// sanitizers are told not to check these loads.
+#define TK_READS_PAST_THE_VALUE __attribute__((no_sanitize("address", "thread")))
+
+constexpr uintptr_t kPageBytes = 4096;
+
+TK_READS_PAST_THE_VALUE inline __m128i LoadLastBlock(const unsigned char* p, int64_t left) noexcept {
+  if ((reinterpret_cast<uintptr_t>(p) & (kPageBytes - 1)) <= kPageBytes - 16)
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  alignas(16) unsigned char copy[16] = {};
+  std::memcpy(copy, p, static_cast<size_t>(left));
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(copy));
+}
+
+// Stores the first `n` (0..8) of the eight units in `units` at `out`, where
+// eight units have room: the others are written back as they were.
+inline void MergeFirstUnits(WCHAR* out, __m128i units, int n) noexcept {
+  const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m128i mine = _mm_cmplt_epi16(lanes, _mm_set1_epi16(static_cast<int16_t>(n)));
+  const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_xor_si128(there, _mm_and_si128(mine, _mm_xor_si128(there, units))));
+}
+
+// A block of up to sixteen bytes that hold ASCII and two-byte sequences
+// alone (Latin with accents, Cyrillic, Greek, ...), a sequence beginning
+// it: every byte's unit worked out at once, a lead's from it and the byte
+// after it.
+struct CTwoByteBlock {
+  alignas(16) WCHAR units[16];
+  unsigned keep;  // the bytes whose units are the block's: all but continuation bytes
+  int bytes;      // the bytes taken: a lead in the last place takes the one after it
+  unsigned bad;   // bytes that are neither ASCII nor part of a two-byte sequence; when
+                  // not 0, nothing else is set
+};
+
+// `bytes` are the block's, `next` each byte's follower; `lanes` marks the
+// bytes that are the value's, `nextLanes` the followers that are.
+inline void WidenTwoByteBlock(__m128i bytes, __m128i next, unsigned lanes, unsigned nextLanes,
+                              CTwoByteBlock& block) noexcept {
+  // Signed: continuation bytes 80..BF lie below -64, leads C2..DF from -62 to -33.
+  const __m128i lead = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-63)), _mm_cmplt_epi8(bytes, _mm_set1_epi8(-32)));
+  const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes)) & lanes;
+  const unsigned nextIsContinuation =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(next, _mm_set1_epi8(-64)))) & nextLanes;
+  const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(lead)) & lanes & nextIsContinuation;
+  const unsigned continuations =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, _mm_set1_epi8(-64)))) & (leads << 1);
+  block.bad = high & ~(leads | continuations);
+  if (block.bad != 0) return;
+  // A lead's unit: its five low bits and the next byte's six.
+  const __m128i leadLow = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(bytes, 6), _mm_set1_epi8(static_cast<char>(0xC0))),
+                                       _mm_and_si128(next, _mm_set1_epi8(0x3F)));
+  const __m128i low = _mm_xor_si128(bytes, _mm_and_si128(lead, _mm_xor_si128(bytes, leadLow)));
+  const __m128i highByte = _mm_and_si128(_mm_and_si128(_mm_srli_epi16(bytes, 2), _mm_set1_epi8(0x07)), lead);
+  _mm_store_si128(reinterpret_cast<__m128i*>(block.units), _mm_unpacklo_epi8(low, highByte));
+  _mm_store_si128(reinterpret_cast<__m128i*>(block.units + 8), _mm_unpackhi_epi8(low, highByte));
+  block.keep = lanes & ~continuations;
+  block.bytes = 32 - __builtin_clz(lanes) + static_cast<int>(leads >> 15);
+}
+
+// Writes the units of a block in order: those before its first
+// continuation byte, in their places, eight or four at once, then the
+// others one by one.
+inline void WriteUnits(const CTwoByteBlock& block, WCHAR*& out) noexcept {
+  unsigned keep = block.keep;
+  if ((keep & 0xFFu) == 0xFFu) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_load_si128(reinterpret_cast<const __m128i*>(block.units)));
+    out += 8;
+    keep &= ~0xFFu;
+  } else if ((keep & 0x0Fu) == 0x0Fu) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(block.units)));
+    out += 4;
+    keep &= ~0x0Fu;
   }
-  return p;
+  for (; keep != 0; keep &= keep - 1) *out++ = block.units[__builtin_ctz(keep)];
 }
 #endif
 
@@ -171,24 +200,64 @@ CValueTraits TraitsOf(const char* bytes, int32_t count) noexcept {
   return traits;
 }
 
-int32_t WidenValue(const char* bytes, int32_t count, ValueForm form, WCHAR* output) noexcept {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
-  const unsigned char* end = p + count;
+namespace {
+
+// Widens the sequence at `p`, whose first byte is above 0x7F, and moves
+// past it; from a lead E0..EF, the run of three-byte sequences it begins.
+// False at an ill-formed sequence.
+__attribute__((always_inline)) inline bool WidenSequence(const unsigned char*& p, const unsigned char* end, WCHAR*& out) noexcept {
+  const unsigned char b = *p;
+  // A run of well-formed three-byte sequences (most scripts of Asia,
+  // Georgian), each read as one word; anything else goes the general way.
+  if (b >= 0xE0 && b <= 0xEF) {
+    WCHAR* const before = out;
+    p = WidenThreeByteRun(p, end, out);
+    if (out != before) return true;
+  }
+  const int length = SequenceLength(p, end);
+  if (length == 0) return false;
+  if (length == 2) {
+    *out++ = static_cast<WCHAR>(((b & 0x1F) << 6) | (p[1] & 0x3F));
+  } else if (length == 3) {
+    *out++ = static_cast<WCHAR>(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+  } else {
+    uint32_t code = ((b & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+    code -= 0x10000;
+    *out++ = static_cast<WCHAR>(0xD800 | (code >> 10));
+    *out++ = static_cast<WCHAR>(0xDC00 | (code & 0x3FF));
+  }
+  p += length;
+  return true;
+}
+
+#if defined(__SSE2__)
+// Widens the bytes before `stop`, ASCII and whole two-byte sequences.
+inline void WidenTwoByteText(const unsigned char*& p, const unsigned char* stop, WCHAR*& out) noexcept {
+  while (p < stop) {
+    const unsigned char b = *p;
+    if (b < 0x80) {
+      *out++ = b;
+      ++p;
+    } else {
+      *out++ = static_cast<WCHAR>(((b & 0x1F) << 6) | (p[1] & 0x3F));
+      p += 2;
+    }
+  }
+}
+#else
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+inline uint64_t Load8(const unsigned char* p) noexcept {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+// Widens ASCII bytes eight at a time and the rest one sequence at a time,
+// until a run of eight ASCII bytes sends the loop back to the runs.
+int32_t WidenWordAtATime(const unsigned char* p, const unsigned char* end, ValueForm form, WCHAR* output) noexcept {
   WCHAR* out = output;
   while (p < end) {
-    // ASCII runs sixteen bytes at a time where the processor widens them at
-    // once, else eight; only the units of the value are ever written.
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    while (end - p >= 16) {
-      __m128i run = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      if (form == ValueForm::kHighBytes && _mm_movemask_epi8(run) != 0) break;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(run, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(run, zero));
-      out += 16;
-      p += 16;
-    }
-#endif
     while (end - p >= 8) {
       uint64_t word = Load8(p);
       if (form == ValueForm::kHighBytes && (word & kHighBits) != 0) break;
@@ -196,47 +265,100 @@ int32_t WidenValue(const char* bytes, int32_t count, ValueForm form, WCHAR* outp
       out += 8;
       p += 8;
     }
-    // Sequences and the ASCII bytes between them one at a time, until a
-    // run of eight ASCII bytes sends the loop back to the runs.
     while (p < end) {
       unsigned char b = *p;
       if (b < 0x80) {
         if (end - p >= 8 && (Load8(p) & kHighBits) == 0) break;
         *out++ = b;
         ++p;
-      } else {
-        // A run of well-formed three-byte sequences (most scripts of Asia,
-        // Georgian), each read as one word; anything else goes the general
-        // way below.
-        if (b >= 0xE0 && b <= 0xEF) {
-          WCHAR* const before = out;
-          p = WidenThreeByteRun(p, end, out);
-          if (out != before) continue;
-        }
-#if defined(__SSE2__)
-        if (b >= 0xC2 && b <= 0xDF) {
-          const unsigned char* const before = p;
-          p = WidenTwoByteBlocks(p, end, out);
-          if (p != before) continue;
-        }
-#endif
-        int length = SequenceLength(p, end);
-        if (length == 0) return -1;
-        if (length == 2) {
-          *out++ = static_cast<WCHAR>(((b & 0x1F) << 6) | (p[1] & 0x3F));
-        } else if (length == 3) {
-          *out++ = static_cast<WCHAR>(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
-        } else {
-          uint32_t code = ((b & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
-          code -= 0x10000;
-          *out++ = static_cast<WCHAR>(0xD800 | (code >> 10));
-          *out++ = static_cast<WCHAR>(0xDC00 | (code & 0x3FF));
-        }
-        p += length;
+      } else if (!WidenSequence(p, end, out)) {
+        return -1;
       }
     }
   }
   return static_cast<int32_t>(out - output);
+}
+#endif
+
+}  // namespace
+
+int32_t WidenValue(const char* bytes, int32_t count, ValueForm form, WCHAR* output) noexcept {
+  return WidenValueInto(bytes, count, form, output, count);
+}
+
+int32_t WidenValueInto(const char* bytes, int32_t count, ValueForm form, WCHAR* output, int32_t room) noexcept {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+  const unsigned char* const end = p + count;
+#if defined(__SSE2__)
+  // Blocks of sixteen bytes: ASCII ones widened as they are, those with
+  // two-byte sequences through WidenTwoByteBlock, the last one (sixteen
+  // bytes or fewer) so too. A block with anything else is taken one
+  // sequence at a time up to the first sequence that is not ASCII or of
+  // two bytes, which then goes the general way. Only the units of the value
+  // are written, but for a short ASCII value (MergeFirstUnits).
+  const __m128i zero = _mm_setzero_si128();
+  WCHAR* out = output;
+  CTwoByteBlock block;
+  for (;;) {
+    const int64_t left = end - p;
+    if (left >= 17) {
+      const __m128i run = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      if (form == ValueForm::kAscii || _mm_movemask_epi8(run) == 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(run, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(run, zero));
+        out += 16;
+        p += 16;
+        continue;
+      }
+      WidenTwoByteBlock(run, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), 0xFFFFu, 0xFFFFu, block);
+      if (block.bad == 0) {
+        WriteUnits(block, out);
+        p += block.bytes;
+        continue;
+      }
+      WidenTwoByteText(p, p + __builtin_ctz(block.bad), out);
+      if (!WidenSequence(p, end, out)) return -1;
+      continue;
+    }
+    if (left <= 0) break;
+    if (form == ValueForm::kAscii && count >= 16) {
+      // The units of the last sixteen bytes, which end where the value does.
+      const __m128i run = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+      WCHAR* const at = out + left - 16;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_unpacklo_epi8(run, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 8), _mm_unpackhi_epi8(run, zero));
+      out += left;
+      break;
+    }
+    if (form == ValueForm::kAscii) {
+      // A short value: its units stored over those after them where
+      // sixteen have room.
+      const __m128i run = LoadLastBlock(p, left);
+      if ((out - output) + 16 <= room) {
+        MergeFirstUnits(out, _mm_unpacklo_epi8(run, zero), static_cast<int>(left < 8 ? left : 8));
+        if (left > 8) MergeFirstUnits(out + 8, _mm_unpackhi_epi8(run, zero), static_cast<int>(left - 8));
+      } else {
+        for (int64_t k = 0; k < left; ++k) out[k] = p[k];
+      }
+      out += left;
+      break;
+    }
+    // The last bytes, read as a block.
+    const __m128i run = LoadLastBlock(p, left);
+    const unsigned lanes = left >= 16 ? 0xFFFFu : (1u << left) - 1;
+    WidenTwoByteBlock(run, _mm_srli_si128(run, 1), lanes, lanes >> 1, block);
+    if (block.bad == 0) {
+      WriteUnits(block, out);
+      break;
+    }
+    WidenTwoByteText(p, p + __builtin_ctz(block.bad), out);
+    if (!WidenSequence(p, end, out)) return -1;
+  }
+  return static_cast<int32_t>(out - output);
+#else
+  (void)room;
+  return WidenWordAtATime(p, end, form, output);
+#endif
 }
 
 }  // namespace tk

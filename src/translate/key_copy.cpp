@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tk {
 
 namespace {
@@ -50,12 +54,54 @@ CKeyCopy::CKeyCopy(const WCHAR* sourceText, int32_t sourceUnits) noexcept {
   count_ = count;
 }
 
-CKeyView::CKeyView(const char* sourceText, int32_t sourceBytes) noexcept {
-  int32_t count = sourceBytes == 0 ? MeasureThroughTerminator(sourceText) : sourceBytes;
+CKeyView::CKeyView(const char* sourceText, int32_t sourceBytes) noexcept : text_(sourceText) {
+  int32_t count = sourceBytes;
+  if (sourceBytes == 0) {
+    percentSigns_ = 0;
+    count = CappedCount(MeasureCountingPercentSigns(sourceText, percentSigns_));
+  }
   if (count <= 0) return;
   bytes_ = sourceText;
   count_ = count;
 }
+
+int32_t CKeyView::percentSigns() const noexcept {
+  return percentSigns_ >= 0 ? percentSigns_ : CountPercentSigns(text_);
+}
+
+#if defined(__SSE2__)
+// Whole aligned blocks of sixteen bytes, which never reach into another
+// page: the bytes of the first block before the text and those of the last
+// one after its zero are read, though they are not the text's, and never
+// counted. The sanitizers are told not to check these loads.
+__attribute__((no_sanitize("address", "thread"))) size_t MeasureCountingPercentSigns(const char* text,
+                                                                                     int32_t& percentSigns) noexcept {
+  const unsigned skipped = static_cast<unsigned>(reinterpret_cast<uintptr_t>(text) & 15);
+  const char* block = text - skipped;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i percent = _mm_set1_epi8('%');
+  unsigned mine = 0xFFFFu << skipped;  // the text's bytes in the first block
+  for (;;) {
+    const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+    const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero))) & mine;
+    unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, percent))) & mine;
+    if (zeros != 0) {
+      signs &= (zeros & (0u - zeros)) - 1;  // those before the zero
+      for (; signs != 0; signs &= signs - 1) ++percentSigns;
+      return static_cast<size_t>(block - text) + static_cast<unsigned>(__builtin_ctz(zeros));
+    }
+    for (; signs != 0; signs &= signs - 1) ++percentSigns;
+    block += 16;
+    mine = 0xFFFFu;
+  }
+}
+#else
+size_t MeasureCountingPercentSigns(const char* text, int32_t& percentSigns) noexcept {
+  const size_t length = std::strlen(text);
+  percentSigns += CountPercentSigns(text, length);
+  return length;
+}
+#endif
 
 CKeyCopy::CKeyCopy(const WCHAR* sourceText, int32_t units, CExactAnsi) noexcept {
   // One byte a unit first, which holds the form in every single-byte code

@@ -54,11 +54,20 @@ class CKeyView {
   CKeyView(const char* sourceText, int32_t sourceBytes) noexcept;
   const char* bytes() const noexcept { return bytes_; }
   int32_t count() const noexcept { return count_; }
+  // The % signs of the text before its first zero byte, whatever the count
+  // (counted on the way when the text was measured).
+  int32_t percentSigns() const noexcept;
 
  private:
+  const char* text_;
   const char* bytes_ = nullptr;
   int32_t count_ = 0;
+  int32_t percentSigns_ = -1;  // -1: not counted yet
 };
+
+// The length of `text` through its first zero byte (that zero left out),
+// with the % signs before it added to `percentSigns`: one pass.
+size_t MeasureCountingPercentSigns(const char* text, int32_t& percentSigns) noexcept;
 
 // The UTF-16 units of `text` through its first zero unit, capped at the
 // largest count.

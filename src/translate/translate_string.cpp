@@ -41,7 +41,7 @@ CConverted ConvertTranslation(const CValueView& value, WCHAR* output, int32_t ou
   }
   // A value that surely fits is widened here, to the very units the
   // conversion gives; at an ill-formed sequence the conversion takes over.
-  int n = value.count <= outputUnits ? WidenValue(value.bytes, value.count, value.form, output) : -1;
+  int n = value.count <= outputUnits ? WidenValueInto(value.bytes, value.count, value.form, output, outputUnits) : -1;
   bool whole = n > 0;  // `output` holds the whole value, its terminator included
   if (n < 0) {
     n = MultiByteToWideChar(CP_UTF8, 0, value.bytes, value.count, output, outputUnits);
@@ -76,11 +76,7 @@ int32_t TranslateString(const CDictionary& dictionary, WCHAR* output, int32_t ou
   CUtf8Key utf8;
   if (CValueView value = FindBuiltInText(dictionary, key.bytes(), key.count(), utf8)) {
     CConverted translation = ConvertTranslation(value, output, outputUnits);
-    // A key measured through the terminator already gives the text's length.
-    size_t sourceLength = sourceBytes == 0 && key.count() > 0 && key.count() < 0x7FFFFFFF
-                              ? static_cast<size_t>(key.count()) - 1
-                              : std::strlen(sourceText);
-    if (translation.percentSigns == CountPercentSigns(sourceText, sourceLength)) return translation.units;
+    if (translation.percentSigns == key.percentSigns()) return translation.units;
   }
   int fallback = key.count() > 0
                      ? MultiByteToWideChar(CP_ACP, 0, sourceText, key.count(), output, outputUnits)

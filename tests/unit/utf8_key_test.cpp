@@ -3,6 +3,7 @@
 // byte 0x96 as the loader stores keys.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -386,3 +387,40 @@ TEST(WideSource, ReadsNothingPastTheLastUnitBeforeAnUnreadablePage) {
 
 }  // namespace
 
+
+namespace {
+
+// A text measured through its zero with its % signs counted on the way, at
+// every start within a block, for lengths on both sides of the blocks,
+// with % signs at the edges, before and after the zero, and bytes above
+// 0x7F: the length and the count the plain scan gives.
+TEST(KeyView, MeasuresAndCountsPercentSignsInOnePass) {
+  std::mt19937 random(5);
+  const char pieces[] = {'a', '%', '%', '\xE9', '\x80', ' '};
+  for (size_t length = 0; length <= 70; ++length) {
+    for (size_t start = 0; start < 16; ++start) {
+      std::string buffer(start, '%');
+      for (size_t i = 0; i < length; ++i) buffer += pieces[random() % sizeof(pieces)];
+      buffer += '\0';
+      buffer += "%%%%%%%%%%%%%%%%%%%%";  // after the zero: not the text's
+      const char* text = buffer.data() + start;
+      SCOPED_TRACE(testing::Message() << "length " << length << ", start " << start);
+      int32_t expectedSigns = 0;
+      for (size_t i = 0; i < length; ++i) expectedSigns += text[i] == '%';
+      int32_t signs = 3;  // added to
+      EXPECT_EQ(tk::MeasureCountingPercentSigns(text, signs), length);
+      EXPECT_EQ(signs, expectedSigns + 3);
+      tk::CKeyView measured(text, 0);
+      EXPECT_EQ(measured.count(), static_cast<int32_t>(length + 1));
+      EXPECT_EQ(measured.percentSigns(), expectedSigns);
+      // Given a count, the % signs are still those before the zero.
+      if (length > 0) {
+        tk::CKeyView counted(text, 1);
+        EXPECT_EQ(counted.count(), 1);
+        EXPECT_EQ(counted.percentSigns(), expectedSigns);
+      }
+    }
+  }
+}
+
+}  // namespace

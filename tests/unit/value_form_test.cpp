@@ -6,8 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "dictionary/value_form.h"
 #include "platform/kernel.h"
@@ -163,3 +170,114 @@ TEST(ValueForm, EveryByteOfLongMixedTextsChangedWidensAsTheConversionDoes) {
     }
   }
 }
+
+namespace {
+
+// The units of `bytes` widened into a buffer of `room` units that holds
+// 0xBEEF beforehand, checked against the conversion into the same kind of
+// buffer: the same units, or -1 having written only units the conversion
+// writes there too; every unit after them left as it was.
+void ExpectWidenedAsConverted(const char* value, int32_t count, int32_t room) {
+  const std::string bytes(value, static_cast<size_t>(count));
+  std::vector<WCHAR> expected(static_cast<size_t>(room), 0xBEEF);
+  const int units = MultiByteToWideChar(CP_UTF8, 0, value, count, expected.data(), room);
+  std::vector<WCHAR> widened(static_cast<size_t>(room), 0xBEEF);
+  const int32_t written = tk::WidenValueInto(value, count, tk::TraitsOf(value, count).form, widened.data(), room);
+  if (WellFormed(bytes)) {
+    ASSERT_EQ(written, units);
+    EXPECT_EQ(expected, widened);
+  } else {
+    ASSERT_EQ(written, -1);
+    size_t i = 0;
+    while (i < widened.size() && widened[i] != 0xBEEF) ++i;
+    EXPECT_LE(i, static_cast<size_t>(units));
+    EXPECT_TRUE(std::equal(widened.begin(), widened.begin() + static_cast<std::ptrdiff_t>(i), expected.begin()));
+    EXPECT_TRUE(std::all_of(widened.begin() + static_cast<std::ptrdiff_t>(i), widened.end(),
+                            [](WCHAR unit) { return unit == 0xBEEF; }));
+  }
+}
+
+// Random text of the kinds a block is taken in or stopped by: ASCII,
+// accented Latin, Cyrillic, a three- or four-byte sequence now and then,
+// and, in one text of several, a byte that makes it ill-formed.
+std::string MixedText(std::mt19937& random, size_t length, int kind) {
+  static const char* const kPieces[] = {"a",  "b",  " ",  "%",  "\n", "\xC3\xA9", "\xC3\x9F", "\xD0\x96", "\xD1\x8F",
+                                        "\xDF\xBF", "\xC2\x80", "\xE2\x80\x93", "\xE3\x81\x8B", "\xF0\x9F\x98\x80",
+                                        "\x80", "\xC0", "\xE3\x81", "\xED\xA0\x80"};
+  // How often each kind of text takes each piece: mostly ASCII, mostly
+  // Cyrillic, anything.
+  static const int kWeights[3][18] = {{40, 40, 12, 2, 1, 6, 3, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0},
+                                      {2, 2, 10, 1, 0, 1, 0, 30, 30, 2, 1, 1, 0, 0, 0, 0, 0, 0},
+                                      {10, 10, 5, 1, 1, 5, 5, 5, 5, 2, 2, 3, 3, 2, 1, 1, 1, 1}};
+  std::discrete_distribution<int> piece(std::begin(kWeights[kind]), std::end(kWeights[kind]));
+  std::string text;
+  while (text.size() < length) text += kPieces[piece(random)];
+  text.resize(length);  // may cut a sequence: ill-formed at the end
+  return text;
+}
+
+}  // namespace
+
+// Every length about one, two and three blocks, at every start within a
+// block, with and without a terminator, into a buffer of just the value's
+// bytes and into a roomy one: the widening gives the conversion's units and
+// leaves the rest of the buffer as it was.
+TEST(ValueForm, MixedTextsOfEveryLengthAndStartWidenAsTheConversionDoes) {
+  std::mt19937 random(27);
+  for (int kind = 0; kind < 3; ++kind) {
+    for (size_t length = 0; length <= 52; ++length) {
+      for (size_t start = 0; start < 16; ++start) {
+        const std::string text = MixedText(random, start + length, kind).substr(start);
+        for (bool terminated : {false, true}) {
+          const std::string bytes = terminated ? text + '\0' : text;
+          if (bytes.empty()) continue;
+          SCOPED_TRACE(testing::Message() << "kind " << kind << ", length " << length << ", start " << start
+                                          << (terminated ? ", terminated" : ""));
+          // The value at the given start within a block.
+          std::string placed(start, 'x');
+          placed += bytes;
+          const char* const value = placed.data() + start;
+          const int32_t count = static_cast<int32_t>(bytes.size());
+          ExpectWidenedAsConverted(value, count, count);
+          ExpectWidenedAsConverted(value, count, count + 24);
+        }
+      }
+    }
+  }
+}
+
+#ifndef _WIN32
+// The last bytes of a value are read as a whole block where it lies within
+// one page: a value that ends right before a page that cannot be read is
+// read no further, at every length.
+TEST(ValueForm, AValueEndingBeforeAnUnreadablePageIsReadNoFurther) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  void* memory = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(memory, MAP_FAILED);
+  char* const guard = static_cast<char*>(memory) + page;
+  ASSERT_EQ(mprotect(guard, page, PROT_NONE), 0);
+  const std::string texts[] = {"Datei \xC3\xB6" "ffnen, sp\xC3\xA4ter speichern und schlie\xC3\x9F" "en",
+                               "ASCII alone, a little longer than two blocks of bytes"};
+  for (const std::string& text : texts) {
+    for (size_t length = 1; length <= text.size(); ++length) {
+      std::string bytes = text.substr(text.size() - length);
+      char* const value = guard - length;
+      std::memcpy(value, bytes.data(), length);
+      const int32_t count = static_cast<int32_t>(length);
+      std::vector<WCHAR> expected(length + 16, 0xBEEF);
+      std::vector<WCHAR> widened(length + 16, 0xBEEF);
+      const int units = MultiByteToWideChar(CP_UTF8, 0, value, count, expected.data(), count + 16);
+      const int32_t written =
+          tk::WidenValueInto(value, count, tk::TraitsOf(value, count).form, widened.data(), count + 16);
+      SCOPED_TRACE(bytes);
+      if (WellFormed(bytes)) {
+        EXPECT_EQ(written, units);
+        EXPECT_EQ(widened, expected);
+      } else {
+        EXPECT_EQ(written, -1);
+      }
+    }
+  }
+  munmap(memory, 2 * page);
+}
+#endif
