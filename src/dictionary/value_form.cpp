@@ -74,15 +74,6 @@ TK_READS_PAST_THE_VALUE inline __m128i LoadLastBlock(const unsigned char* p, int
   return _mm_load_si128(reinterpret_cast<const __m128i*>(copy));
 }
 
-// Stores the first `n` (0..8) of the eight units in `units` at `out`, where
-// eight units have room: the others are written back as they were.
-inline void MergeFirstUnits(WCHAR* out, __m128i units, int n) noexcept {
-  const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m128i mine = _mm_cmplt_epi16(lanes, _mm_set1_epi16(static_cast<int16_t>(n)));
-  const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_xor_si128(there, _mm_and_si128(mine, _mm_xor_si128(there, units))));
-}
-
 // A block of up to sixteen bytes that hold ASCII and two-byte sequences
 // alone (Latin with accents, Cyrillic, Greek, ...), a sequence beginning
 // it: every byte's unit worked out at once, a lead's from it and the byte
@@ -283,10 +274,6 @@ int32_t WidenWordAtATime(const unsigned char* p, const unsigned char* end, Value
 }  // namespace
 
 int32_t WidenValue(const char* bytes, int32_t count, ValueForm form, WCHAR* output) noexcept {
-  return WidenValueInto(bytes, count, form, output, count);
-}
-
-int32_t WidenValueInto(const char* bytes, int32_t count, ValueForm form, WCHAR* output, int32_t room) noexcept {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
   const unsigned char* const end = p + count;
 #if defined(__SSE2__)
@@ -295,7 +282,7 @@ int32_t WidenValueInto(const char* bytes, int32_t count, ValueForm form, WCHAR* 
   // bytes or fewer) so too. A block with anything else is taken one
   // sequence at a time up to the first sequence that is not ASCII or of
   // two bytes, which then goes the general way. Only the units of the value
-  // are written, but for a short ASCII value (MergeFirstUnits).
+  // are written.
   const __m128i zero = _mm_setzero_si128();
   WCHAR* out = output;
   CTwoByteBlock block;
@@ -331,15 +318,12 @@ int32_t WidenValueInto(const char* bytes, int32_t count, ValueForm form, WCHAR* 
       break;
     }
     if (form == ValueForm::kAscii) {
-      // A short value: its units stored over those after them where
-      // sixteen have room.
+      // A short value: its units widened at once, and only they copied out.
       const __m128i run = LoadLastBlock(p, left);
-      if ((out - output) + 16 <= room) {
-        MergeFirstUnits(out, _mm_unpacklo_epi8(run, zero), static_cast<int>(left < 8 ? left : 8));
-        if (left > 8) MergeFirstUnits(out + 8, _mm_unpackhi_epi8(run, zero), static_cast<int>(left - 8));
-      } else {
-        for (int64_t k = 0; k < left; ++k) out[k] = p[k];
-      }
+      alignas(16) WCHAR units[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(units), _mm_unpacklo_epi8(run, zero));
+      _mm_store_si128(reinterpret_cast<__m128i*>(units + 8), _mm_unpackhi_epi8(run, zero));
+      std::memcpy(out, units, static_cast<size_t>(left) * sizeof(WCHAR));
       out += left;
       break;
     }
@@ -356,7 +340,6 @@ int32_t WidenValueInto(const char* bytes, int32_t count, ValueForm form, WCHAR* 
   }
   return static_cast<int32_t>(out - output);
 #else
-  (void)room;
   return WidenWordAtATime(p, end, form, output);
 #endif
 }

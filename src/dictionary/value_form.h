@@ -48,9 +48,5 @@ inline bool NarrowerAsUtf16(int32_t count, uint32_t continuationBytes, uint32_t 
 // units; returns the units written, or -1 at an ill-formed sequence, when
 // only units that the conversion writes there too have been written.
 int32_t WidenValue(const char* bytes, int32_t count, ValueForm form, WCHAR* output) noexcept;
-// The same into `output` with room for `room` units (at least `count`):
-// where more than the units have room, the last of them may be written in
-// one store over the units after them, each written back as it was.
-int32_t WidenValueInto(const char* bytes, int32_t count, ValueForm form, WCHAR* output, int32_t room) noexcept;
 
 }  // namespace tk

@@ -41,7 +41,7 @@ CConverted ConvertTranslation(const CValueView& value, WCHAR* output, int32_t ou
   }
   // A value that surely fits is widened here, to the very units the
   // conversion gives; at an ill-formed sequence the conversion takes over.
-  int n = value.count <= outputUnits ? WidenValueInto(value.bytes, value.count, value.form, output, outputUnits) : -1;
+  int n = value.count <= outputUnits ? WidenValue(value.bytes, value.count, value.form, output) : -1;
   bool whole = n > 0;  // `output` holds the whole value, its terminator included
   if (n < 0) {
     n = MultiByteToWideChar(CP_UTF8, 0, value.bytes, value.count, output, outputUnits);

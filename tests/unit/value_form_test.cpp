@@ -182,7 +182,7 @@ void ExpectWidenedAsConverted(const char* value, int32_t count, int32_t room) {
   std::vector<WCHAR> expected(static_cast<size_t>(room), 0xBEEF);
   const int units = MultiByteToWideChar(CP_UTF8, 0, value, count, expected.data(), room);
   std::vector<WCHAR> widened(static_cast<size_t>(room), 0xBEEF);
-  const int32_t written = tk::WidenValueInto(value, count, tk::TraitsOf(value, count).form, widened.data(), room);
+  const int32_t written = tk::WidenValue(value, count, tk::TraitsOf(value, count).form, widened.data());
   if (WellFormed(bytes)) {
     ASSERT_EQ(written, units);
     EXPECT_EQ(expected, widened);
@@ -268,7 +268,7 @@ TEST(ValueForm, AValueEndingBeforeAnUnreadablePageIsReadNoFurther) {
       std::vector<WCHAR> widened(length + 16, 0xBEEF);
       const int units = MultiByteToWideChar(CP_UTF8, 0, value, count, expected.data(), count + 16);
       const int32_t written =
-          tk::WidenValueInto(value, count, tk::TraitsOf(value, count).form, widened.data(), count + 16);
+          tk::WidenValue(value, count, tk::TraitsOf(value, count).form, widened.data());
       SCOPED_TRACE(bytes);
       if (WellFormed(bytes)) {
         EXPECT_EQ(written, units);
