@@ -186,8 +186,8 @@ TEST(DictionaryMap, ComesFirstAgreesWithTheIteration) {
       for (size_t y = 0; y < order.size(); ++y) {
         ASSERT_EQ(map.ComesFirst(*order[x], *order[y], map.entryCount()), x < y)
             << entries << " entries, places " << x << " and " << y;
-        const tk::CMapEntry* a = grown.EntryNumbered(order[x]->number);
-        const tk::CMapEntry* b = grown.EntryNumbered(order[y]->number);
+        const tk::CMapEntry* a = grown.EntryNumbered(map.NumberOf(*order[x]));
+        const tk::CMapEntry* b = grown.EntryNumbered(map.NumberOf(*order[y]));
         ASSERT_EQ(grown.ComesFirst(*a, *b, static_cast<uint64_t>(entries)), x < y)
             << "as the first " << entries << " entries stood";
       }
