@@ -4,8 +4,11 @@
 // the very entry the map's chain walk would, since the map holds each key
 // once. Lookups are served from it while the map is filled and after.
 //
-// Open addressing with linear probing over a power-of-two table of at most
-// 2^32 slots, filled to at most three quarters. Keys are hashed with the
+// Open addressing with linear probing over a table of at most 2^32 slots,
+// filled to at most three quarters: sized to the entries when they are
+// known at once, and doubled when one more needs room. A key's first slot
+// is its hash's lower half scaled to the slot count (multiply and shift),
+// so that the count need not be a power of two. Keys are hashed with the
 // fast keyed hash (key_hash.h) under a secret drawn for each index. Random
 // keys at that load essentially never make a probe longer than
 // kLongestProbe slots, nor more than 16 and one in 256 of them longer than
@@ -95,11 +98,17 @@ class CKeyIndex {
 
   // Asks for the slot where a search for `hash` begins to be fetched.
   void Prefetch(uint64_t hash) const noexcept {
-    if (slots_ != nullptr) __builtin_prefetch(&slots_[static_cast<uint32_t>(hash) & (slotCount_ - 1)]);
+    if (slots_ != nullptr) __builtin_prefetch(&slots_[Home(static_cast<uint32_t>(hash), slotCount_)]);
   }
 
+  // The slot where a search for `tag` begins in a table of `slots` slots.
+  static uint64_t Home(uint32_t tag, uint64_t slots) noexcept { return (static_cast<uint64_t>(tag) * slots) >> 32; }
+  // The slot count that holds `entries` entries at most three quarters full.
+  static uint64_t SlotsFor(uint64_t entries) noexcept { return (entries * 4 + 2) / 3; }
+
   // Makes room for `entries` entries in all, so that inserting up to that
-  // many cannot fail. E_OUTOFMEMORY, leaving the index as it was, when the
+  // many cannot fail: in a table sized to them, or twice the one there is
+  // when that is larger. E_OUTOFMEMORY, leaving the index as it was, when the
   // table cannot be allocated.
   CStatus Reserve(uint64_t entries) noexcept;
   // Files the entry numbered `number` (from 1), whose key `entryAt` gives,
@@ -150,15 +159,16 @@ class CKeyIndex {
   // The table of the same size that the entries are filed in anew, or none.
   CSlot* NewTableForSipHash() noexcept;
   void PlaceAnew(CSlot* table, uint32_t number, uint32_t tag) const noexcept {
-    const uint64_t mask = slotCount_ - 1;
-    uint64_t i = tag & mask;
-    while (table[i].number != 0) i = (i + 1) & mask;
+    uint64_t i = Home(tag, slotCount_);
+    while (table[i].number != 0) i = Next(i);
     table[i] = CSlot{number, tag};
   }
+  // The slot after `i`, the first after the last.
+  uint64_t Next(uint64_t i) const noexcept { return i + 1 == slotCount_ ? 0 : i + 1; }
   void AdoptTable(CSlot* table) noexcept;
 
   CSlot* slots_ = nullptr;
-  uint64_t slotCount_ = 0;  // a power of two, or 0 while there is no table
+  uint64_t slotCount_ = 0;  // 0 while there is no table
   uint64_t size_ = 0;
   uint64_t longProbes_ = 0;  // probes past kLongProbe since the index was last empty
   uint64_t hashMark_ = 0;    // 0 on the fast hash, kSipHashMark on SipHash
@@ -170,8 +180,7 @@ class CKeyIndex {
 template <class EntryAt>
 CMapEntry* CKeyIndex::Probe(const char* bytes, int32_t count, uint32_t tag, const EntryAt& entryAt) const noexcept {
   if (slots_ == nullptr) return nullptr;
-  const uint64_t mask = slotCount_ - 1;
-  for (uint64_t i = tag & mask;; i = (i + 1) & mask) {
+  for (uint64_t i = Home(tag, slotCount_);; i = Next(i)) {
     const CSlot& slot = slots_[i];
     if (slot.number == 0) return nullptr;
     if (slot.hash != tag) continue;
