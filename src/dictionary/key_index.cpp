@@ -47,7 +47,6 @@ CStatus CKeyIndex::Reserve(uint64_t entries) noexcept {
   if (entries == 0 || entries * 4 <= slotCount_ * 3) return CStatus();
   if (entries > kMaxSlots) return CStatus(E_OUTOFMEMORY);
   uint64_t wanted = SlotsFor(entries);
-  if (wanted < kInitialSlots) wanted = kInitialSlots;
   if (wanted < slotCount_ * 2) wanted = slotCount_ * 2;  // grown one entry at a time, it doubles
   if (wanted > kMaxSlots) wanted = kMaxSlots;
   if (entries * 4 > wanted * 3) return CStatus(E_OUTOFMEMORY);

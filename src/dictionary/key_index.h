@@ -5,10 +5,13 @@
 // once. Lookups are served from it while the map is filled and after.
 //
 // Open addressing with linear probing over a table of at most 2^32 slots,
-// filled to at most three quarters: sized to the entries when they are
-// known at once, and doubled when one more needs room. A key's first slot
-// is its hash's lower half scaled to the slot count (multiply and shift),
-// so that the count need not be a power of two. Keys are hashed with the
+// filled to at most three quarters. Entries known at once get a table sized
+// to them, two thirds full, or the power of two that holds them three
+// quarters full where that is smaller: never more slots, nor a fuller
+// table than two thirds or than that power of two would be, so that probes
+// grow no longer. One more entry that finds no room doubles the table. A
+// key's first slot is its hash's lower half scaled to the slot count
+// (multiply and shift), so that the count need not be a power of two. Keys are hashed with the
 // fast keyed hash (key_hash.h) under a secret drawn for each index. Random
 // keys at that load essentially never make a probe longer than
 // kLongestProbe slots, nor more than 16 and one in 256 of them longer than
@@ -103,8 +106,13 @@ class CKeyIndex {
 
   // The slot where a search for `tag` begins in a table of `slots` slots.
   static uint64_t Home(uint32_t tag, uint64_t slots) noexcept { return (static_cast<uint64_t>(tag) * slots) >> 32; }
-  // The slot count that holds `entries` entries at most three quarters full.
-  static uint64_t SlotsFor(uint64_t entries) noexcept { return (entries * 4 + 2) / 3; }
+  // The slot count of a table sized to `entries` entries (see above).
+  static uint64_t SlotsFor(uint64_t entries) noexcept {
+    uint64_t powerOfTwo = kInitialSlots;
+    while (entries * 4 > powerOfTwo * 3) powerOfTwo *= 2;
+    const uint64_t twoThirdsFull = (entries * 3 + 1) / 2;
+    return twoThirdsFull < powerOfTwo ? (twoThirdsFull > kInitialSlots ? twoThirdsFull : kInitialSlots) : powerOfTwo;
+  }
 
   // Makes room for `entries` entries in all, so that inserting up to that
   // many cannot fail: in a table sized to them, or twice the one there is

@@ -250,7 +250,7 @@ TEST(KeyIndex, KeepsFindingEveryKeyAcrossGrowthOfTheIndexAndTheBins) {
   EXPECT_EQ(probeIndex.Find(entries[0].key.bytes(), entries[0].key.count(), byNumber.data()), nullptr);
 }
 
-// A table sized to its entries: slot counts that are not powers of two,
+// A table sized to its entries: slot counts that need not be powers of two,
 // every key's first slot within the table, every key found, and a table
 // that is full doubling (or taking the room asked for, when that is more).
 TEST(KeyIndex, ATableSizedToItsEntriesFindsEveryKeyAndGrows) {
@@ -258,13 +258,17 @@ TEST(KeyIndex, ATableSizedToItsEntriesFindsEveryKeyAndGrows) {
     uint64_t entries;
     uint64_t slots;  // what Reserve makes for them
   };
-  const Case cases[] = {{1, 64}, {48, 64}, {49, 66}, {75, 100}, {700, 934}, {3001, 4002}, {20000, 26667}};
+  // Two thirds full, or the power of two that holds them three quarters
+  // full where that is smaller.
+  const Case cases[] = {{1, 64},    {48, 64},     {49, 74},     {75, 113},      {100, 150},
+                        {700, 1024}, {3001, 4096}, {5000, 7500}, {20000, 30000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entries);
     tk::CKeyIndex index;
     ASSERT_TRUE(index.Reserve(c.entries).ok());
     ASSERT_EQ(index.slotCount(), c.slots);
     EXPECT_LE(c.entries * 4, c.slots * 3);
+    EXPECT_EQ(tk::CKeyIndex::SlotsFor(c.entries), c.slots);
     for (uint32_t tag : {0u, 1u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) EXPECT_LT(tk::CKeyIndex::Home(tag, c.slots), c.slots);
     EXPECT_EQ(tk::CKeyIndex::Home(0xFFFFFFFFu, c.slots), c.slots - 1);
     EXPECT_EQ(tk::CKeyIndex::Home(0, c.slots), 0u);
