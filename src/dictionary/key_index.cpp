@@ -17,13 +17,15 @@ uint64_t MixBits(uint64_t x) noexcept {
   return x ^ (x >> 31);
 }
 
-// Free slots are zero: a table of `slots` free slots, or none.
+// Free slots are zero: a table of `slots` free slots and the free one past
+// them, or none.
 template <class Slot>
 Slot* AllocateSlots(uint64_t slots) noexcept {
-  if (slots > SIZE_MAX / sizeof(Slot)) return nullptr;
-  void* memory = AllocateGeneral(static_cast<size_t>(slots) * sizeof(Slot));
+  if (slots >= SIZE_MAX / sizeof(Slot)) return nullptr;
+  const size_t bytes = static_cast<size_t>(slots + 1) * sizeof(Slot);
+  void* memory = AllocateGeneral(bytes);
   if (memory == nullptr) return nullptr;
-  std::memset(memory, 0, static_cast<size_t>(slots) * sizeof(Slot));
+  std::memset(memory, 0, bytes);
   return static_cast<Slot*>(memory);
 }
 

@@ -175,6 +175,8 @@ class CKeyIndex {
   uint64_t Next(uint64_t i) const noexcept { return i + 1 == slotCount_ ? 0 : i + 1; }
   void AdoptTable(CSlot* table) noexcept;
 
+  // slotCount_ slots and one more past them that stays free, where a
+  // search that runs off the end stops to go on from the first.
   CSlot* slots_ = nullptr;
   uint64_t slotCount_ = 0;  // 0 while there is no table
   uint64_t size_ = 0;
@@ -188,9 +190,13 @@ class CKeyIndex {
 template <class EntryAt>
 CMapEntry* CKeyIndex::Probe(const char* bytes, int32_t count, uint32_t tag, const EntryAt& entryAt) const noexcept {
   if (slots_ == nullptr) return nullptr;
-  for (uint64_t i = Home(tag, slotCount_);; i = Next(i)) {
+  for (uint64_t i = Home(tag, slotCount_);; ++i) {
     const CSlot& slot = slots_[i];
-    if (slot.number == 0) return nullptr;
+    if (slot.number == 0) {
+      if (i != slotCount_) return nullptr;
+      i = ~uint64_t{0};  // the free slot past the last: on from the first
+      continue;
+    }
     if (slot.hash != tag) continue;
     auto* entry = entryAt(slot.number);
     if (entry->key.count() == count && SameKeyBytes(entry->key.bytes(), bytes, static_cast<size_t>(count)))

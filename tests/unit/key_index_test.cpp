@@ -307,6 +307,36 @@ TEST(KeyIndex, ATableSizedToItsEntriesFindsEveryKeyAndGrows) {
   }
 }
 
+// Keys whose searches begin at the last slot run on from the first, past
+// the free slot after the last, both when they are filed and when they are
+// looked for; keys that begin at the first slot come after them.
+TEST(KeyIndex, ASearchRunsOnFromTheLastSlotToTheFirst) {
+  for (uint64_t entries : {48u, 100u}) {  // a power of two and a count that is not
+    tk::CKeyIndex index;
+    ASSERT_TRUE(index.Reserve(entries).ok());
+    const uint64_t slots = index.slotCount();
+    std::vector<CMapEntry> held(8);
+    std::vector<CByteString> keys;
+    keys.reserve(held.size() + 1);
+    std::vector<CMapEntry*> byNumber;
+    auto entryAt = [&byNumber](uint32_t n) { return byNumber[n - 1]; };
+    // The lower half of a hash is the tag, its first slot that scaled.
+    auto tagOf = [](size_t i) { return i % 2 == 0 ? uint64_t{0xFFFFFFFFu} : uint64_t{0}; };
+    for (size_t i = 0; i < held.size(); ++i) {
+      keys.push_back(Text("wrapped " + std::to_string(i)));
+      held[i].key = tk::CHeldText(keys.back().bytes(), keys.back().count());
+      byNumber.push_back(&held[i]);
+      index.Insert(static_cast<uint32_t>(i) + 1, tagOf(i), entryAt);
+    }
+    EXPECT_EQ(tk::CKeyIndex::Home(0xFFFFFFFFu, slots), slots - 1);
+    for (size_t i = 0; i < held.size(); ++i)
+      EXPECT_EQ(index.FindWith(held[i].key.bytes(), held[i].key.count(), tagOf(i), entryAt), &held[i]) << i;
+    keys.push_back(Text("absent"));
+    for (uint64_t tag : {uint64_t{0xFFFFFFFFu}, uint64_t{0}})
+      EXPECT_EQ(index.FindWith(keys.back().bytes(), keys.back().count(), tag, entryAt), nullptr);
+  }
+}
+
 TEST(KeyIndex, ClearForgetsEveryKeyAndTheMapIndexesAgain) {
   CDictionaryMap map;
   std::vector<Probe> probes;
