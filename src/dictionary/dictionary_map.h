@@ -65,7 +65,7 @@ class CHeldValue {
   // The bytes and count of `text`, with traits counted from them until
   // SetTraits folds them in.
   CHeldValue(const CHeldText& text) noexcept  // NOLINT: a value is a text with traits
-      : bytes_(text.bytes()), word_(static_cast<uint32_t>(text.count())) {}
+      : word_(static_cast<uint32_t>(text.count())), bytes_(text.bytes()) {}
 
   const char* bytes() const noexcept { return bytes_; }
   int32_t count() const noexcept {
@@ -108,8 +108,10 @@ class CHeldValue {
   // The traits of a value whose word holds its count alone.
   CValueTraits CountedTraits() const noexcept;
 
-  const char* bytes_ = nullptr;
+  // The word first: after a key's twelve bytes, the pointer lies at a
+  // multiple of eight, so that no entry's pointer straddles a cache line.
   uint32_t word_ = kFolded;  // no bytes: count 0, ASCII, no % signs
+  const char* bytes_ = nullptr;
 };
 
 // An entry: its key, its value with the value's traits, and nothing else,
