@@ -7,18 +7,18 @@
 // Open addressing with linear probing over a table of at most 2^32 slots,
 // filled to at most three quarters. Entries known at once get a table sized
 // to them, two thirds full, or the power of two that holds them three
-// quarters full where that is smaller: never more slots, nor a fuller
-// table than two thirds or than that power of two would be, so that probes
-// grow no longer. One more entry that finds no room doubles the table. A
-// key's first slot is its hash's lower half scaled to the slot count
-// (multiply and shift), so that the count need not be a power of two. Keys are hashed with the
-// fast keyed hash (key_hash.h) under a secret drawn for each index. Random
-// keys at that load essentially never make a probe longer than
-// kLongestProbe slots, nor more than 16 and one in 256 of them longer than
-// kLongProbe (about one in 3000 is, in a table three quarters full): when
-// filing does, the keys were chosen to collide, and the index files every
-// entry again under SipHash-1-3 with a freshly drawn key and keeps to it
-// from then on. The table comes from the general allocator.
+// quarters full where that has fewer slots: no larger, and no fuller than
+// two thirds unless that power of two is. One more entry that finds no
+// room doubles the table. A key's first slot is its hash's lower half
+// scaled to the slot count (multiply and shift), so that the count need
+// not be a power of two. Keys are hashed with the fast keyed hash
+// (key_hash.h) under a secret drawn for each index. Random keys at that
+// load essentially never make a probe longer than kLongestProbe slots, nor
+// more than 16 and one in 256 of them longer than kLongProbe (about one in
+// 3000 is, in a table three quarters full): when filing does, the keys were
+// chosen to collide, and the index files every entry again under
+// SipHash-1-3 with a freshly drawn key and keeps to it from then on. The
+// table comes from the general allocator.
 #pragma once
 
 #include <cstddef>
