@@ -94,6 +94,13 @@ class CHeldValue {
   // The same value, its bytes now at `bytes`.
   void MoveTo(const char* bytes) noexcept { bytes_ = bytes; }
 
+  // Whether the traits are folded in, and then the count, % signs and
+  // form, for a lookup that reads them straight from the word.
+  bool folded() const noexcept { return (word_ & kFolded) != 0; }
+  int32_t foldedCount() const noexcept { return static_cast<int32_t>(word_ & kCountMask); }
+  uint32_t foldedPercentSigns() const noexcept { return (word_ >> kPercentShift) & kPercentMask; }
+  ValueForm foldedForm() const noexcept { return static_cast<ValueForm>((word_ >> kFormShift) & 3); }
+
   static constexpr uint32_t kMaxFoldedCount = 0x7FFF;
   static constexpr uint32_t kMaxFoldedPercentSigns = 0x1FFF;
 
@@ -220,12 +227,19 @@ class CDictionaryMap {
   CValueView FindValue(const char* keyBytes, int32_t keyCount) const noexcept {
     CValueView found;
     if (const CMapEntry* entry = Find(keyBytes, keyCount)) {
+      const CHeldValue& value = entry->value;
       found.entry = entry;
-      found.bytes = entry->value.bytes();
-      found.count = entry->value.count();
-      const CValueTraits traits = entry->value.traits();
-      found.percentSigns = traits.percentSigns;
-      found.form = traits.form;
+      found.bytes = value.bytes();
+      if (__builtin_expect(value.folded(), 1)) {
+        found.count = value.foldedCount();
+        found.percentSigns = value.foldedPercentSigns();
+        found.form = value.foldedForm();
+      } else {
+        found.count = value.count();
+        const CValueTraits traits = value.traits();
+        found.percentSigns = traits.percentSigns;
+        found.form = traits.form;
+      }
     }
     return found;
   }

@@ -17,15 +17,13 @@ uint64_t MixBits(uint64_t x) noexcept {
   return x ^ (x >> 31);
 }
 
-// Free slots are zero: a table of `slots` free slots and the free one past
-// them, or none.
+// Free slots are zero: a table of `slots` free slots, or none.
 template <class Slot>
 Slot* AllocateSlots(uint64_t slots) noexcept {
-  if (slots >= SIZE_MAX / sizeof(Slot)) return nullptr;
-  const size_t bytes = static_cast<size_t>(slots + 1) * sizeof(Slot);
-  void* memory = AllocateGeneral(bytes);
+  if (slots > SIZE_MAX / sizeof(Slot)) return nullptr;
+  void* memory = AllocateGeneral(static_cast<size_t>(slots) * sizeof(Slot));
   if (memory == nullptr) return nullptr;
-  std::memset(memory, 0, bytes);
+  std::memset(memory, 0, static_cast<size_t>(slots) * sizeof(Slot));
   return static_cast<Slot*>(memory);
 }
 
@@ -46,20 +44,22 @@ CMapEntry* CKeyIndex::Find(const char* bytes, int32_t count, CMapEntry* const* e
 }
 
 CStatus CKeyIndex::Reserve(uint64_t entries) noexcept {
-  if (entries == 0 || entries * 4 <= slotCount_ * 3) return CStatus();
-  if (entries > kMaxSlots) return CStatus(E_OUTOFMEMORY);
-  uint64_t wanted = SlotsFor(entries);
-  if (wanted < slotCount_ * 2) wanted = slotCount_ * 2;  // grown one entry at a time, it doubles
-  if (wanted > kMaxSlots) wanted = kMaxSlots;
-  if (entries * 4 > wanted * 3) return CStatus(E_OUTOFMEMORY);
+  if (entries == 0) return CStatus();
+  uint64_t wanted = slotCount_ == 0 ? kInitialSlots : slotCount_;
+  while (entries > wanted / 4 * 3) {
+    if (wanted >= kMaxSlots) return CStatus(E_OUTOFMEMORY);
+    wanted *= 2;
+  }
+  if (wanted == slotCount_) return CStatus();
 
   CSlot* fresh = AllocateSlots<CSlot>(wanted);
   if (fresh == nullptr) return CStatus(E_OUTOFMEMORY);
+  uint64_t mask = wanted - 1;
   for (uint64_t old = 0; old < slotCount_; ++old) {
     const CSlot& slot = slots_[old];
     if (slot.number == 0) continue;
-    uint64_t i = Home(slot.hash, wanted);
-    while (fresh[i].number != 0) i = i + 1 == wanted ? 0 : i + 1;
+    uint64_t i = slot.hash & mask;
+    while (fresh[i].number != 0) i = (i + 1) & mask;
     fresh[i] = slot;
   }
   FreeGeneral(slots_);
@@ -69,9 +69,10 @@ CStatus CKeyIndex::Reserve(uint64_t entries) noexcept {
 }
 
 bool CKeyIndex::Place(uint32_t number, uint32_t tag) noexcept {
-  uint64_t i = Home(tag, slotCount_);
+  const uint64_t mask = slotCount_ - 1;
+  uint64_t i = tag & mask;
   uint64_t probe = 1;
-  for (; slots_[i].number != 0; ++probe) i = Next(i);
+  for (; slots_[i].number != 0; ++probe) i = (i + 1) & mask;
   slots_[i] = CSlot{number, tag};
   ++size_;
   if (probe <= kLongProbe) return false;

@@ -4,21 +4,15 @@
 // the very entry the map's chain walk would, since the map holds each key
 // once. Lookups are served from it while the map is filled and after.
 //
-// Open addressing with linear probing over a table of at most 2^32 slots,
-// filled to at most three quarters. Entries known at once get a table sized
-// to them, two thirds full, or the power of two that holds them three
-// quarters full where that has fewer slots: no larger, and no fuller than
-// two thirds unless that power of two is. One more entry that finds no
-// room doubles the table. A key's first slot is its hash's lower half
-// scaled to the slot count (multiply and shift), so that the count need
-// not be a power of two. Keys are hashed with the fast keyed hash
-// (key_hash.h) under a secret drawn for each index. Random keys at that
-// load essentially never make a probe longer than kLongestProbe slots, nor
-// more than 16 and one in 256 of them longer than kLongProbe (about one in
-// 3000 is, in a table three quarters full): when filing does, the keys were
-// chosen to collide, and the index files every entry again under
-// SipHash-1-3 with a freshly drawn key and keeps to it from then on. The
-// table comes from the general allocator.
+// Open addressing with linear probing over a power-of-two table of at most
+// 2^32 slots, filled to at most three quarters. Keys are hashed with the
+// fast keyed hash (key_hash.h) under a secret drawn for each index. Random
+// keys at that load essentially never make a probe longer than
+// kLongestProbe slots, nor more than 16 and one in 256 of them longer than
+// kLongProbe (about one in 3000 is, in a table three quarters full): when
+// filing does, the keys were chosen to collide, and the index files every
+// entry again under SipHash-1-3 with a freshly drawn key and keeps to it
+// from then on. The table comes from the general allocator.
 #pragma once
 
 #include <cstddef>
@@ -101,22 +95,11 @@ class CKeyIndex {
 
   // Asks for the slot where a search for `hash` begins to be fetched.
   void Prefetch(uint64_t hash) const noexcept {
-    if (slots_ != nullptr) __builtin_prefetch(&slots_[Home(static_cast<uint32_t>(hash), slotCount_)]);
-  }
-
-  // The slot where a search for `tag` begins in a table of `slots` slots.
-  static uint64_t Home(uint32_t tag, uint64_t slots) noexcept { return (static_cast<uint64_t>(tag) * slots) >> 32; }
-  // The slot count of a table sized to `entries` entries (see above).
-  static uint64_t SlotsFor(uint64_t entries) noexcept {
-    uint64_t powerOfTwo = kInitialSlots;
-    while (entries * 4 > powerOfTwo * 3) powerOfTwo *= 2;
-    const uint64_t twoThirdsFull = (entries * 3 + 1) / 2;
-    return twoThirdsFull < powerOfTwo ? (twoThirdsFull > kInitialSlots ? twoThirdsFull : kInitialSlots) : powerOfTwo;
+    if (slots_ != nullptr) __builtin_prefetch(&slots_[static_cast<uint32_t>(hash) & (slotCount_ - 1)]);
   }
 
   // Makes room for `entries` entries in all, so that inserting up to that
-  // many cannot fail: in a table sized to them, or twice the one there is
-  // when that is larger. E_OUTOFMEMORY, leaving the index as it was, when the
+  // many cannot fail. E_OUTOFMEMORY, leaving the index as it was, when the
   // table cannot be allocated.
   CStatus Reserve(uint64_t entries) noexcept;
   // Files the entry numbered `number` (from 1), whose key `entryAt` gives,
@@ -167,18 +150,15 @@ class CKeyIndex {
   // The table of the same size that the entries are filed in anew, or none.
   CSlot* NewTableForSipHash() noexcept;
   void PlaceAnew(CSlot* table, uint32_t number, uint32_t tag) const noexcept {
-    uint64_t i = Home(tag, slotCount_);
-    while (table[i].number != 0) i = Next(i);
+    const uint64_t mask = slotCount_ - 1;
+    uint64_t i = tag & mask;
+    while (table[i].number != 0) i = (i + 1) & mask;
     table[i] = CSlot{number, tag};
   }
-  // The slot after `i`, the first after the last.
-  uint64_t Next(uint64_t i) const noexcept { return i + 1 == slotCount_ ? 0 : i + 1; }
   void AdoptTable(CSlot* table) noexcept;
 
-  // slotCount_ slots and one more past them that stays free, where a
-  // search that runs off the end stops to go on from the first.
   CSlot* slots_ = nullptr;
-  uint64_t slotCount_ = 0;  // 0 while there is no table
+  uint64_t slotCount_ = 0;  // a power of two, or 0 while there is no table
   uint64_t size_ = 0;
   uint64_t longProbes_ = 0;  // probes past kLongProbe since the index was last empty
   uint64_t hashMark_ = 0;    // 0 on the fast hash, kSipHashMark on SipHash
@@ -190,13 +170,10 @@ class CKeyIndex {
 template <class EntryAt>
 CMapEntry* CKeyIndex::Probe(const char* bytes, int32_t count, uint32_t tag, const EntryAt& entryAt) const noexcept {
   if (slots_ == nullptr) return nullptr;
-  for (uint64_t i = Home(tag, slotCount_);; ++i) {
+  const uint64_t mask = slotCount_ - 1;
+  for (uint64_t i = tag & mask;; i = (i + 1) & mask) {
     const CSlot& slot = slots_[i];
-    if (slot.number == 0) {
-      if (i != slotCount_) return nullptr;
-      i = ~uint64_t{0};  // the free slot past the last: on from the first
-      continue;
-    }
+    if (slot.number == 0) return nullptr;
     if (slot.hash != tag) continue;
     auto* entry = entryAt(slot.number);
     if (entry->key.count() == count && SameKeyBytes(entry->key.bytes(), bytes, static_cast<size_t>(count)))

@@ -215,8 +215,8 @@ TEST(KeyIndex, KeepsFindingEveryKeyAcrossGrowthOfTheIndexAndTheBins) {
   }
   ExpectIndexAgreesWithChainWalk(map, probes);
 
-  // The index on its own, filled one entry at a time: a table never more
-  // than three quarters full, doubling from 64 slots as it fills.
+  // The index on its own: a power-of-two table never more than three
+  // quarters full, doubling as it fills.
   std::vector<CMapEntry> entries(1000);
   std::vector<tk::CByteString> keys;  // the entries borrow their bytes
   keys.reserve(entries.size());
@@ -248,93 +248,6 @@ TEST(KeyIndex, KeepsFindingEveryKeyAcrossGrowthOfTheIndexAndTheBins) {
   EXPECT_EQ(probeIndex.size(), 0u);
   EXPECT_EQ(probeIndex.slotCount(), 0u);
   EXPECT_EQ(probeIndex.Find(entries[0].key.bytes(), entries[0].key.count(), byNumber.data()), nullptr);
-}
-
-// A table sized to its entries: slot counts that need not be powers of two,
-// every key's first slot within the table, every key found, and a table
-// that is full doubling (or taking the room asked for, when that is more).
-TEST(KeyIndex, ATableSizedToItsEntriesFindsEveryKeyAndGrows) {
-  struct Case {
-    uint64_t entries;
-    uint64_t slots;  // what Reserve makes for them
-  };
-  // Two thirds full, or the power of two that holds them three quarters
-  // full where that is smaller.
-  const Case cases[] = {{1, 64},    {48, 64},     {49, 74},     {75, 113},      {100, 150},
-                        {700, 1024}, {3001, 4096}, {5000, 7500}, {20000, 30000}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.entries);
-    tk::CKeyIndex index;
-    ASSERT_TRUE(index.Reserve(c.entries).ok());
-    ASSERT_EQ(index.slotCount(), c.slots);
-    EXPECT_LE(c.entries * 4, c.slots * 3);
-    EXPECT_EQ(tk::CKeyIndex::SlotsFor(c.entries), c.slots);
-    for (uint32_t tag : {0u, 1u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) EXPECT_LT(tk::CKeyIndex::Home(tag, c.slots), c.slots);
-    EXPECT_EQ(tk::CKeyIndex::Home(0xFFFFFFFFu, c.slots), c.slots - 1);
-    EXPECT_EQ(tk::CKeyIndex::Home(0, c.slots), 0u);
-
-    std::vector<CMapEntry> entries(static_cast<size_t>(c.entries) + 1);
-    std::vector<CByteString> keys;
-    keys.reserve(entries.size());
-    std::vector<CMapEntry*> byNumber;
-    auto insert = [&](size_t i) {
-      index.Insert(static_cast<uint32_t>(i) + 1, index.HashOf(entries[i].key.bytes(), entries[i].key.count()),
-                   [&byNumber](uint32_t n) { return byNumber[n - 1]; });
-    };
-    for (size_t i = 0; i < entries.size(); ++i) {
-      keys.push_back(Text("entry " + std::to_string(i)));
-      entries[i].key = tk::CHeldText(keys.back().bytes(), keys.back().count());
-      byNumber.push_back(&entries[i]);
-    }
-    for (size_t i = 0; i + 1 < entries.size(); ++i) insert(i);
-    EXPECT_EQ(index.slotCount(), c.slots);
-    const CMapEntry& last = entries.back();
-    EXPECT_EQ(index.Find(last.key.bytes(), last.key.count(), byNumber.data()), nullptr);
-
-    // One more: room in the table there is, or a table twice its size
-    // (what Reserve asks for being less).
-    ASSERT_TRUE(index.Reserve(c.entries + 1).ok());
-    const bool full = (c.entries + 1) * 4 > c.slots * 3;
-    EXPECT_EQ(index.slotCount(), full ? c.slots * 2 : c.slots);
-    insert(entries.size() - 1);
-    for (const CMapEntry& entry : entries)
-      ASSERT_EQ(index.Find(entry.key.bytes(), entry.key.count(), byNumber.data()), &entry);
-    // Asked for far more at once, it takes what was asked for.
-    ASSERT_TRUE(index.Reserve(c.slots * 5).ok());
-    EXPECT_EQ(index.slotCount(), tk::CKeyIndex::SlotsFor(c.slots * 5));
-    for (const CMapEntry& entry : entries)
-      ASSERT_EQ(index.Find(entry.key.bytes(), entry.key.count(), byNumber.data()), &entry);
-  }
-}
-
-// Keys whose searches begin at the last slot run on from the first, past
-// the free slot after the last, both when they are filed and when they are
-// looked for; keys that begin at the first slot come after them.
-TEST(KeyIndex, ASearchRunsOnFromTheLastSlotToTheFirst) {
-  for (uint64_t entries : {48u, 100u}) {  // a power of two and a count that is not
-    tk::CKeyIndex index;
-    ASSERT_TRUE(index.Reserve(entries).ok());
-    const uint64_t slots = index.slotCount();
-    std::vector<CMapEntry> held(8);
-    std::vector<CByteString> keys;
-    keys.reserve(held.size() + 1);
-    std::vector<CMapEntry*> byNumber;
-    auto entryAt = [&byNumber](uint32_t n) { return byNumber[n - 1]; };
-    // The lower half of a hash is the tag, its first slot that scaled.
-    auto tagOf = [](size_t i) { return i % 2 == 0 ? uint64_t{0xFFFFFFFFu} : uint64_t{0}; };
-    for (size_t i = 0; i < held.size(); ++i) {
-      keys.push_back(Text("wrapped " + std::to_string(i)));
-      held[i].key = tk::CHeldText(keys.back().bytes(), keys.back().count());
-      byNumber.push_back(&held[i]);
-      index.Insert(static_cast<uint32_t>(i) + 1, tagOf(i), entryAt);
-    }
-    EXPECT_EQ(tk::CKeyIndex::Home(0xFFFFFFFFu, slots), slots - 1);
-    for (size_t i = 0; i < held.size(); ++i)
-      EXPECT_EQ(index.FindWith(held[i].key.bytes(), held[i].key.count(), tagOf(i), entryAt), &held[i]) << i;
-    keys.push_back(Text("absent"));
-    for (uint64_t tag : {uint64_t{0xFFFFFFFFu}, uint64_t{0}})
-      EXPECT_EQ(index.FindWith(keys.back().bytes(), keys.back().count(), tag, entryAt), nullptr);
-  }
 }
 
 TEST(KeyIndex, ClearForgetsEveryKeyAndTheMapIndexesAgain) {
@@ -511,7 +424,6 @@ TEST(KeyIndex, PairsFiledTogetherFindTheirKeysAcrossTheTurnToSipHash) {
     numbers.push_back(stages);
   }
   EXPECT_TRUE(steered.keyIndex().onSipHash());
-  EXPECT_EQ(steered.keyIndex().slotCount(), tk::CKeyIndex::SlotsFor(1200));  // sized once, to the pairs
   EXPECT_EQ(steered.entryCount(), 960u);
   EXPECT_EQ(plain.entryCount(), 960u);
   EXPECT_EQ(numbers[0], numbers[1]);
