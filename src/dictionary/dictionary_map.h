@@ -64,7 +64,7 @@ class CHeldValue {
   CHeldValue() noexcept = default;
   // The bytes and count of `text`, with traits counted from them until
   // SetTraits folds them in.
-  CHeldValue(const CHeldText& text) noexcept  // NOLINT: a value is a text with traits
+  CHeldValue(const CHeldText& text) noexcept  // implicit: a value is a text with traits
       : word_(static_cast<uint32_t>(text.count())), bytes_(text.bytes()) {}
 
   const char* bytes() const noexcept { return bytes_; }
