@@ -71,6 +71,12 @@ unsigned long long HeapBytesInUse() {
 }
 
 void Before(MemoryFigures& figures) {
+  // Each reading is taken once first: its own first run pages in the C
+  // library's code it takes (tens of kilobytes, as the system maps pages
+  // around each fault), which would otherwise count as the language's.
+  (void)ResidentBytes();
+  (void)HeapBytesInUse();
+  (void)PeakResidentBytes();
   ResetPeakResident();
   figures.residentBefore = ResidentBytes();
   figures.heapBefore = HeapBytesInUse();

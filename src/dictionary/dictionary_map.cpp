@@ -59,6 +59,23 @@ uint32_t CDictionaryMap::PickBinCount(uint64_t n) noexcept {
   return wanted;
 }
 
+CValueTraits CHeldValue::CountedTraits() const noexcept {
+  CValueTraits traits = TraitsOf(bytes_, static_cast<int32_t>(word_));
+  traits.lineFeed = false;  // not kept, as it is not when folded
+  return traits;
+}
+
+uint32_t CDictionaryMap::NumberOf(const CMapEntry& entry) const noexcept {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(&entry);
+  for (int chunk = 0; chunk < kChunkCount; ++chunk) {
+    const uintptr_t first = reinterpret_cast<uintptr_t>(chunks_[chunk]);
+    if (first == 0 || at < first) continue;
+    const uint64_t offset = static_cast<uint64_t>(at - first) / sizeof(CMapEntry);
+    if (offset < (kFirstChunk << chunk)) return static_cast<uint32_t>(kFirstChunk * ((uint64_t{1} << chunk) - 1) + offset);
+  }
+  return 0;  // not an entry of this map
+}
+
 void CDictionaryMap::SetBinCount(uint32_t binCount) noexcept {
   binCount_ = binCount;
   highThreshold_ = HighThresholdOf(binCount);
@@ -139,28 +156,32 @@ CHeldText CDictionaryMap::KeepFirstBytes(const char* bytes, uint32_t n) noexcept
 
 uint32_t CDictionaryMap::GatherTextsAtFront(char* buffer, uint32_t size, CValueRewriter* rewriter) noexcept {
   const char* const end = buffer + size;
-  auto inBuffer = [&](const CHeldText& text) { return text.bytes() >= buffer && text.bytes() < end; };
+  auto inBuffer = [&](const auto& text) { return text.bytes() >= buffer && text.bytes() < end; };
   // Moved front to back, each text lands at or before where it was and
   // past every text moved before it, if they lie in the entries' order.
   const char* passed = buffer;
   uint64_t textBytes = 0;
+  auto inOrder = [&](const auto& text) {
+    if (!inBuffer(text)) return true;
+    if (text.bytes() < passed) return false;
+    passed = text.bytes() + text.count();
+    textBytes += static_cast<uint64_t>(text.count());
+    return true;
+  };
   for (uint64_t n = 0; n < entryCount_; ++n) {
     const CMapEntry& entry = *EntryAt(static_cast<uint32_t>(n) + 1);
-    for (const CHeldText* text : {&entry.key, &entry.value}) {
-      if (!inBuffer(*text)) continue;
-      if (text->bytes() < passed) return 0;
-      passed = text->bytes() + text->count();
-      textBytes += static_cast<uint64_t>(text->count());
-    }
+    if (!inOrder(entry.key) || !inOrder(entry.value)) return 0;
   }
   if (rewriter != nullptr) rewriter->Begin(textBytes);
   char* out = buffer;
-  auto move = [&](CHeldText& text) {
-    const size_t count = static_cast<size_t>(text.count());
-    if (out != text.bytes()) std::memmove(out, text.bytes(), count);
-    text = CHeldText(out, text.count());
+  auto moveBytes = [&](const char* bytes, int32_t count) {
+    if (out != bytes) std::memmove(out, bytes, static_cast<size_t>(count));
+    const char* moved = out;
     out += count;
+    return moved;
   };
+  auto moveKey = [&](CHeldText& key) { key = CHeldText(moveBytes(key.bytes(), key.count()), key.count()); };
+  auto moveValue = [&](CHeldValue& value) { value.MoveTo(moveBytes(value.bytes(), value.count())); };
   // A value offered to the rewriter waits for the start of the text after
   // it, up to which its other form may reach.
   CMapEntry* waiting = nullptr;
@@ -170,7 +191,7 @@ uint32_t CDictionaryMap::GatherTextsAtFront(char* buffer, uint32_t size, CValueR
     if (written != 0) {
       out += written;
     } else {
-      move(waiting->value);
+      moveValue(waiting->value);
     }
     waiting = nullptr;
   };
@@ -178,14 +199,14 @@ uint32_t CDictionaryMap::GatherTextsAtFront(char* buffer, uint32_t size, CValueR
     CMapEntry& entry = *EntryAt(static_cast<uint32_t>(n) + 1);
     if (inBuffer(entry.key)) {
       settle(entry.key.bytes());
-      move(entry.key);
+      moveKey(entry.key);
     }
     if (inBuffer(entry.value)) {
       settle(entry.value.bytes());
       if (rewriter != nullptr) {
         waiting = &entry;
       } else {
-        move(entry.value);
+        moveValue(entry.value);
       }
     }
   }
@@ -233,7 +254,7 @@ CStatus CDictionaryMap::ReserveChainLink() noexcept {
 }
 
 CStatus CDictionaryMap::FileNewEntry(CMapEntry& entry, uint64_t keyHash) noexcept {
-  const uint32_t number = entry.number;
+  const uint32_t number = static_cast<uint32_t>(entryCount_);
   if (bins_ != nullptr) {
     const uint32_t hash = entry.hash();
     uint32_t& head = bins_[hash % binCount_];
@@ -274,7 +295,6 @@ CResult<CMapEntry*> CDictionaryMap::SetEntry(const CByteString& key, const CByte
 
   CMapEntry* entry = NewEntry(key, value, inPlace);
   if (entry == nullptr) return CStatus(E_OUTOFMEMORY);
-  entry->number = static_cast<uint32_t>(entryCount_);
   NoteTraits(*entry, traits, value.count());
   CStatus filed = FileNewEntry(*entry, keyHash);
   if (!filed.ok()) {
@@ -337,18 +357,14 @@ CStatus CDictionaryMap::FileStagedPairs(uint32_t* stages, size_t stageCount, uin
     }
     uint32_t number;
     if (existing != nullptr) {
-      if (existing->value.bytes() != pair->value.bytes()) {
-        existing->value = pair->value;
-        existing->SetTraits(pair->traits());
-      }
-      number = existing->number;
+      if (existing->value.bytes() != pair->value.bytes()) existing->value = pair->value;  // with its traits
+      number = NumberOf(*existing);
     } else {
       CStatus linked = ReserveChainLink();
       if (!linked.ok()) return linked;
       number = static_cast<uint32_t>(entryCount_);
       CMapEntry* entry = EntryAt(number + 1);
       if (entry != pair) *entry = *pair;  // moved down over the pairs that found their key
-      entry->number = number;
       CStatus filed = FileNewEntry(*entry, keyHash);
       if (!filed.ok()) {
         entry->value = CHeldText();
@@ -455,13 +471,16 @@ bool CDictionaryMap::ComesFirst(const CMapEntry& a, const CMapEntry& b, uint64_t
   // bins in ascending order, each chain from its head, to the heads of the
   // new chains: two entries that meet in a new bin come from the higher
   // old bin first, and two that were in one chain turn their order over.
-  const CMapEntry& older = a.number < b.number ? a : b;
-  const CMapEntry& newer = a.number < b.number ? b : a;
+  const uint32_t aNumber = NumberOf(a);
+  const uint32_t bNumber = NumberOf(b);
+  const CMapEntry& older = aNumber < bNumber ? a : b;
+  const CMapEntry& newer = aNumber < bNumber ? b : a;
+  const uint32_t newerNumber = aNumber < bNumber ? bNumber : aNumber;
   const uint32_t olderHash = older.hash();
   const uint32_t newerHash = newer.hash();
   CGrowthSchedule schedule;
   uint64_t growth = schedule.NextGrowth();
-  while (growth <= newer.number) {
+  while (growth <= newerNumber) {
     schedule.GrowAt(growth);
     growth = schedule.NextGrowth();
   }
@@ -534,7 +553,7 @@ const CMapEntry* CDictionaryMap::FirstEntry() const noexcept {
 
 const CMapEntry* CDictionaryMap::NextEntry(const CMapEntry* entry) const noexcept {
   if (entry == nullptr || !BuildChains().ok()) return nullptr;
-  uint32_t next = links_[entry->number].next;
+  uint32_t next = links_[NumberOf(*entry)].next;
   if (next != kNoEntry) return EntryAt(next);
   return HeadAfter(entry->hash() % binCount_ + 1);
 }

@@ -33,8 +33,8 @@
 namespace tk {
 
 // A text an entry holds: bytes borrowed from the map's arena or from a
-// loader's buffer, and their count as CByteString counts them. Packed to
-// twelve bytes on 64-bit builds, so that an entry takes half a cache line.
+// loader's buffer, and their count as CByteString counts them. Packed, as
+// the value beside it, to twelve bytes on 64-bit builds.
 #pragma pack(push, 4)
 class CHeldText {
  public:
@@ -53,34 +53,89 @@ class CHeldText {
   const char* bytes_ = nullptr;
   int32_t count_ = 0;
 };
-#pragma pack(pop)
 
+// A value an entry holds: its bytes, and in one word their count with the
+// value's traits (value_form.h) folded in beside it. A count of 2^15 or more,
+// or % signs of 2^13 or more, leave the word to the count alone: those
+// traits are counted again from the bytes whenever they are asked for. A
+// value stored as UTF-16 always folds: its units are a few thousand at most.
+class CHeldValue {
+ public:
+  CHeldValue() noexcept = default;
+  // The bytes and count of `text`, with traits counted from them until
+  // SetTraits folds them in.
+  CHeldValue(const CHeldText& text) noexcept  // implicit: a value is a text with traits
+      : word_(static_cast<uint32_t>(text.count())), bytes_(text.bytes()) {}
+
+  const char* bytes() const noexcept { return bytes_; }
+  int32_t count() const noexcept {
+    return static_cast<int32_t>(__builtin_expect((word_ & kFolded) != 0, 1) ? word_ & kCountMask : word_);
+  }
+  uint32_t length() const noexcept { return count() > 0 ? static_cast<uint32_t>(count()) - 1 : 0; }
+  operator CByteString() const noexcept { return CByteString::Borrow(bytes_, count()); }
+
+  CValueTraits traits() const noexcept {
+    if (__builtin_expect((word_ & kFolded) == 0, 0)) return CountedTraits();
+    CValueTraits traits;
+    traits.percentSigns = (word_ >> kPercentShift) & kPercentMask;
+    traits.form = static_cast<ValueForm>((word_ >> kFormShift) & 3);
+    traits.narrowerAsUtf16 = (word_ & kNarrower) != 0;
+    return traits;
+  }
+  // Folds `traits` (of these bytes) in where they fit; a form of kUtf16
+  // must fit (see above).
+  void SetTraits(const CValueTraits& traits) noexcept {
+    const uint32_t count = static_cast<uint32_t>(this->count());
+    word_ = count;
+    if (count > kCountMask || traits.percentSigns > kPercentMask) return;
+    word_ = kFolded | count | (static_cast<uint32_t>(traits.form) << kFormShift) |
+            (traits.narrowerAsUtf16 ? kNarrower : 0u) | (traits.percentSigns << kPercentShift);
+  }
+  // The same value, its bytes now at `bytes`.
+  void MoveTo(const char* bytes) noexcept { bytes_ = bytes; }
+
+  // Whether the traits are folded in, and then the count, % signs and
+  // form, for a lookup that reads them straight from the word.
+  bool folded() const noexcept { return (word_ & kFolded) != 0; }
+  int32_t foldedCount() const noexcept { return static_cast<int32_t>(word_ & kCountMask); }
+  uint32_t foldedPercentSigns() const noexcept { return (word_ >> kPercentShift) & kPercentMask; }
+  ValueForm foldedForm() const noexcept { return static_cast<ValueForm>((word_ >> kFormShift) & 3); }
+
+  static constexpr uint32_t kMaxFoldedCount = 0x7FFF;
+  static constexpr uint32_t kMaxFoldedPercentSigns = 0x1FFF;
+
+ private:
+  static constexpr uint32_t kCountMask = kMaxFoldedCount;  // bits 0-14
+  static constexpr int kFormShift = 15;                    // bits 15-16
+  static constexpr uint32_t kNarrower = uint32_t{1} << 17;
+  static constexpr int kPercentShift = 18;  // bits 18-30
+  static constexpr uint32_t kPercentMask = kMaxFoldedPercentSigns;
+  static constexpr uint32_t kFolded = uint32_t{1} << 31;
+
+  // The traits of a value whose word holds its count alone.
+  CValueTraits CountedTraits() const noexcept;
+
+  // The word first: after a key's twelve bytes, the pointer lies at a
+  // multiple of eight, so that no entry's pointer straddles a cache line.
+  uint32_t word_ = kFolded;  // no bytes: count 0, ASCII, no % signs
+  const char* bytes_ = nullptr;
+};
+
+// An entry: its key, its value with the value's traits, and nothing else,
+// so that entries take 24 bytes on 64-bit builds. Its number, the order of
+// insertion, follows from where it lies (CDictionaryMap::NumberOf).
 struct CMapEntry {
   CHeldText key;
-  CHeldText value;
-  uint32_t number = 0;  // the order of insertion: the entry's link
+  CHeldValue value;
 
   // The key's count, which is its hash in the chains.
   uint32_t hash() const noexcept { return static_cast<uint32_t>(key.count()); }
-  // The value's traits, kept with it in one word.
-  CValueTraits traits() const noexcept {
-    CValueTraits traits;
-    traits.percentSigns = packedTraits_ >> 3;
-    traits.form = static_cast<ValueForm>(packedTraits_ & 3);
-    traits.narrowerAsUtf16 = (packedTraits_ & 4) != 0;
-    return traits;
-  }
-  void SetTraits(const CValueTraits& traits) noexcept {
-    packedTraits_ = (traits.percentSigns << 3) | (traits.narrowerAsUtf16 ? 4u : 0u) | static_cast<uint32_t>(traits.form);
-  }
-
- private:
-  // The % signs (below 2^29: a stored text holds at most 16 MiB, or its
-  // count otherwise is an int32_t of texts no file gives) above a bit for
-  // narrowerAsUtf16 and the form's two bits.
-  uint32_t packedTraits_ = 0;
+  // The value's traits.
+  CValueTraits traits() const noexcept { return value.traits(); }
+  void SetTraits(const CValueTraits& traits) noexcept { value.SetTraits(traits); }
 };
-static_assert(sizeof(CMapEntry) <= 32, "an entry takes half a cache line at most");
+#pragma pack(pop)
+static_assert(sizeof(CMapEntry) == 2 * sizeof(const char*) + 8, "an entry holds two texts' bytes and words");
 
 // A value as a lookup sees it: the entry found, and its value's bytes and
 // count; `bytes` is none when the count is 0. `percentSigns` and `form` are
@@ -172,17 +227,27 @@ class CDictionaryMap {
   CValueView FindValue(const char* keyBytes, int32_t keyCount) const noexcept {
     CValueView found;
     if (const CMapEntry* entry = Find(keyBytes, keyCount)) {
+      const CHeldValue& value = entry->value;
       found.entry = entry;
-      found.bytes = entry->value.bytes();
-      found.count = entry->value.count();
-      const CValueTraits traits = entry->traits();
-      found.percentSigns = traits.percentSigns;
-      found.form = traits.form;
+      found.bytes = value.bytes();
+      if (__builtin_expect(value.folded(), 1)) {
+        found.count = value.foldedCount();
+        found.percentSigns = value.foldedPercentSigns();
+        found.form = value.foldedForm();
+      } else {
+        found.count = value.count();
+        const CValueTraits traits = value.traits();
+        found.percentSigns = traits.percentSigns;
+        found.form = traits.form;
+      }
     }
     return found;
   }
   // The entry numbered `number` (from 0), below entryCount().
   const CMapEntry* EntryNumbered(uint32_t number) const noexcept { return EntryAt(number + 1); }
+  // The number of `entry`, one of this map's entries or staged pairs: the
+  // order of its insertion, found from the chunk it lies in.
+  uint32_t NumberOf(const CMapEntry& entry) const noexcept;
   void Clear() noexcept;
 
   // True when lookups are served by the index (the map holds entries and

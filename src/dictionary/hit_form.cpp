@@ -83,7 +83,7 @@ int64_t UnitsOf(const char* bytes, int32_t count) noexcept {
   return Utf16UnitsOf(count, continuations, fourByteLeads);
 }
 
-bool HoldsLineFeed(const CHeldText& text) noexcept {
+bool HoldsLineFeed(const CByteString& text) noexcept {
   return text.count() > 0 && std::memchr(text.bytes(), kLineFeed, static_cast<size_t>(text.count())) != nullptr;
 }
 

@@ -191,13 +191,14 @@ class CNotedAliases {
       if (keyLine > 0 && aliasKey.count() == 0) continue;  // out of memory
       const CMapEntry* held = map_.Find(aliasKey);
       if (held != nullptr) {
-        if (held->number < present_) continue;  // the file's own entry
-        if (!map_.ComesFirst(entry, *map_.EntryNumbered(notes_[held->number - present_].giver), present_)) continue;
+        const uint32_t heldNumber = map_.NumberOf(*held);
+        if (heldNumber < present_) continue;  // the file's own entry
+        if (!map_.ComesFirst(entry, *map_.EntryNumbered(notes_[heldNumber - present_].giver), present_)) continue;
       }
       const CHeldText aliasValue = room.Copy(entry.value.bytes(), static_cast<uint32_t>(valueLine));
       CResult<CMapEntry*> stored = map_.SetEntryInPlace(aliasKey, aliasValue);
       if (!stored.ok()) return stored.status();
-      notes_[stored.value()->number - present_].giver = numbers_[n];
+      notes_[map_.NumberOf(*stored.value()) - present_].giver = numbers_[n];
     }
     return CStatus();
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dictionary/dictionary_map.h"
+#include "dictionary/value_form.h"
 #include "dictionary_contents.h"
 #include "map_order_model.h"
 #include "platform/kernel.h"
@@ -40,6 +41,98 @@ TEST(DictionaryMap, LaterValueReplacesEarlierForEqualKeys) {
   Store(map, Text("Open"), Text("Aufmachen"));
   EXPECT_EQ(map.entryCount(), 1u);
   EXPECT_EQ(ValueOf(map, "Open"), "Aufmachen");
+}
+
+// Values whose count or % signs are too many for the bits an entry folds
+// them into beside the count, and values just within them: each gives the
+// traits and view its bytes give, stored, replaced by the next one (the
+// traits follow each value) and staged with a key given twice.
+TEST(DictionaryMap, ValueTraitsBeyondTheFoldedBitsAreCountedAsBefore) {
+  const uint32_t maxCount = tk::CHeldValue::kMaxFoldedCount;
+  const uint32_t maxSigns = tk::CHeldValue::kMaxFoldedPercentSigns;
+  auto repeat = [](const std::string& piece, size_t times) {
+    std::string text;
+    for (size_t i = 0; i < times; ++i) text += piece;
+    return text;
+  };
+  const std::string cyrillic = "\xD0\x9E\xD1\x82";
+  const std::string kana = "\xE3\x81\x82";
+  const std::vector<std::string> values = {
+      "plain %s",
+      std::string(maxCount - 1, 'a'),                   // count at the folded limit
+      std::string(maxCount, 'a'),                       // one byte beyond it
+      repeat(cyrillic + "% ", 12000),                   // long, high bytes, signs below the limit
+      std::string(maxSigns, '%'),                       // % signs at the limit
+      std::string(maxSigns + 1, '%'),                   // one beyond it
+      repeat(kana, 20000) + "%d",                       // long and narrower as UTF-16
+      std::string(maxSigns + 5, '%') + std::string("\0%%", 3) + std::string(40000, 'z'),  // signs up to a zero
+      "",
+      "\xFF\xFE ill-formed %",
+  };
+  auto expectAsItsBytes = [](const CDictionaryMap& map, const CByteString& key, const std::string& value) {
+    CByteString text = Text(value);
+    const tk::CValueTraits want = tk::TraitsOf(text.bytes(), text.count());
+    const tk::CMapEntry* entry = map.Find(key);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->value.count(), text.count()) << value.size() << " bytes";
+    if (text.count() > 0) EXPECT_EQ(std::memcmp(entry->value.bytes(), text.bytes(), static_cast<size_t>(text.count())), 0);
+    const tk::CValueTraits got = entry->traits();
+    EXPECT_EQ(got.percentSigns, want.percentSigns) << value.size() << " bytes";
+    EXPECT_EQ(got.form, want.form) << value.size() << " bytes";
+    EXPECT_EQ(got.narrowerAsUtf16, want.narrowerAsUtf16) << value.size() << " bytes";
+    const tk::CValueView view = map.FindValue(key.bytes(), key.count());
+    EXPECT_EQ(view.entry, entry);
+    EXPECT_EQ(view.bytes, entry->value.bytes());
+    EXPECT_EQ(view.count, text.count());
+    EXPECT_EQ(view.percentSigns, want.percentSigns);
+    EXPECT_EQ(view.form, want.form);
+  };
+
+  CDictionaryMap stored;
+  const CByteString replaced = Text("replaced");
+  for (size_t i = 0; i < values.size(); ++i) {
+    const CByteString key = Text("key " + std::to_string(i));
+    Store(stored, key, Text(values[i]));
+    Store(stored, replaced, Text(values[i]));
+    expectAsItsBytes(stored, key, values[i]);
+    expectAsItsBytes(stored, replaced, values[i]);
+  }
+
+  CDictionaryMap staged;
+  std::vector<CByteString> texts;  // the staged pairs borrow their bytes
+  texts.reserve(values.size() * 2);
+  const CByteString twice = Text("twice");
+  for (size_t i = 0; i < values.size(); ++i) {
+    texts.push_back(Text(values[i]));
+    const CByteString& value = texts.back();
+    texts.push_back(Text("key " + std::to_string(i)));
+    ASSERT_TRUE(staged.StagePair(texts.back(), value, tk::TraitsOf(value.bytes(), value.count())).ok());
+    ASSERT_TRUE(staged.StagePair(twice, value, tk::TraitsOf(value.bytes(), value.count())).ok());
+  }
+  ASSERT_TRUE(staged.FileStagedPairs(nullptr, 0, 0).ok());
+  EXPECT_EQ(staged.entryCount(), values.size() + 1);
+  for (size_t i = 0; i < values.size(); ++i) expectAsItsBytes(staged, Text("key " + std::to_string(i)), values[i]);
+  expectAsItsBytes(staged, twice, values.back());
+}
+
+// Entries lie in chunks of 64, 128, 256, ... by number; the number of each
+// comes back from where it lies, across the chunks' bounds.
+TEST(DictionaryMap, AnEntrysNumberFollowsFromTheChunkItLiesIn) {
+  CDictionaryMap map;
+  for (int i = 0; i < 5000; ++i) Store(map, Text("k" + std::to_string(i)), Text("v"));
+  for (uint32_t n : {0u, 1u, 63u, 64u, 191u, 192u, 447u, 448u, 959u, 960u, 4031u, 4032u, 4999u}) {
+    const tk::CMapEntry* entry = map.EntryNumbered(n);
+    EXPECT_EQ(std::string(entry->key.bytes()), "k" + std::to_string(n));
+    EXPECT_EQ(map.NumberOf(*entry), n);
+  }
+  std::vector<bool> met(5000, false);
+  for (const tk::CMapEntry* e = map.FirstEntry(); e != nullptr; e = map.NextEntry(e)) {
+    const uint32_t n = map.NumberOf(*e);
+    ASSERT_LT(n, met.size());
+    EXPECT_FALSE(met[n]) << n;
+    met[n] = true;
+  }
+  EXPECT_EQ(std::count(met.begin(), met.end(), true), 5000);
 }
 
 TEST(DictionaryMap, KeysAreComparedOnEveryByteOfTheirCount) {
@@ -186,8 +279,8 @@ TEST(DictionaryMap, ComesFirstAgreesWithTheIteration) {
       for (size_t y = 0; y < order.size(); ++y) {
         ASSERT_EQ(map.ComesFirst(*order[x], *order[y], map.entryCount()), x < y)
             << entries << " entries, places " << x << " and " << y;
-        const tk::CMapEntry* a = grown.EntryNumbered(order[x]->number);
-        const tk::CMapEntry* b = grown.EntryNumbered(order[y]->number);
+        const tk::CMapEntry* a = grown.EntryNumbered(map.NumberOf(*order[x]));
+        const tk::CMapEntry* b = grown.EntryNumbered(map.NumberOf(*order[y]));
         ASSERT_EQ(grown.ComesFirst(*a, *b, static_cast<uint64_t>(entries)), x < y)
             << "as the first " << entries << " entries stood";
       }

@@ -357,7 +357,7 @@ void ExpectSameFinds(const CDictionaryMap& steered, const CDictionaryMap& plain,
     const CMapEntry* b = plain.Find(probes[i].bytes.data(), probes[i].count);
     ASSERT_EQ(a == nullptr, b == nullptr) << "probe " << i;
     if (a == nullptr) continue;
-    EXPECT_EQ(a->number, b->number) << "probe " << i;
+    EXPECT_EQ(steered.NumberOf(*a), plain.NumberOf(*b)) << "probe " << i;
     EXPECT_EQ(Bytes(a->value.bytes(), a->value.count()), Bytes(b->value.bytes(), b->value.count())) << "probe " << i;
   }
 }
