@@ -195,6 +195,11 @@ class CDictionaryMap {
   // when they cannot be allocated.
   CStatus SetChainWalkOnly(bool chainWalkOnly) noexcept;
   bool chainWalkOnly() const noexcept { return chainWalkOnly_; }
+  // Tells the index that most keys lie just after `base` now, so that a
+  // search fetches them with their entries.
+  void NoteKeysNear(const char* base) noexcept {
+    if (!chainWalkOnly_) index_.NoteKeysNear(base, [this](uint32_t n) { return EntryAt(n); });
+  }
   // The index, for tests that steer its hash.
   CKeyIndex& keyIndex() noexcept { return index_; }
 
