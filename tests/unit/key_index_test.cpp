@@ -446,10 +446,13 @@ TEST(KeyIndex, FindsKeysByTheirPlaceNearTheBaseAndThroughTheirEntriesElsewhere) 
   CDictionaryMap plain;
   steered.keyIndex().UseFastHashSecret(kZeroSecret);
   std::vector<Probe> probes;
+  std::vector<CByteString> values;  // borrowed as the keys are
+  values.reserve(sizeof places / sizeof places[0]);
   for (size_t i = 0; i < sizeof places / sizeof places[0]; ++i) {
     const Probe key = Stored(Colliding(static_cast<int>(i)));
     std::memcpy(buffer.data() + places[i], key.bytes.data(), key.bytes.size());
-    const CByteString value = Text("at " + std::to_string(places[i]));
+    values.push_back(Text("at " + std::to_string(places[i])));
+    const CByteString& value = values.back();
     for (CDictionaryMap* map : {&steered, &plain})
       ASSERT_TRUE(map->SetEntryInPlace(CByteString::Borrow(buffer.data() + places[i], key.count), value).ok());
     probes.push_back(key);
