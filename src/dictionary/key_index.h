@@ -154,9 +154,9 @@ class CKeyIndex {
     const uintptr_t offset = reinterpret_cast<uintptr_t>(key) - reinterpret_cast<uintptr_t>(keyBase_);
     return offset < kNearBytes ? static_cast<uint32_t>(offset) : kFarKey;
   }
-  const char* KeyOf(uint32_t word, const char* far) const noexcept {
+  const char* KeyOf(uint32_t word, const char* elsewhere) const noexcept {
     const uint32_t offset = word & kFarKey;
-    return offset != kFarKey ? reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(keyBase_) + offset) : far;
+    return offset != kFarKey ? reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(keyBase_) + offset) : elsewhere;
   }
   static constexpr uint64_t kMarkBits = ~uint64_t{0xFFFFFFFFu};
   static constexpr uint64_t kSipHashMark = uint64_t{1} << 32;
