@@ -190,6 +190,7 @@ uint32_t CDictionaryMap::GatherTextsAtFront(char* buffer, uint32_t size, CValueR
     }
   }
   settle(end);
+  if (!chainWalkOnly_) index_.NoteKeysNear(buffer, [this](uint32_t n) { return EntryAt(n); });
   return static_cast<uint32_t>(out - buffer);
 }
 

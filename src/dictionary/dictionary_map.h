@@ -162,7 +162,8 @@ class CDictionaryMap {
   // the bytes they take now: 0, moving nothing, when they do not lie there
   // in that order (a value replaced by a later pair's). Each value is first
   // offered to `rewriter`, when there is one, to be written in another form
-  // in the room up to the next text still to be moved.
+  // in the room up to the next text still to be moved. The index finds the
+  // keys at the buffer's front from then on with their entries.
   uint32_t GatherTextsAtFront(char* buffer, uint32_t size, CValueRewriter* rewriter = nullptr) noexcept;
 
   const CMapEntry* Find(const CByteString& key) const noexcept;
@@ -195,11 +196,6 @@ class CDictionaryMap {
   // when they cannot be allocated.
   CStatus SetChainWalkOnly(bool chainWalkOnly) noexcept;
   bool chainWalkOnly() const noexcept { return chainWalkOnly_; }
-  // Tells the index that most keys lie just after `base` now, so that a
-  // search fetches them with their entries.
-  void NoteKeysNear(const char* base) noexcept {
-    if (!chainWalkOnly_) index_.NoteKeysNear(base, [this](uint32_t n) { return EntryAt(n); });
-  }
   // The index, for tests that steer its hash.
   CKeyIndex& keyIndex() noexcept { return index_; }
 

@@ -80,6 +80,7 @@ void CKeyIndex::Clear() noexcept {
   slots_ = nullptr;
   slotCount_ = 0;
   size_ = 0;
+  keyBase_ = nullptr;
   longProbes_ = 0;
 }
 

@@ -122,7 +122,8 @@ class CKeyIndex {
 
   // Keys are found from their slots relative to `base` from now on, where
   // they lie less than kNearBytes after it: the entries' keys as `entryAt`
-  // gives them are noted anew.
+  // gives them are noted anew. Before it, and after Clear, every key is
+  // found through its entry; a key that moves must be noted anew.
   template <class EntryAt>
   void NoteKeysNear(const char* base, const EntryAt& entryAt) noexcept;
 
@@ -151,6 +152,7 @@ class CKeyIndex {
   static constexpr uintptr_t kNearBytes = kFarKey;
   static uint32_t TagOf(uint32_t hash) noexcept { return hash & 0xFF000000u; }
   uint32_t KeyWordOf(const char* key) const noexcept {
+    if (keyBase_ == nullptr) return kFarKey;
     const uintptr_t offset = reinterpret_cast<uintptr_t>(key) - reinterpret_cast<uintptr_t>(keyBase_);
     return offset < kNearBytes ? static_cast<uint32_t>(offset) : kFarKey;
   }

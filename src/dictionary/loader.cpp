@@ -263,7 +263,6 @@ CResult<bool> CDictionary::LoadFile(const WCHAR* path) noexcept {
   if (used != 0) file_.KeepFirst(static_cast<uint32_t>(room.next() - file_.data()));
   // Last, once every text is where it stays.
   StoreHitForms(map_);
-  map_.NoteKeysNear(file_.data());
   return true;
 }
 

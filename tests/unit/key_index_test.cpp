@@ -459,7 +459,9 @@ TEST(KeyIndex, FindsKeysByTheirPlaceNearTheBaseAndThroughTheirEntriesElsewhere) 
   }
   // Bases before, among and after the keys; the keys stay where they are.
   for (size_t base : {size_t{0}, size_t{15}, size_t{0xFFFFF0}, size_t{0x1000001}, size_t{0}}) {
-    steered.NoteKeysNear(buffer.data() + base);
+    steered.keyIndex().NoteKeysNear(buffer.data() + base, [&steered](uint32_t n) {
+      return const_cast<CMapEntry*>(steered.EntryNumbered(n - 1));
+    });
     for (size_t i = 0; i < probes.size(); ++i) {
       const CMapEntry* found = steered.Find(probes[i].bytes.data(), probes[i].count);
       ASSERT_NE(found, nullptr) << "key " << i << ", base " << base;
