@@ -211,6 +211,7 @@ uint32_t CDictionaryMap::GatherTextsAtFront(char* buffer, uint32_t size, CValueR
     }
   }
   settle(end);
+  if (!chainWalkOnly_) index_.NoteKeysNear(buffer, [this](uint32_t n) { return EntryAt(n); });
   return static_cast<uint32_t>(out - buffer);
 }
 
@@ -289,7 +290,7 @@ CResult<CMapEntry*> CDictionaryMap::SetEntry(const CByteString& key, const CByte
   CStatus placed = ReserveEntry(entryCount_);
   if (!placed.ok()) return placed;
   if (!chainWalkOnly_) {
-    CStatus reserved = index_.Reserve(entryCount_ + 1);
+    CStatus reserved = index_.Reserve(entryCount_ + 1, [this](uint32_t n) { return EntryAt(n); });
     if (!reserved.ok()) return reserved;
   }
 
@@ -326,7 +327,7 @@ CStatus CDictionaryMap::FileStagedPairs(uint32_t* stages, size_t stageCount, uin
   const bool indexed = !chainWalkOnly_;
   if (indexed) {
     // Sized once for all of them.
-    CStatus reserved = index_.Reserve(entryCount_ + count + moreEntries);
+    CStatus reserved = index_.Reserve(entryCount_ + count + moreEntries, [this](uint32_t n) { return EntryAt(n); });
     if (!reserved.ok()) return reserved;
   }
   auto entryAt = [this](uint32_t n) { return EntryAt(n); };
@@ -529,7 +530,7 @@ CStatus CDictionaryMap::SetChainWalkOnly(bool chainWalkOnly) noexcept {
 }
 
 CStatus CDictionaryMap::IndexAllEntries() noexcept {
-  CStatus reserved = index_.Reserve(entryCount_);
+  CStatus reserved = index_.Reserve(entryCount_, [this](uint32_t n) { return EntryAt(n); });
   if (!reserved.ok()) return reserved;
   for (uint64_t n = 0; n < entryCount_; ++n) {
     const CMapEntry* entry = EntryAt(static_cast<uint32_t>(n) + 1);

@@ -217,7 +217,8 @@ class CDictionaryMap {
   // the bytes they take now: 0, moving nothing, when they do not lie there
   // in that order (a value replaced by a later pair's). Each value is first
   // offered to `rewriter`, when there is one, to be written in another form
-  // in the room up to the next text still to be moved.
+  // in the room up to the next text still to be moved. The index finds the
+  // keys at the buffer's front from then on with their entries.
   uint32_t GatherTextsAtFront(char* buffer, uint32_t size, CValueRewriter* rewriter = nullptr) noexcept;
 
   const CMapEntry* Find(const CByteString& key) const noexcept;

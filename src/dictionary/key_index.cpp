@@ -43,37 +43,14 @@ CMapEntry* CKeyIndex::Find(const char* bytes, int32_t count, CMapEntry* const* e
   return FindWith(bytes, count, [entries](uint32_t n) { return entries[n - 1]; });
 }
 
-CStatus CKeyIndex::Reserve(uint64_t entries) noexcept {
-  if (entries == 0) return CStatus();
-  uint64_t wanted = slotCount_ == 0 ? kInitialSlots : slotCount_;
-  while (entries > wanted / 4 * 3) {
-    if (wanted >= kMaxSlots) return CStatus(E_OUTOFMEMORY);
-    wanted *= 2;
-  }
-  if (wanted == slotCount_) return CStatus();
+CKeyIndex::CSlot* CKeyIndex::NewTable(uint64_t slots) noexcept { return AllocateSlots<CSlot>(slots); }
 
-  CSlot* fresh = AllocateSlots<CSlot>(wanted);
-  if (fresh == nullptr) return CStatus(E_OUTOFMEMORY);
-  uint64_t mask = wanted - 1;
-  for (uint64_t old = 0; old < slotCount_; ++old) {
-    const CSlot& slot = slots_[old];
-    if (slot.number == 0) continue;
-    uint64_t i = slot.hash & mask;
-    while (fresh[i].number != 0) i = (i + 1) & mask;
-    fresh[i] = slot;
-  }
-  FreeGeneral(slots_);
-  slots_ = fresh;
-  slotCount_ = wanted;
-  return CStatus();
-}
-
-bool CKeyIndex::Place(uint32_t number, uint32_t tag) noexcept {
+bool CKeyIndex::Place(uint32_t number, uint32_t hash, uint32_t keyWord) noexcept {
   const uint64_t mask = slotCount_ - 1;
-  uint64_t i = tag & mask;
+  uint64_t i = hash & mask;
   uint64_t probe = 1;
   for (; slots_[i].number != 0; ++probe) i = (i + 1) & mask;
-  slots_[i] = CSlot{number, tag};
+  slots_[i] = CSlot{number, TagOf(hash) | keyWord};
   ++size_;
   if (probe <= kLongProbe) return false;
   ++longProbes_;
@@ -92,10 +69,10 @@ CKeyIndex::CSlot* CKeyIndex::NewTableForSipHash() noexcept {
   return table;
 }
 
-void CKeyIndex::AdoptTable(CSlot* table) noexcept {
+void CKeyIndex::AdoptTable(CSlot* table, uint64_t slotCount) noexcept {
   FreeGeneral(slots_);
   slots_ = table;
-  longProbes_ = 0;
+  slotCount_ = slotCount;
 }
 
 void CKeyIndex::Clear() noexcept {
@@ -103,6 +80,7 @@ void CKeyIndex::Clear() noexcept {
   slots_ = nullptr;
   slotCount_ = 0;
   size_ = 0;
+  keyBase_ = nullptr;
   longProbes_ = 0;
 }
 

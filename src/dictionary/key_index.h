@@ -99,9 +99,11 @@ class CKeyIndex {
   }
 
   // Makes room for `entries` entries in all, so that inserting up to that
-  // many cannot fail. E_OUTOFMEMORY, leaving the index as it was, when the
+  // many cannot fail; the entries filed are placed anew by their keys, which
+  // `entryAt` gives. E_OUTOFMEMORY, leaving the index as it was, when the
   // table cannot be allocated.
-  CStatus Reserve(uint64_t entries) noexcept;
+  template <class EntryAt>
+  CStatus Reserve(uint64_t entries, const EntryAt& entryAt) noexcept;
   // Files the entry numbered `number` (from 1), whose key `entryAt` gives,
   // under `hash` (HashOf its key, made now or before the index turned to
   // SipHash). Its key must not be in the index yet, and Reserve must have
@@ -114,8 +116,16 @@ class CKeyIndex {
       const auto* entry = entryAt(number);
       hash = HashOf(entry->key.bytes(), entry->key.count());
     }
-    if (Place(number, static_cast<uint32_t>(hash)) && hashMark_ == 0) TurnToSipHash(entryAt);
+    if (Place(number, static_cast<uint32_t>(hash), KeyWordOf(entryAt(number)->key.bytes())) && hashMark_ == 0)
+      TurnToSipHash(entryAt);
   }
+
+  // Keys are found from their slots relative to `base` from now on, where
+  // they lie less than kNearBytes after it: the entries' keys as `entryAt`
+  // gives them are noted anew. Before it, and after Clear, every key is
+  // found through its entry; a key that moves must be noted anew.
+  template <class EntryAt>
+  void NoteKeysNear(const char* base, const EntryAt& entryAt) noexcept;
 
   // Forgets every entry and frees the table; the hash stays the one in use.
   void Clear() noexcept;
@@ -130,13 +140,26 @@ class CKeyIndex {
   void UseFastHashSecret(const CFastHashSecret& secret) noexcept { secret_ = secret; }
 
  private:
-  // The hash's lower half sits in the slot, so that a search fetches only
-  // the entry it is likely to find; the entry's key and value follow it in
-  // memory.
+  // A slot tells the entry and, for a key near the index's base, where its
+  // bytes lie, so that a search fetches the entry and the key at once; the
+  // top byte of the hash's lower half tags it, so that a search fetches
+  // little else.
   struct CSlot {
     uint32_t number;  // the entry's number plus 1; 0: the slot is free
-    uint32_t hash;    // the lower half of the key's hash: the slot's place, and a tag
+    uint32_t word;    // the tag above the key's offset from the base (kFarKey: not near it)
   };
+  static constexpr uint32_t kFarKey = 0xFFFFFFu;
+  static constexpr uintptr_t kNearBytes = kFarKey;
+  static uint32_t TagOf(uint32_t hash) noexcept { return hash & 0xFF000000u; }
+  uint32_t KeyWordOf(const char* key) const noexcept {
+    if (keyBase_ == nullptr) return kFarKey;
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(key) - reinterpret_cast<uintptr_t>(keyBase_);
+    return offset < kNearBytes ? static_cast<uint32_t>(offset) : kFarKey;
+  }
+  const char* KeyOf(uint32_t word, const char* elsewhere) const noexcept {
+    const uint32_t offset = word & kFarKey;
+    return offset != kFarKey ? reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(keyBase_) + offset) : elsewhere;
+  }
   static constexpr uint64_t kMarkBits = ~uint64_t{0xFFFFFFFFu};
   static constexpr uint64_t kSipHashMark = uint64_t{1} << 32;
 
@@ -144,40 +167,80 @@ class CKeyIndex {
   CMapEntry* Probe(const char* bytes, int32_t count, uint32_t tag, const EntryAt& entryAt) const noexcept;
   // Files the entry in the table; true when its probe, or the count of long
   // ones, shows keys chosen to collide.
-  bool Place(uint32_t number, uint32_t tag) noexcept;
+  bool Place(uint32_t number, uint32_t hash, uint32_t keyWord) noexcept;
   template <class EntryAt>
   void TurnToSipHash(const EntryAt& entryAt) noexcept;
   // The table of the same size that the entries are filed in anew, or none.
   CSlot* NewTableForSipHash() noexcept;
-  void PlaceAnew(CSlot* table, uint32_t number, uint32_t tag) const noexcept {
-    const uint64_t mask = slotCount_ - 1;
-    uint64_t i = tag & mask;
+  static void PlaceAnew(CSlot* table, uint64_t slotCount, uint32_t number, uint32_t hash, uint32_t keyWord) noexcept {
+    const uint64_t mask = slotCount - 1;
+    uint64_t i = hash & mask;
     while (table[i].number != 0) i = (i + 1) & mask;
-    table[i] = CSlot{number, tag};
+    table[i] = CSlot{number, TagOf(hash) | (keyWord & kFarKey)};
   }
-  void AdoptTable(CSlot* table) noexcept;
+  // A table of `slots` free slots, or none.
+  static CSlot* NewTable(uint64_t slots) noexcept;
+  void AdoptTable(CSlot* table, uint64_t slotCount) noexcept;
 
   CSlot* slots_ = nullptr;
   uint64_t slotCount_ = 0;  // a power of two, or 0 while there is no table
   uint64_t size_ = 0;
   uint64_t longProbes_ = 0;  // probes past kLongProbe since the index was last empty
   uint64_t hashMark_ = 0;    // 0 on the fast hash, kSipHashMark on SipHash
+  const char* keyBase_ = nullptr;
   CFastHashSecret secret_;
   uint64_t sipKey0_ = 0;
   uint64_t sipKey1_ = 0;
 };
 
 template <class EntryAt>
-CMapEntry* CKeyIndex::Probe(const char* bytes, int32_t count, uint32_t tag, const EntryAt& entryAt) const noexcept {
+CMapEntry* CKeyIndex::Probe(const char* bytes, int32_t count, uint32_t hash, const EntryAt& entryAt) const noexcept {
   if (slots_ == nullptr) return nullptr;
   const uint64_t mask = slotCount_ - 1;
-  for (uint64_t i = tag & mask;; i = (i + 1) & mask) {
+  const uint32_t tag = TagOf(hash);
+  for (uint64_t i = hash & mask;; i = (i + 1) & mask) {
     const CSlot& slot = slots_[i];
     if (slot.number == 0) return nullptr;
-    if (slot.hash != tag) continue;
+    if (TagOf(slot.word) != tag) continue;
     auto* entry = entryAt(slot.number);
-    if (entry->key.count() == count && SameKeyBytes(entry->key.bytes(), bytes, static_cast<size_t>(count)))
-      return entry;
+    // The key's bytes are fetched with the entry when the slot tells them.
+    const char* key = KeyOf(slot.word, entry->key.bytes());
+    if (entry->key.count() == count && SameKeyBytes(key, bytes, static_cast<size_t>(count))) return entry;
+  }
+}
+
+template <class EntryAt>
+CStatus CKeyIndex::Reserve(uint64_t entries, const EntryAt& entryAt) noexcept {
+  if (entries == 0) return CStatus();
+  uint64_t wanted = slotCount_ == 0 ? kInitialSlots : slotCount_;
+  while (entries > wanted / 4 * 3) {
+    if (wanted >= kMaxSlots) return CStatus(E_OUTOFMEMORY);
+    wanted *= 2;
+  }
+  if (wanted == slotCount_) return CStatus();
+  CSlot* fresh = NewTable(wanted);
+  if (fresh == nullptr) return CStatus(E_OUTOFMEMORY);
+  // The slots keep only a tag of the hash, so each key is hashed again.
+  for (uint64_t old = 0; old < slotCount_; ++old) {
+    const CSlot& slot = slots_[old];
+    if (slot.number == 0) continue;
+    const auto* entry = entryAt(slot.number);
+    PlaceAnew(fresh, wanted, slot.number, static_cast<uint32_t>(HashOf(entry->key.bytes(), entry->key.count())),
+              slot.word);
+  }
+  AdoptTable(fresh, wanted);
+  return CStatus();
+}
+
+template <class EntryAt>
+void CKeyIndex::NoteKeysNear(const char* base, const EntryAt& entryAt) noexcept {
+  keyBase_ = base;
+  constexpr uint64_t kAhead = 16;
+  for (uint64_t i = 0; i < slotCount_ + kAhead; ++i) {
+    if (i + kAhead < slotCount_ && slots_[i + kAhead].number != 0) __builtin_prefetch(entryAt(slots_[i + kAhead].number));
+    if (i >= slotCount_) break;
+    CSlot& slot = slots_[i];
+    if (slot.number != 0) slot.word = TagOf(slot.word) | KeyWordOf(entryAt(slot.number)->key.bytes());
   }
 }
 
@@ -189,9 +252,11 @@ void CKeyIndex::TurnToSipHash(const EntryAt& entryAt) noexcept {
     const uint32_t number = slots_[i].number;
     if (number == 0) continue;
     const auto* entry = entryAt(number);
-    PlaceAnew(fresh, number, static_cast<uint32_t>(HashOf(entry->key.bytes(), entry->key.count())));
+    PlaceAnew(fresh, slotCount_, number, static_cast<uint32_t>(HashOf(entry->key.bytes(), entry->key.count())),
+              slots_[i].word);
   }
-  AdoptTable(fresh);
+  AdoptTable(fresh, slotCount_);
+  longProbes_ = 0;
 }
 
 }  // namespace tk

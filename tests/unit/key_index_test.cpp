@@ -3,6 +3,7 @@
 // give that entry's value.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -224,8 +225,8 @@ TEST(KeyIndex, KeepsFindingEveryKeyAcrossGrowthOfTheIndexAndTheBins) {
   for (size_t i = 0; i < entries.size(); ++i) {
     keys.push_back(Text("entry " + std::to_string(i)));
     entries[i].key = tk::CHeldText(keys.back().bytes(), keys.back().count());
-    ASSERT_TRUE(probeIndex.Reserve(i + 1).ok());
     byNumber.push_back(&entries[i]);
+    ASSERT_TRUE(probeIndex.Reserve(i + 1, [&byNumber](uint32_t n) { return byNumber[n - 1]; }).ok());
     probeIndex.Insert(static_cast<uint32_t>(i) + 1, probeIndex.HashOf(entries[i].key.bytes(), entries[i].key.count()),
                       [&byNumber](uint32_t n) { return byNumber[n - 1]; });
     uint64_t slots = probeIndex.slotCount();
@@ -434,6 +435,51 @@ TEST(KeyIndex, PairsFiledTogetherFindTheirKeysAcrossTheTurnToSipHash) {
   ExpectIndexAgreesWithChainWalk(steered, probes);
 }
 
+TEST(KeyIndex, FindsKeysByTheirPlaceNearTheBaseAndThroughTheirEntriesElsewhere) {
+  // Keys borrowed from one buffer of 17 MiB, at places on both sides of the
+  // 16 MiB after the base that slots can tell, then keys copied elsewhere;
+  // the keys collide, so that the index turns to SipHash and grows on
+  // the way, and slots share tags.
+  std::vector<char> buffer(17u << 20);
+  const size_t places[] = {0, 100, 0xFFFFE0, 0xFFFFF0, 0xFFFFFE, 0xFFFFFF + 16, 0x1000100};
+  CDictionaryMap steered;
+  CDictionaryMap plain;
+  steered.keyIndex().UseFastHashSecret(kZeroSecret);
+  std::vector<Probe> probes;
+  std::vector<CByteString> values;  // borrowed as the keys are
+  values.reserve(sizeof places / sizeof places[0]);
+  for (size_t i = 0; i < sizeof places / sizeof places[0]; ++i) {
+    const Probe key = Stored(Colliding(static_cast<int>(i)));
+    std::memcpy(buffer.data() + places[i], key.bytes.data(), key.bytes.size());
+    values.push_back(Text("at " + std::to_string(places[i])));
+    const CByteString& value = values.back();
+    for (CDictionaryMap* map : {&steered, &plain})
+      ASSERT_TRUE(map->SetEntryInPlace(CByteString::Borrow(buffer.data() + places[i], key.count), value).ok());
+    probes.push_back(key);
+  }
+  // Bases before, among and after the keys; the keys stay where they are.
+  for (size_t base : {size_t{0}, size_t{15}, size_t{0xFFFFF0}, size_t{0x1000001}, size_t{0}}) {
+    steered.keyIndex().NoteKeysNear(buffer.data() + base, [&steered](uint32_t n) {
+      return const_cast<CMapEntry*>(steered.EntryNumbered(n - 1));
+    });
+    for (size_t i = 0; i < probes.size(); ++i) {
+      const CMapEntry* found = steered.Find(probes[i].bytes.data(), probes[i].count);
+      ASSERT_NE(found, nullptr) << "key " << i << ", base " << base;
+      EXPECT_EQ(found->key.bytes(), buffer.data() + places[i]) << "key " << i << ", base " << base;
+    }
+  }
+  for (int i = 100; i < 3000; ++i) {
+    for (CDictionaryMap* map : {&steered, &plain}) Store(*map, Text(Colliding(i)), Text("v" + std::to_string(i)));
+    probes.push_back(Stored(Colliding(i)));
+  }
+  EXPECT_TRUE(steered.keyIndex().onSipHash());
+  for (int i = 3000; i < 3050; ++i) probes.push_back(Stored(Colliding(i)));
+  probes.push_back({Colliding(1), 12});  // without the terminator
+  ExpectSameFinds(steered, plain, probes);
+  ExpectIndexAgreesWithChainWalk(steered, probes);
+  ExpectSameFinds(steered, plain, probes);
+}
+
 TEST(KeyIndex, KeysThatHappenToBeRealisticNeverTurnTheIndex) {
   // Far more keys than a language file holds, of the kinds the long probes
   // would come from if the hash spread them badly.
@@ -552,8 +598,8 @@ TEST(KeyIndex, ATurnToSipHashThatFindsNoRoomIsTriedAtTheNextLongProbe) {
   std::vector<CMapEntry*> byNumber;
   tk::CKeyIndex index;
   index.UseFastHashSecret(kZeroSecret);
-  ASSERT_TRUE(index.Reserve(total).ok());
   auto entryAt = [&byNumber](uint32_t n) { return byNumber[n - 1]; };
+  ASSERT_TRUE(index.Reserve(total, entryAt).ok());
   auto finds = [&](int i) {
     const CByteString& key = keys[static_cast<size_t>(i)];
     return index.Find(key.bytes(), key.count(), byNumber.data()) == byNumber[static_cast<size_t>(i)];
