@@ -132,47 +132,6 @@ bool WellFormed(const std::string& bytes) {
   return units > 0 && back.substr(0, static_cast<size_t>(n)) == bytes;
 }
 
-}  // namespace
-
-TEST(ValueForm, EveryByteOfLongMixedTextsChangedWidensAsTheConversionDoes) {
-  // Blocks of ASCII and two-byte sequences, and runs of three-byte ones,
-  // each byte in turn replaced by bytes of every kind.
-  const std::string texts[] = {
-      "\xD0\x9D\xD0\xB5 \xD1\x83\xD0\xB4\xD0\xB0\xD0\xBB\xD0\xBE\xD1\x81\xD1\x8C \xD0\xBE\xD1\x82\xD0\xBA\xD1\x80\xD1\x8B"
-      "\xD1\x82\xD1\x8C \xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB \"%s\": %m"s,
-      "\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4\xCE\xB5\xCE\xB6\xCE\xB7\xCE\xB8\xCE\xB9\xCE\xBA\xCE\xBB\xCE\xBC\xCE\xBD"s,
-      "\xE1\x83\xA4\xE1\x83\x90\xE1\x83\x98\xE1\x83\x9A\xE1\x83\x98 \xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB"s,
-  };
-  const char replacements[] = {'\x00', 'A', '\x80', '\xBF', '\xC0', '\xC1', '\xC2', '\xDF', '\xE0', '\xED', '\xF0', '\xFF'};
-  for (const std::string& text : texts) {
-    for (size_t at = 0; at <= text.size(); ++at) {
-      for (char replacement : replacements) {
-        std::string bytes = text;
-        if (at < text.size()) bytes[at] = replacement;
-        bytes += '\0';
-        SCOPED_TRACE(testing::Message() << "byte " << at << " as " << static_cast<int>(static_cast<unsigned char>(replacement)));
-        const int32_t count = static_cast<int32_t>(bytes.size());
-        std::vector<WCHAR> expected(bytes.size() + 8, 0xBEEF);
-        const int units = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), count, expected.data(), count);
-        std::vector<WCHAR> widened(bytes.size() + 8, 0xBEEF);
-        const int32_t written = tk::WidenValue(bytes.data(), count, tk::TraitsOf(bytes.data(), count).form, widened.data());
-        if (WellFormed(bytes)) {
-          ASSERT_EQ(written, units);
-          EXPECT_EQ(expected, widened);
-        } else {
-          ASSERT_EQ(written, -1);
-          size_t i = 0;
-          while (i < widened.size() && widened[i] != 0xBEEF) ++i;
-          EXPECT_LE(i, static_cast<size_t>(units));
-          EXPECT_TRUE(std::equal(widened.begin(), widened.begin() + static_cast<std::ptrdiff_t>(i), expected.begin()));
-        }
-      }
-    }
-  }
-}
-
-namespace {
-
 // The units of `bytes` widened into a buffer of `room` units that holds
 // 0xBEEF beforehand, checked against the conversion into the same kind of
 // buffer: the same units, or -1 having written only units the conversion
@@ -196,6 +155,34 @@ void ExpectWidenedAsConverted(const char* value, int32_t count, int32_t room) {
                             [](WCHAR unit) { return unit == 0xBEEF; }));
   }
 }
+
+}  // namespace
+
+TEST(ValueForm, EveryByteOfLongMixedTextsChangedWidensAsTheConversionDoes) {
+  // Blocks of ASCII and two-byte sequences, and runs of three-byte ones,
+  // each byte in turn replaced by bytes of every kind.
+  const std::string texts[] = {
+      "\xD0\x9D\xD0\xB5 \xD1\x83\xD0\xB4\xD0\xB0\xD0\xBB\xD0\xBE\xD1\x81\xD1\x8C \xD0\xBE\xD1\x82\xD0\xBA\xD1\x80\xD1\x8B"
+      "\xD1\x82\xD1\x8C \xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB \"%s\": %m"s,
+      "\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4\xCE\xB5\xCE\xB6\xCE\xB7\xCE\xB8\xCE\xB9\xCE\xBA\xCE\xBB\xCE\xBC\xCE\xBD"s,
+      "\xE1\x83\xA4\xE1\x83\x90\xE1\x83\x98\xE1\x83\x9A\xE1\x83\x98 \xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB"s,
+  };
+  const char replacements[] = {'\x00', 'A', '\x80', '\xBF', '\xC0', '\xC1', '\xC2', '\xDF', '\xE0', '\xED', '\xF0', '\xFF'};
+  for (const std::string& text : texts) {
+    for (size_t at = 0; at <= text.size(); ++at) {
+      for (char replacement : replacements) {
+        std::string bytes = text;
+        if (at < text.size()) bytes[at] = replacement;
+        bytes += '\0';
+        SCOPED_TRACE(testing::Message() << "byte " << at << " as " << static_cast<int>(static_cast<unsigned char>(replacement)));
+        const int32_t count = static_cast<int32_t>(bytes.size());
+        ExpectWidenedAsConverted(bytes.data(), count, count + 8);
+      }
+    }
+  }
+}
+
+namespace {
 
 // Random text of the kinds a block is taken in or stopped by: ASCII,
 // accented Latin, Cyrillic, a three- or four-byte sequence now and then,
