@@ -96,7 +96,7 @@ CMapEntry* CDictionaryMap::FindInChain(const char* keyBytes, int32_t keyCount,
 
 const CMapEntry* CDictionaryMap::Find(const char* keyBytes, int32_t keyCount) const noexcept {
   if (chainWalkOnly_) return FindInChain(keyBytes, keyCount, static_cast<uint32_t>(keyCount));
-  return index_.FindWith(keyBytes, keyCount, [this](uint32_t n) { return EntryAt(n); });
+  return index_.FindWith(keyBytes, keyCount, EntriesByNumber());
 }
 
 const CMapEntry* CDictionaryMap::Find(const CByteString& key) const noexcept {
@@ -211,7 +211,7 @@ uint32_t CDictionaryMap::GatherTextsAtFront(char* buffer, uint32_t size, CValueR
     }
   }
   settle(end);
-  if (!chainWalkOnly_) index_.NoteKeysNear(buffer, [this](uint32_t n) { return EntryAt(n); });
+  if (!chainWalkOnly_) index_.NoteKeysNear(buffer, EntriesByNumber());
   return static_cast<uint32_t>(out - buffer);
 }
 
@@ -262,7 +262,7 @@ CStatus CDictionaryMap::FileNewEntry(CMapEntry& entry, uint64_t keyHash) noexcep
     links_[number] = CLink{head, hash};
     head = number + 1;
   }
-  if (!chainWalkOnly_) index_.Insert(number + 1, keyHash, [this](uint32_t n) { return EntryAt(n); });
+  if (!chainWalkOnly_) index_.Insert(number + 1, keyHash, EntriesByNumber());
   ++entryCount_;
   if (entryCount_ > highThreshold_) return Rehash(PickBinCount(entryCount_));
   return CStatus();
@@ -277,7 +277,7 @@ CResult<CMapEntry*> CDictionaryMap::SetEntry(const CByteString& key, const CByte
   const CValueTraits traits = TraitsOf(value.bytes(), value.count());
   CMapEntry* existing = chainWalkOnly_ ? FindInChain(key.bytes(), key.count(), hash)
                                        : index_.FindWith(key.bytes(), key.count(), keyHash,
-                                                         [this](uint32_t n) { return EntryAt(n); });
+                                                         EntriesByNumber());
   if (existing != nullptr) {
     if (existing->value.bytes() != value.bytes()) {
       existing->value = inPlace ? CHeldText(value.bytes(), value.count()) : CopyText(value);
@@ -290,7 +290,7 @@ CResult<CMapEntry*> CDictionaryMap::SetEntry(const CByteString& key, const CByte
   CStatus placed = ReserveEntry(entryCount_);
   if (!placed.ok()) return placed;
   if (!chainWalkOnly_) {
-    CStatus reserved = index_.Reserve(entryCount_ + 1, [this](uint32_t n) { return EntryAt(n); });
+    CStatus reserved = index_.Reserve(entryCount_ + 1, EntriesByNumber());
     if (!reserved.ok()) return reserved;
   }
 
@@ -327,10 +327,10 @@ CStatus CDictionaryMap::FileStagedPairs(uint32_t* stages, size_t stageCount, uin
   const bool indexed = !chainWalkOnly_;
   if (indexed) {
     // Sized once for all of them.
-    CStatus reserved = index_.Reserve(entryCount_ + count + moreEntries, [this](uint32_t n) { return EntryAt(n); });
+    CStatus reserved = index_.Reserve(entryCount_ + count + moreEntries, EntriesByNumber());
     if (!reserved.ok()) return reserved;
   }
-  auto entryAt = [this](uint32_t n) { return EntryAt(n); };
+  auto entryAt = EntriesByNumber();
   auto staged = [&](uint32_t s) { return EntryAt(static_cast<uint32_t>(first + s) + 1); };
   // The slots of the pairs a few ahead are fetched while this one is filed.
   constexpr uint32_t kAhead = 8;
@@ -530,12 +530,12 @@ CStatus CDictionaryMap::SetChainWalkOnly(bool chainWalkOnly) noexcept {
 }
 
 CStatus CDictionaryMap::IndexAllEntries() noexcept {
-  CStatus reserved = index_.Reserve(entryCount_, [this](uint32_t n) { return EntryAt(n); });
+  CStatus reserved = index_.Reserve(entryCount_, EntriesByNumber());
   if (!reserved.ok()) return reserved;
   for (uint64_t n = 0; n < entryCount_; ++n) {
     const CMapEntry* entry = EntryAt(static_cast<uint32_t>(n) + 1);
     index_.Insert(static_cast<uint32_t>(n) + 1, index_.HashOf(entry->key.bytes(), entry->key.count()),
-                  [this](uint32_t number) { return EntryAt(number); });
+                  EntriesByNumber());
   }
   return CStatus();
 }

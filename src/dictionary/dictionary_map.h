@@ -315,6 +315,10 @@ class CDictionaryMap {
     int chunk = 63 - __builtin_clzll(shifted) - static_cast<int>(kFirstChunkBits);
     return chunks_[chunk] + (shifted - (kFirstChunk << chunk));
   }
+  // EntryAt as the index asks for entries.
+  auto EntriesByNumber() const noexcept {
+    return [this](uint32_t numberPlusOne) { return EntryAt(numberPlusOne); };
+  }
   CResult<CMapEntry*> SetEntry(const CByteString& key, const CByteString& value, bool inPlace) noexcept;
   CMapEntry* FindInChain(const char* keyBytes, int32_t keyCount, uint32_t hash) const noexcept;
   const CMapEntry* HeadAfter(uint32_t bin) const noexcept;

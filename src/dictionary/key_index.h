@@ -164,12 +164,16 @@ class CKeyIndex {
   static constexpr uint64_t kSipHashMark = uint64_t{1} << 32;
 
   template <class EntryAt>
-  CMapEntry* Probe(const char* bytes, int32_t count, uint32_t tag, const EntryAt& entryAt) const noexcept;
+  CMapEntry* Probe(const char* bytes, int32_t count, uint32_t hash, const EntryAt& entryAt) const noexcept;
   // Files the entry in the table; true when its probe, or the count of long
   // ones, shows keys chosen to collide.
   bool Place(uint32_t number, uint32_t hash, uint32_t keyWord) noexcept;
   template <class EntryAt>
   void TurnToSipHash(const EntryAt& entryAt) noexcept;
+  // Files every entry of the table in `table` of `slotCount` free slots,
+  // each under its key's hash made again, and adopts it.
+  template <class EntryAt>
+  void RefileInto(CSlot* table, uint64_t slotCount, const EntryAt& entryAt) noexcept;
   // The table of the same size that the entries are filed in anew, or none.
   CSlot* NewTableForSipHash() noexcept;
   static void PlaceAnew(CSlot* table, uint64_t slotCount, uint32_t number, uint32_t hash, uint32_t keyWord) noexcept {
@@ -220,25 +224,29 @@ CStatus CKeyIndex::Reserve(uint64_t entries, const EntryAt& entryAt) noexcept {
   if (wanted == slotCount_) return CStatus();
   CSlot* fresh = NewTable(wanted);
   if (fresh == nullptr) return CStatus(E_OUTOFMEMORY);
+  RefileInto(fresh, wanted, entryAt);
+  return CStatus();
+}
+
+template <class EntryAt>
+void CKeyIndex::RefileInto(CSlot* table, uint64_t slotCount, const EntryAt& entryAt) noexcept {
   // The slots keep only a tag of the hash, so each key is hashed again.
-  for (uint64_t old = 0; old < slotCount_; ++old) {
-    const CSlot& slot = slots_[old];
+  for (uint64_t i = 0; i < slotCount_; ++i) {
+    const CSlot& slot = slots_[i];
     if (slot.number == 0) continue;
     const auto* entry = entryAt(slot.number);
-    PlaceAnew(fresh, wanted, slot.number, static_cast<uint32_t>(HashOf(entry->key.bytes(), entry->key.count())),
+    PlaceAnew(table, slotCount, slot.number, static_cast<uint32_t>(HashOf(entry->key.bytes(), entry->key.count())),
               slot.word);
   }
-  AdoptTable(fresh, wanted);
-  return CStatus();
+  AdoptTable(table, slotCount);
 }
 
 template <class EntryAt>
 void CKeyIndex::NoteKeysNear(const char* base, const EntryAt& entryAt) noexcept {
   keyBase_ = base;
-  constexpr uint64_t kAhead = 16;
-  for (uint64_t i = 0; i < slotCount_ + kAhead; ++i) {
+  constexpr uint64_t kAhead = 16;  // the entries of slots this far ahead are fetched meanwhile
+  for (uint64_t i = 0; i < slotCount_; ++i) {
     if (i + kAhead < slotCount_ && slots_[i + kAhead].number != 0) __builtin_prefetch(entryAt(slots_[i + kAhead].number));
-    if (i >= slotCount_) break;
     CSlot& slot = slots_[i];
     if (slot.number != 0) slot.word = TagOf(slot.word) | KeyWordOf(entryAt(slot.number)->key.bytes());
   }
@@ -248,14 +256,7 @@ template <class EntryAt>
 void CKeyIndex::TurnToSipHash(const EntryAt& entryAt) noexcept {
   CSlot* fresh = NewTableForSipHash();
   if (fresh == nullptr) return;
-  for (uint64_t i = 0; i < slotCount_; ++i) {
-    const uint32_t number = slots_[i].number;
-    if (number == 0) continue;
-    const auto* entry = entryAt(number);
-    PlaceAnew(fresh, slotCount_, number, static_cast<uint32_t>(HashOf(entry->key.bytes(), entry->key.count())),
-              slots_[i].word);
-  }
-  AdoptTable(fresh, slotCount_);
+  RefileInto(fresh, slotCount_, entryAt);
   longProbes_ = 0;
 }
 

@@ -133,16 +133,15 @@ class CCopyRoom {
   char* end_;
 };
 
-// Adds the first-line alias of each of the entries numbered in `numbers`
-// (in file order; an entry may come more than once) whose key and value
-// both span lines. The aliases must follow the iteration order of the
-// entries present when the pass begins: each alias remembers the entry that
-// gave it, and an entry met later that comes first in that order gives it
-// its value instead. A copy of a first line that finds no room costs the
-// alias (its key) or the alias's value (its value), as the load goes on.
-// The first-line aliases of the entries the parse noted: where their keys'
-// and values' first lines end, found before the texts move (their offsets
-// stay), and the aliases added once the texts are gathered.
+// The first-line aliases of the entries the parse noted, numbered in
+// `numbers` (in file order; an entry may come more than once) whose key and
+// value both span lines: where their first lines end is found before the
+// texts move (their offsets stay), and the aliases are added once the texts
+// are gathered. The aliases must follow the iteration order of the entries
+// present when the pass begins: each alias remembers the entry that gave
+// it, and an entry met later that comes first in that order gives it its
+// value instead. A copy of a first line that finds no room costs the alias
+// (its key) or the alias's value (its value), as the load goes on.
 class CNotedAliases {
  public:
   CNotedAliases(CDictionaryMap& map, const uint32_t* numbers, size_t count) noexcept

@@ -74,6 +74,13 @@ TK_READS_PAST_THE_VALUE inline __m128i LoadLastBlock(const unsigned char* p, int
   return _mm_load_si128(reinterpret_cast<const __m128i*>(copy));
 }
 
+// Stores the units of sixteen ASCII bytes at `at`.
+inline void StoreAsciiUnits(__m128i run, WCHAR* at) noexcept {
+  const __m128i zero = _mm_setzero_si128();
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_unpacklo_epi8(run, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 8), _mm_unpackhi_epi8(run, zero));
+}
+
 // A block of up to sixteen bytes that hold ASCII and two-byte sequences
 // alone (Latin with accents, Cyrillic, Greek, ...), a sequence beginning
 // it: every byte's unit worked out at once, a lead's from it and the byte
@@ -283,7 +290,6 @@ int32_t WidenValue(const char* bytes, int32_t count, ValueForm form, WCHAR* outp
   // sequence at a time up to the first sequence that is not ASCII or of
   // two bytes, which then goes the general way. Only the units of the value
   // are written.
-  const __m128i zero = _mm_setzero_si128();
   WCHAR* out = output;
   CTwoByteBlock block;
   for (;;) {
@@ -291,8 +297,7 @@ int32_t WidenValue(const char* bytes, int32_t count, ValueForm form, WCHAR* outp
     if (left >= 17) {
       const __m128i run = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       if (form == ValueForm::kAscii || _mm_movemask_epi8(run) == 0) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(run, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(run, zero));
+        StoreAsciiUnits(run, out);
         out += 16;
         p += 16;
         continue;
@@ -311,18 +316,15 @@ int32_t WidenValue(const char* bytes, int32_t count, ValueForm form, WCHAR* outp
     if (form == ValueForm::kAscii && count >= 16) {
       // The units of the last sixteen bytes, which end where the value does.
       const __m128i run = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
-      WCHAR* const at = out + left - 16;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_unpacklo_epi8(run, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 8), _mm_unpackhi_epi8(run, zero));
+      StoreAsciiUnits(run, out + left - 16);
       out += left;
       break;
     }
     if (form == ValueForm::kAscii) {
       // A short value: its units widened at once, and only they copied out.
       const __m128i run = LoadLastBlock(p, left);
-      alignas(16) WCHAR units[16];
-      _mm_store_si128(reinterpret_cast<__m128i*>(units), _mm_unpacklo_epi8(run, zero));
-      _mm_store_si128(reinterpret_cast<__m128i*>(units + 8), _mm_unpackhi_epi8(run, zero));
+      WCHAR units[16];
+      StoreAsciiUnits(run, units);
       std::memcpy(out, units, static_cast<size_t>(left) * sizeof(WCHAR));
       out += left;
       break;

@@ -75,7 +75,9 @@ TEST(DictionaryMap, ValueTraitsBeyondTheFoldedBitsAreCountedAsBefore) {
     const tk::CMapEntry* entry = map.Find(key);
     ASSERT_NE(entry, nullptr);
     ASSERT_EQ(entry->value.count(), text.count()) << value.size() << " bytes";
-    if (text.count() > 0) EXPECT_EQ(std::memcmp(entry->value.bytes(), text.bytes(), static_cast<size_t>(text.count())), 0);
+    if (text.count() > 0) {
+      EXPECT_EQ(std::memcmp(entry->value.bytes(), text.bytes(), static_cast<size_t>(text.count())), 0);
+    }
     const tk::CValueTraits got = entry->traits();
     EXPECT_EQ(got.percentSigns, want.percentSigns) << value.size() << " bytes";
     EXPECT_EQ(got.form, want.form) << value.size() << " bytes";
